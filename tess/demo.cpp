@@ -1,0 +1,163 @@
+// The tessellation demo: one triangle patch drawn as a tessellated wireframe.
+#include "math/matrix4.h"
+#include "shaders/shader_program.h"
+#include "tess/interaction.h"
+#include "util/gl_caps.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+ShaderProgram shaderProgram;
+GLuint vao = 0;
+GLuint vbo = 0;
+Interaction interaction;
+
+// One triangle in the plane z = 0: three vertices of x, y, z.
+const float patchVertices[9] = {-2.0f, -2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 2.0f, -2.0f, 0.0f};
+
+const Vector3 kEye(3.0f, 3.0f, 3.0f);
+const Vector3 kUp(0.0f, 0.0f, 1.0f);
+
+struct StageFile {
+  const char* fileName;
+  GLenum type;
+  const char* failure;
+};
+
+const StageFile kStages[] = {
+    {"3.vsh", GL_VERTEX_SHADER, "Error loading vertex shader: %s\n"},
+    {"3.fsh", GL_FRAGMENT_SHADER, "Error loading fragment shader: %s\n"},
+    {"3.tcs", GL_TESS_CONTROL_SHADER, "Error loading tess control shader: %s\n"},
+    {"3.tes", GL_TESS_EVALUATION_SHADER, "Error loading tess eval shader: %s\n"},
+    {"3.gsh", GL_GEOMETRY_SHADER, "Error loading geometry shader: %s\n"},
+};
+
+void updateTitle() {
+  glutSetWindowTitle(titleText(interaction.innerLevel, interaction.outerLevel).c_str());
+}
+
+void display() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const Vector3& r = interaction.rotation;
+  const Matrix4 mv = (Matrix4::rotateZ(toRadians(r.z)) * Matrix4::rotateY(toRadians(r.y))) *
+                     Matrix4::rotateX(toRadians(r.x));
+  shaderProgram.bind();
+  shaderProgram.setUniform("mv", mv);
+  shaderProgram.setUniform("inner", interaction.innerLevel);
+  shaderProgram.setUniform("outer", interaction.outerLevel);
+  glBindVertexArray(vao);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glPatchParameteri(GL_PATCH_VERTICES, 3);
+  glDrawArrays(GL_PATCHES, 0, 3);
+  glBindVertexArray(0);
+  shaderProgram.unbind();
+  glutSwapBuffers();
+}
+
+void reshape(int width, int height) {
+  glViewport(0, 0, width, height);
+  const Matrix4 view = Matrix4::lookAt(kEye, Vector3::Zero, kUp);
+  const Matrix4 projection = Matrix4::perspective(60.0f, aspectRatio(width, height), 0.5f, 15.0f);
+  const Matrix4 proj = projection * view;
+  shaderProgram.bind();
+  shaderProgram.setUniform("proj", proj);
+  shaderProgram.unbind();
+}
+
+void keyboard(unsigned char key, int, int) {
+  switch (applyKey(interaction, key)) {
+  case KeyAction::Quit:
+    std::exit(0);
+  case KeyAction::LevelChanged:
+    updateTitle();
+    break;
+  case KeyAction::Other:
+    break;
+  }
+  glutPostRedisplay();
+}
+
+void mouse(int, int state, int x, int y) { applyMouse(interaction, state, x, y); }
+
+void motion(int x, int y) {
+  applyMotion(interaction, x, y);
+  glutPostRedisplay();
+}
+
+void printReport() {
+  std::printf("TessControl out %d\n", shaderProgram.getTessControlOutputVertices());
+  std::printf("MaxTessEvalOutputComponents: %d\n", maxTessEvalOutputComponents());
+  std::printf("maxVertexOutputComponents: %d\n", maxVertexOutputComponents());
+  std::printf("maxGeometryUniformComponents: %d\n", maxGeometryUniformComponents());
+  std::printf("maxGeometryInputComponents: %d\n", maxGeometryInputComponents());
+  std::printf("maxGeometryTotalOutputComponents: %d\n", maxGeometryTotalOutputComponents());
+  std::printf("maxGeometryOutputComponents: %d\n", maxGeometryOutputComponents());
+  std::printf("maxTessGenLevel: %d\n", maxTessGenLevel());
+  std::printf("maxTransformFeedbackSeparateAttribs: %d\n", maxTransformFeedbackSeparateAttribs());
+  std::printf("maxTransformFeedbackInterleavedComponents: %d\n",
+              maxTransformFeedbackInterleavedComponents());
+}
+
+void uploadPatch() {
+  shaderProgram.bind();
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof patchVertices, patchVertices, GL_STATIC_DRAW);
+  // The vertex stage reads no "color", so this second binding is skipped and
+  // nothing is fetched past the buffer's three vertices.
+  shaderProgram.setAttribute("position", 3, 12, 0, GL_FLOAT, false);
+  shaderProgram.setAttribute("color", 3, 12, 12, GL_FLOAT, false);
+  shaderProgram.unbind();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
+  glutInitWindowSize(500, 500);
+  glutInitContextVersion(4, 1);
+  glutInitContextFlags(GLUT_DEBUG | GLUT_FORWARD_COMPATIBLE);
+  glutInitContextProfile(GLUT_CORE_PROFILE);
+  glutCreateWindow("GL 4.1 tesselation demo");
+
+  glewExperimental = GL_TRUE;
+  glewInit();
+  if (!GLEW_VERSION_4_1) {
+    std::printf("OpenGL 4.1 not supported.\n");
+    return 1;
+  }
+
+  glutDisplayFunc(display);
+  glutReshapeFunc(reshape);
+  glutKeyboardFunc(keyboard);
+  glutMouseFunc(mouse);
+  glutMotionFunc(motion);
+
+  std::printf("GLSL Version: %s\n", glslVersion().c_str());
+  glGetError(); // a flag left by the window or extension set-up
+
+  for (const StageFile& stage : kStages) {
+    if (!shaderProgram.loadShader(stage.fileName, stage.type)) {
+      std::printf(stage.failure, shaderProgram.getLog().c_str());
+      return 1;
+    }
+  }
+  if (!shaderProgram.link()) {
+    std::printf("Error linking: %s\n", shaderProgram.getLog().c_str());
+    return 1;
+  }
+  printReport();
+  uploadPatch();
+  std::fflush(stdout); // the report is visible while the loop runs, even through a pipe
+
+  glutMainLoop();
+  return 0;
+}

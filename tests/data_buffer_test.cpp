@@ -1,0 +1,204 @@
+#include "util/data_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A fresh temporary folder, removed with its files afterwards.
+class TempDir {
+public:
+  TempDir() {
+    char pattern[] = "/tmp/databuffer-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() { (void)!std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string file(const std::string& name, const std::string& bytes) const {
+    const std::string full = path + "/" + name;
+    std::ofstream(full, std::ios::binary) << bytes;
+    return full;
+  }
+  std::string path;
+};
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct GetStringCase {
+  const char* name;
+  std::string bytes;
+  int delimiter;
+  std::vector<std::string> pieces; // then false
+};
+
+} // namespace
+
+TEST(DataBuffer, GetStringSplitsAtTheDelimiter) {
+  const GetStringCase cases[] = {
+      {"two lines", "a\nb", '\n', {"a", "b"}},
+      {"final delimiter gives no empty line", "a\n", '\n', {"a"}},
+      {"single delimiter", "\n", '\n', {""}},
+      {"CRLF with CR delimiter", "a\r\nb", '\r', {"a", "b"}},
+      {"CRLF with LF delimiter", "a\r\nb", '\n', {"a\r", "b"}},
+      {"empty lines kept", "\n\nx", '\n', {"", "", "x"}},
+      {"delimiter of 128 matches no byte", "a\x80" "b\n", 0x80, {"a\x80" "b\n"}},
+      {"negative delimiter matches no byte", "a\xff" "b", -1, {"a\xff" "b"}},
+      {"byte above 0x7F is data", "\xc3\xa9\nz", '\n', {"\xc3\xa9", "z"}},
+  };
+  for (const GetStringCase& c : cases) {
+    std::string bytes = c.bytes;
+    DataBuffer buffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+    std::string out;
+    for (const std::string& piece : c.pieces) {
+      ASSERT_TRUE(buffer.getString(out, c.delimiter)) << c.name;
+      EXPECT_EQ(out, piece) << c.name;
+    }
+    EXPECT_FALSE(buffer.getString(out, c.delimiter)) << c.name;
+    EXPECT_TRUE(buffer.atEnd()) << c.name;
+  }
+}
+
+TEST(DataBuffer, GetStringAtEndKeepsOutput) {
+  char byte = 'x';
+  DataBuffer buffer(&byte, 1);
+  std::string out;
+  ASSERT_TRUE(buffer.getString(out, '\n'));
+  out = "previous";
+  EXPECT_FALSE(buffer.getString(out, '\n'));
+  EXPECT_EQ(out, "previous");
+}
+
+TEST(DataBuffer, GetPtrRejectsOffsetsOutsideTheBlock) {
+  char bytes[4] = {1, 2, 3, 4};
+  DataBuffer buffer(bytes, 4);
+  EXPECT_EQ(buffer.getPtr(0), reinterpret_cast<uint8_t*>(bytes));
+  EXPECT_EQ(buffer.getPtr(3), reinterpret_cast<uint8_t*>(bytes + 3));
+  EXPECT_EQ(buffer.getPtr(4), nullptr);
+  EXPECT_EQ(buffer.getPtr(-1), nullptr);
+  DataBuffer empty(bytes, 0);
+  EXPECT_EQ(empty.getPtr(0), nullptr);
+  EXPECT_TRUE(empty.atEnd());
+}
+
+TEST(DataBuffer, ReadStopsAtTheEnd) {
+  char bytes[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
+  DataBuffer buffer(bytes, 6);
+  char out[16] = {};
+  ASSERT_EQ(buffer.read(out, 2), 2);
+  EXPECT_EQ(buffer.getPos(), 2);
+  EXPECT_EQ(buffer.getCurPtr(), reinterpret_cast<uint8_t*>(bytes + 2));
+  EXPECT_EQ(buffer.read(out, 10), 4);
+  EXPECT_EQ(std::string(out, 4), "cdef");
+  EXPECT_EQ(buffer.read(out, 10), -1);
+}
+
+TEST(DataBuffer, ReadsAWholeFile) {
+  TempDir dir;
+  const std::string name = dir.file("shader.txt", std::string("line\r\n\0bin\xff", 11));
+  DataBuffer buffer(name);
+  ASSERT_TRUE(buffer.isOk());
+  EXPECT_EQ(buffer.getLength(), 11);
+  EXPECT_EQ(buffer.getPos(), 0);
+  // On Linux "/" is the native separator, so the name is kept as given.
+  EXPECT_EQ(buffer.getFileName(), name);
+  EXPECT_EQ(std::memcmp(buffer.getPtr(0), "line\r\n\0bin\xff", 11), 0);
+}
+
+TEST(DataBuffer, FileFailures) {
+  TempDir dir;
+  {
+    DataBuffer missing(dir.path + "/missing.vsh");
+    EXPECT_FALSE(missing.isOk());
+    EXPECT_EQ(missing.getLength(), 0);
+    EXPECT_EQ(missing.getPos(), 0);
+    EXPECT_EQ(missing.getFileName(), dir.path + "/missing.vsh");
+  }
+  {
+    DataBuffer empty(dir.file("empty", ""));
+    EXPECT_TRUE(empty.isOk());
+    EXPECT_EQ(empty.getLength(), 0);
+    EXPECT_TRUE(empty.atEnd());
+  }
+  {
+    // A folder opens but cannot be read: a block and a negative length,
+    // which every reader treats as empty.
+    DataBuffer folder(dir.path);
+    EXPECT_LT(folder.getLength(), 0);
+    EXPECT_TRUE(folder.atEnd());
+    EXPECT_EQ(folder.getPtr(0), nullptr);
+    std::string out = "kept";
+    EXPECT_FALSE(folder.getString(out, '\n'));
+    EXPECT_EQ(out, "kept");
+    char byte;
+    EXPECT_EQ(folder.read(&byte, 1), -1);
+  }
+}
+
+TEST(DataBuffer, FileTooLargeForTheLengthIsUnreadable) {
+  TempDir dir;
+  const std::string name = dir.path + "/huge";
+  const int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  // Sparse: 2 GiB of holes take no space.
+  ASSERT_EQ(ftruncate(fd, off_t(1) << 31), 0);
+  close(fd);
+  DataBuffer buffer(name);
+  EXPECT_FALSE(buffer.isOk());
+  EXPECT_EQ(buffer.getLength(), 0);
+}
+
+TEST(DataBuffer, SaveToFileWritesTheWholeBlock) {
+  TempDir dir;
+  char bytes[5] = {'h', 'e', 'l', 'l', 'o'};
+  DataBuffer buffer(bytes, 5);
+  char skip[3];
+  buffer.read(skip, 3);
+  const std::string name = dir.path + "/out.bin";
+  dir.file("out.bin", "older and longer content");
+  ASSERT_TRUE(buffer.saveToFile(name.c_str()));
+  EXPECT_EQ(readFile(name), "hello");
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_FALSE(buffer.saveToFile((dir.path + "/no/such/folder/x").c_str()));
+}
+
+TEST(DataBuffer, SaveAfterFailedReadWritesNothing) {
+  TempDir dir;
+  DataBuffer folder(dir.path);
+  ASSERT_LT(folder.getLength(), 0);
+  const std::string name = dir.path + "/copy";
+  EXPECT_TRUE(folder.saveToFile(name.c_str()));
+  EXPECT_EQ(readFile(name), "");
+}
+
+TEST(DataBuffer, OwnershipOfBlocks) {
+  // A view never frees the caller's block; an adopted block is freed with
+  // the buffer (checked for leaks and double frees by the valgrind run).
+  char caller[3] = {'a', 'b', 'c'};
+  { DataBuffer view(caller, 3); }
+  EXPECT_EQ(caller[0], 'a');
+  void* block = std::malloc(8);
+  std::memset(block, 7, 8);
+  { DataBuffer adopted(block, 8, DataBuffer::Ownership::Adopt); }
+  TempDir dir;
+  const std::string name = dir.file("f", "abc");
+  for (int i = 0; i < 3; ++i) {
+    DataBuffer file(name);
+    // Views into another buffer's block, as a composite file's sections are.
+    DataBuffer section(file.getPtr(1), 2);
+    std::string out;
+    EXPECT_TRUE(section.getString(out, '\n'));
+    EXPECT_EQ(out, "bc");
+  }
+}

@@ -1,0 +1,225 @@
+// The demo binary end to end: started from a folder of shader files, driven
+// through the X server as a user and a window manager would.
+#include "gl_fixture.h"
+
+#include "tess/interaction.h"
+#include "tools/xdriver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTitle = "GL 4.1 tesselation demo";
+const char* const kStageFiles[] = {"3.vsh", "3.fsh", "3.tcs", "3.tes", "3.gsh"};
+
+class DemoTest : public GlTest {
+protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    dir = fs::temp_directory_path() /
+          ("tessdemo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* file : kStageFiles)
+      fs::copy_file(demoShaderPath(file), dir / file);
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    killChild(child);
+    if (display)
+      XCloseDisplay(display);
+    fs::remove_all(dir);
+  }
+
+  void writeStage(const char* file, const std::string& text) { std::ofstream(dir / file) << text; }
+
+  void start() { ASSERT_TRUE(startChild(TESSDEMO_BINARY, {}, dir.string(), child)); }
+
+  Window startAndFindWindow() {
+    start();
+    const Window window = findWindow(display, kTitle, 20000);
+    EXPECT_NE(window, 0u) << "the demo window did not appear";
+    return window;
+  }
+
+  // Waits for the end and collects both outputs.
+  int finish() {
+    const int status = waitChild(child, 20000);
+    drainFd(child.outFd, out);
+    drainFd(child.errFd, err);
+    return status;
+  }
+
+  // Standard error without the X library's and driver's own notices.
+  std::string ourStderr() const {
+    std::istringstream lines(err);
+    std::string line, ours;
+    while (std::getline(lines, line))
+      if (line.rfind("Xlib:", 0) != 0 && line.find("MIT-SHM") == std::string::npos)
+        ours += line + "\n";
+    return ours;
+  }
+
+  static std::string glslLine() {
+    return std::string("GLSL Version: ") +
+           reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)) + "\n";
+  }
+
+  fs::path dir;
+  Display* display = nullptr;
+  ChildProcess child;
+  std::string out, err;
+};
+
+GLint raw(GLenum limit) {
+  GLint value = 0;
+  glGetIntegerv(limit, &value);
+  return value;
+}
+
+} // namespace
+
+TEST_F(DemoTest, ReportsAndEndsWhenTheWindowIsClosed) {
+  const Window window = startAndFindWindow();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(windowTitle(display, window), kTitle);
+  captureSettled(display, window, 3000); // a frame has been drawn
+  sendClose(display, window);
+  EXPECT_EQ(finish(), 0);
+
+  // The expected report comes from this process's own context on the same driver.
+  std::ostringstream expected;
+  expected << glslLine() << "TessControl out 3\n"
+           << "MaxTessEvalOutputComponents: " << raw(0x8E86) << "\n"
+           << "maxVertexOutputComponents: " << raw(0x9122) << "\n"
+           << "maxGeometryUniformComponents: " << raw(0x8DDF) << "\n"
+           << "maxGeometryInputComponents: " << raw(0x9123) << "\n"
+           << "maxGeometryTotalOutputComponents: " << raw(0x8DE1) << "\n"
+           << "maxGeometryOutputComponents: " << raw(0x9124) << "\n"
+           << "maxTessGenLevel: " << raw(0x8E7E) << "\n"
+           << "maxTransformFeedbackSeparateAttribs: " << raw(0x8C8B) << "\n"
+           << "maxTransformFeedbackInterleavedComponents: " << raw(0x8C8A) << "\n";
+  EXPECT_EQ(out, expected.str());
+  EXPECT_EQ(ourStderr(), "");
+}
+
+TEST_F(DemoTest, LevelKeysWriteTheTitle) {
+  const Window window = startAndFindWindow();
+  ASSERT_NE(window, 0u);
+  for (int i = 0; i < 10; ++i)
+    sendKey(display, window, '+');
+  EXPECT_TRUE(waitForTitle(display, window, "Inner Level = 11, Outer Level =  1", 10000))
+      << windowTitle(display, window);
+  sendKey(display, window, '/'); // at 1: stays, title rewritten
+  sendKey(display, window, '*');
+  EXPECT_TRUE(waitForTitle(display, window, "Inner Level = 11, Outer Level =  2", 10000))
+      << windowTitle(display, window);
+  sendKey(display, window, 27);
+  EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(DemoTest, QuitKeysEndWithStatusZero) {
+  for (char key : {char(27), 'q', 'Q'}) {
+    const Window window = startAndFindWindow();
+    ASSERT_NE(window, 0u);
+    sendKey(display, window, 'a'); // changes nothing
+    sendKey(display, window, key);
+    EXPECT_EQ(finish(), 0) << "key " << int(key);
+    EXPECT_NE(out.find("TessControl out 3\n"), std::string::npos);
+    out.clear();
+    err.clear();
+  }
+}
+
+TEST_F(DemoTest, WireframeGrowsWithTheLevels) {
+  const Window window = startAndFindWindow();
+  ASSERT_NE(window, 0u);
+  const Image level1 = captureSettled(display, window, 3000);
+  ASSERT_EQ(level1.width, 500);
+  // The patch's outline at level 1 bounds the area of the wireframe.
+  int minX = level1.width, maxX = -1, minY = level1.height, maxY = -1;
+  Image scan = level1;
+  for (int y = 0; y < scan.height; ++y)
+    for (int x = 0; x < scan.width; ++x) {
+      const uint8_t* p = scan.at(x, y);
+      if (p[0] + p[1] + p[2] > 60) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+  ASSERT_GT(litPixels(level1), 200) << "the patch outline is drawn";
+  ASSERT_LT(litPixels(level1), 500 * 500 / 10) << "lines, not a filled triangle";
+
+  for (const char* keys : {"+++", "***"})
+    for (const char* k = keys; *k; ++k)
+      sendKey(display, window, *k);
+  ASSERT_TRUE(waitForTitle(display, window, titleText(4, 4), 10000));
+  Image raised = captureSettled(display, window, 3000);
+  EXPECT_GT(litPixels(raised), litPixels(level1) * 3 / 2);
+  int outside = 0;
+  for (int y = 0; y < raised.height; ++y)
+    for (int x = 0; x < raised.width; ++x) {
+      const uint8_t* p = raised.at(x, y);
+      if (p[0] + p[1] + p[2] > 60 && (x < minX || x > maxX || y < minY || y > maxY))
+        ++outside;
+    }
+  EXPECT_EQ(outside, 0) << "every line lies inside the patch";
+  writePng((dir.parent_path() / "tessdemo-raised.png").string(), raised);
+  sendKey(display, window, 'q');
+  EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(DemoTest, DragTurnsThePicture) {
+  const Window window = startAndFindWindow();
+  ASSERT_NE(window, 0u);
+  const Image before = captureSettled(display, window, 3000);
+  sendDrag(display, window, 200, 250, 300, 250); // 90 degrees about z
+  Image after = captureSettled(display, window, 3000);
+  EXPECT_NE(before.rgb, after.rgb);
+  EXPECT_GT(litPixels(after), 200);
+  EXPECT_EQ(windowTitle(display, window), kTitle) << "a drag leaves the title";
+  sendKey(display, window, 'Q');
+  EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(DemoTest, MissingGeometryFilePrintsTheLogAndFails) {
+  fs::remove(dir / "3.gsh");
+  start();
+  EXPECT_EQ(finish(), 1);
+  EXPECT_EQ(out, glslLine() +
+                     "Error loading geometry shader: Loading vertex shader.\n"
+                     "Loading fragment shader.\n"
+                     "Loading tesselation control shader.\n"
+                     "Loading tesselation evaluation shader.\n"
+                     "Error loading shader from 3.gsh\n\n");
+  EXPECT_EQ(ourStderr(), "");
+}
+
+TEST_F(DemoTest, VertexSyntaxErrorPrintsTheCompileLog) {
+  writeStage("3.vsh", "#version 410 core\nin vec3 position;\nvoid main() { oops }\n");
+  start();
+  EXPECT_EQ(finish(), 1);
+  const std::string prefix = glslLine() + "Error loading vertex shader: Loading vertex shader.\n";
+  ASSERT_EQ(out.substr(0, prefix.size()), prefix) << out;
+  EXPECT_GT(out.size(), prefix.size() + 2) << "the compile log follows";
+  EXPECT_EQ(out.find("TessControl"), std::string::npos);
+}
+
+TEST_F(DemoTest, StagesThatDoNotLinkPrintTheLinkLog) {
+  writeStage("3.fsh", "#version 410 core\nout vec4 c;\nvec4 undefinedColor();\n"
+                      "void main() { c = undefinedColor(); }\n");
+  start();
+  EXPECT_EQ(finish(), 1);
+  const std::string prefix = glslLine() + "Error linking: Loading vertex shader.\n";
+  ASSERT_EQ(out.substr(0, prefix.size()), prefix) << out;
+  EXPECT_NE(out.find("Loading geometry shader.\nLinking programs\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Link successfull"), std::string::npos);
+  EXPECT_EQ(out.find("TessControl"), std::string::npos);
+}

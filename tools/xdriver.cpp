@@ -1,0 +1,299 @@
+#include "tools/xdriver.h"
+
+#include <X11/XKBlib.h>
+#include <algorithm>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using Clock = std::chrono::steady_clock;
+
+bool expired(Clock::time_point start, int timeoutMs) {
+  return Clock::now() - start > std::chrono::milliseconds(timeoutMs);
+}
+
+Window searchTree(Display* display, Window parent, const std::string& title) {
+  Window root, parentOut, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
+    return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    if (windowTitle(display, children[i]) == title)
+      found = children[i];
+    else
+      found = searchTree(display, children[i], title);
+  }
+  if (children)
+    XFree(children);
+  return found;
+}
+
+void sendEvent(Display* display, Window window, XEvent& event) {
+  XSendEvent(display, window, False, 0, &event);
+  XFlush(display);
+}
+
+Image capture(Display* display, Window window) {
+  Image image;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes))
+    return image;
+  // Only the part on the screen can be read (freeglut places the window at
+  // -1, -1); the rest stays black.
+  int absX = 0, absY = 0;
+  Window unused;
+  XTranslateCoordinates(display, window, attributes.root, 0, 0, &absX, &absY, &unused);
+  const int x0 = absX < 0 ? -absX : 0, y0 = absY < 0 ? -absY : 0;
+  const int screenW = WidthOfScreen(attributes.screen), screenH = HeightOfScreen(attributes.screen);
+  const int w = std::min(attributes.width - x0, screenW - absX - x0);
+  const int h = std::min(attributes.height - y0, screenH - absY - y0);
+  image.width = attributes.width;
+  image.height = attributes.height;
+  image.rgb.assign(static_cast<size_t>(3) * image.width * image.height, 0);
+  if (w <= 0 || h <= 0)
+    return image;
+  XImage* x = XGetImage(display, window, x0, y0, w, h, AllPlanes, ZPixmap);
+  if (!x)
+    return image;
+  for (int y = 0; y < h; ++y) {
+    for (int px = 0; px < w; ++px) {
+      const unsigned long pixel = XGetPixel(x, px, y);
+      uint8_t* out = image.at(x0 + px, y0 + y);
+      out[0] = static_cast<uint8_t>((pixel & x->red_mask) >> 16);
+      out[1] = static_cast<uint8_t>((pixel & x->green_mask) >> 8);
+      out[2] = static_cast<uint8_t>(pixel & x->blue_mask);
+    }
+  }
+  XDestroyImage(x);
+  return image;
+}
+
+} // namespace
+
+bool startChild(const std::string& program, const std::vector<std::string>& args,
+                const std::string& workDir, ChildProcess& child) {
+  int out[2], err[2];
+  if (pipe(out) != 0)
+    return false;
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0)
+    return false;
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(err[0]);
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0)
+      _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  fcntl(err[0], F_SETFL, O_NONBLOCK);
+  child.pid = pid;
+  child.outFd = out[0];
+  child.errFd = err[0];
+  return true;
+}
+
+int waitChild(ChildProcess& child, int timeoutMs) {
+  const Clock::time_point start = Clock::now();
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(child.pid, &status, WNOHANG);
+    if (done == child.pid) {
+      child.pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (done < 0 || expired(start, timeoutMs))
+      return -1;
+    sleepMs(10);
+  }
+}
+
+void killChild(ChildProcess& child) {
+  if (child.pid > 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    child.pid = -1;
+  }
+}
+
+void drainFd(int fd, std::string& out) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got > 0)
+      out.append(chunk, static_cast<size_t>(got));
+    else if (got < 0 && errno == EINTR)
+      continue;
+    else
+      return;
+  }
+}
+
+std::string windowTitle(Display* display, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+Window findWindow(Display* display, const std::string& title, int timeoutMs) {
+  const Clock::time_point start = Clock::now();
+  for (;;) {
+    if (Window found = searchTree(display, DefaultRootWindow(display), title)) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, found, &attributes) &&
+          attributes.map_state == IsViewable)
+        return found;
+    }
+    if (expired(start, timeoutMs))
+      return 0;
+    sleepMs(20);
+  }
+}
+
+bool waitForTitle(Display* display, Window window, const std::string& expected, int timeoutMs) {
+  const Clock::time_point start = Clock::now();
+  while (windowTitle(display, window) != expected) {
+    if (expired(start, timeoutMs))
+      return false;
+    sleepMs(10);
+  }
+  return true;
+}
+
+void sendKey(Display* display, Window window, char key) {
+  const KeySym sym = key == 27 ? XK_Escape : static_cast<KeySym>(static_cast<unsigned char>(key));
+  const KeyCode code = XKeysymToKeycode(display, sym);
+  // The key's second symbol (a shifted "+" or "Q") needs the shift state.
+  const unsigned int state = XkbKeycodeToKeysym(display, code, 0, 0) == sym ? 0 : ShiftMask;
+  XEvent event{};
+  event.xkey.type = KeyPress;
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.x = event.xkey.y = 10;
+  event.xkey.same_screen = True;
+  event.xkey.state = state;
+  event.xkey.keycode = code;
+  sendEvent(display, window, event);
+  event.xkey.type = KeyRelease;
+  sendEvent(display, window, event);
+}
+
+void sendDrag(Display* display, Window window, int x0, int y0, int x1, int y1) {
+  XEvent event{};
+  event.xbutton.type = ButtonPress;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.same_screen = True;
+  event.xbutton.button = Button1;
+  event.xbutton.x = x0;
+  event.xbutton.y = y0;
+  sendEvent(display, window, event);
+  const int steps = 10;
+  for (int i = 1; i <= steps; ++i) {
+    XEvent move{};
+    move.xmotion.type = MotionNotify;
+    move.xmotion.display = display;
+    move.xmotion.window = window;
+    move.xmotion.root = DefaultRootWindow(display);
+    move.xmotion.same_screen = True;
+    move.xmotion.state = Button1Mask;
+    move.xmotion.x = x0 + (x1 - x0) * i / steps;
+    move.xmotion.y = y0 + (y1 - y0) * i / steps;
+    sendEvent(display, window, move);
+  }
+  event.xbutton.type = ButtonRelease;
+  event.xbutton.state = Button1Mask;
+  event.xbutton.x = x1;
+  event.xbutton.y = y1;
+  sendEvent(display, window, event);
+}
+
+void sendClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  sendEvent(display, window, event);
+}
+
+Image captureSettled(Display* display, Window window, int timeoutMs) {
+  const Clock::time_point start = Clock::now();
+  Image last = capture(display, window);
+  for (;;) {
+    sleepMs(100);
+    Image next = capture(display, window);
+    if (next.rgb == last.rgb || expired(start, timeoutMs))
+      return next;
+    last = std::move(next);
+  }
+}
+
+bool writePng(const std::string& path, const Image& image) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, &image.rgb[3 * static_cast<size_t>(y) * image.width]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+int litPixels(const Image& image) {
+  int lit = 0;
+  for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+    if (image.rgb[i] + image.rgb[i + 1] + image.rgb[i + 2] > 60)
+      ++lit;
+  return lit;
+}
