@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 PACKAGES=(g++ cmake make libglew-dev freeglut3-dev libgl1-mesa-dri xvfb xauth x11-utils
-          libx11-dev libpng-dev libgtest-dev libglm-dev libbenchmark-dev)
+          libx11-dev libpng-dev libgtest-dev libglm-dev libbenchmark-dev valgrind)
 
 install_missing() {
   local missing=()

@@ -51,6 +51,18 @@ public:
   bool link();
   bool isLinked() const; // GL_LINK_STATUS of the program
 
+  // Several stages in one call; neither clears the object first.
+  // A composite file holds sections opened by "--vertex", "--fragment",
+  // "--geometry", "--tesscontrol" and "--tesseval" header lines (any case);
+  // every section found is loaded, in that order, then the program is linked.
+  bool loadComposite(const char* fileName);
+  bool loadComposite(DataBuffer* composite);
+  // A vertex and a fragment stage, then link. From files: a rejected fragment
+  // file makes the result false even when the link succeeds; a rejected
+  // vertex file does not. Null buffers are skipped.
+  bool loadShaders(const char* vertexFile, const char* fragmentFile);
+  bool loadShaders(DataBuffer* vertex, DataBuffer* fragment);
+
   std::string getLog() const { return log; }
   // True when no GL error was pending; otherwise logs the error's name.
   bool checkGlError();
