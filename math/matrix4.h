@@ -12,6 +12,7 @@
 // axis; rotate(axis, angle) turns the other way (rotate(X, a) == rotateX(-a)),
 // and lookAt() does not renormalise its side and up rows.
 
+#include "math/float4.h"
 #include "math/matrix3.h"
 #include "math/vector.h"
 
@@ -164,12 +165,16 @@ private:
 static_assert(sizeof(Matrix4) == 16 * sizeof(float) && std::is_standard_layout_v<Matrix4>);
 static_assert(std::is_trivially_copyable_v<Matrix4>);
 
+// Row i of a * b is a(i,0)·b.row0 + a(i,1)·b.row1 + a(i,2)·b.row2 + a(i,3)·b.row3,
+// summed in that order: four lanes of the element formula at once.
 inline Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
+  using namespace float4_detail;
+  const float4 b0 = load4(b.m), b1 = load4(b.m + 4), b2 = load4(b.m + 8), b3 = load4(b.m + 12);
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {
-    const float a0 = a.m[4 * i], a1 = a.m[4 * i + 1], a2 = a.m[4 * i + 2], a3 = a.m[4 * i + 3];
-    for (int j = 0; j < 4; ++j)
-      r.m[4 * i + j] = ((a0 * b.m[j] + a1 * b.m[4 + j]) + a2 * b.m[8 + j]) + a3 * b.m[12 + j];
+    const float* ai = a.m + 4 * i;
+    store4(r.m + 4 * i,
+           ((splat(ai[0]) * b0 + splat(ai[1]) * b1) + splat(ai[2]) * b2) + splat(ai[3]) * b3);
   }
   return r;
 }
@@ -187,12 +192,18 @@ inline Vector3 operator*(const Matrix4& a, const Vector3& v) {
                  e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7],
                  e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11]);
 }
+// Component r is e(4r)·x + e(4r+1)·y + e(4r+2)·z + e(4r+3)·w: the four
+// products of each row are formed at once, then summed in that order.
 inline Vector4 operator*(const Matrix4& a, const Vector4& v) {
-  const float* e = a.m;
-  return Vector4(e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3] * v.w,
-                 e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7] * v.w,
-                 e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11] * v.w,
-                 e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15] * v.w);
+  using namespace float4_detail;
+  const float4 vv = load4(v);
+  float4 p0, p1, p2, p3; // p_k holds the k-th product of every row
+  transpose4(load4(a.m) * vv, load4(a.m + 4) * vv, load4(a.m + 8) * vv, load4(a.m + 12) * vv, p0,
+             p1, p2, p3);
+  const float4 r = ((p0 + p1) + p2) + p3;
+  Vector4 out;
+  std::memcpy(&out, &r, sizeof out);
+  return out;
 }
 
 inline Matrix4 Matrix4::rotateEuler(float ay, float ax, float az) {
@@ -200,102 +211,80 @@ inline Matrix4 Matrix4::rotateEuler(float ay, float ax, float az) {
 }
 
 inline bool Matrix4::invert() {
-  // Working rows: the matrix beside the identity. Rows are exchanged by
-  // swapping the references r0..r3, never their contents.
-  float w[4][8];
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      w[i][j] = m[4 * i + j];
-      w[i][4 + j] = i == j ? 1.0f : 0.0f;
-    }
-  }
-  float* r0 = w[0];
-  float* r1 = w[1];
-  float* r2 = w[2];
-  float* r3 = w[3];
+  using namespace float4_detail;
+  // Working rows: the matrix (left) beside the identity (right), four lanes
+  // each. Rows are exchanged as whole values, never element by element. Lanes
+  // left of the pivot are updated too; they are never read again.
+  struct Row {
+    float4 l, r;
+  };
+  Row r0{load4(m), float4{1, 0, 0, 0}}, r1{load4(m + 4), float4{0, 1, 0, 0}},
+      r2{load4(m + 8), float4{0, 0, 1, 0}}, r3{load4(m + 12), float4{0, 0, 0, 1}};
+  const float4 zero = splat(0.0f);
 
   // Column 0.
-  if (std::fabs(r3[0]) > std::fabs(r2[0]))
+  if (std::fabs(r3.l[0]) > std::fabs(r2.l[0]))
     std::swap(r3, r2);
-  if (std::fabs(r2[0]) > std::fabs(r1[0]))
+  if (std::fabs(r2.l[0]) > std::fabs(r1.l[0]))
     std::swap(r2, r1);
-  if (std::fabs(r1[0]) > std::fabs(r0[0]))
+  if (std::fabs(r1.l[0]) > std::fabs(r0.l[0]))
     std::swap(r1, r0);
-  if (r0[0] == 0.0f)
+  if (r0.l[0] == 0.0f)
     return false;
   {
-    const float m1 = r1[0] / r0[0], m2 = r2[0] / r0[0], m3 = r3[0] / r0[0];
-    for (int j = 1; j < 4; ++j) {
-      const float s = r0[j];
-      r1[j] -= m1 * s;
-      r2[j] -= m2 * s;
-      r3[j] -= m3 * s;
-    }
-    for (int j = 4; j < 8; ++j) {
-      const float s = r0[j];
-      if (s != 0.0f) {
-        r1[j] -= m1 * s;
-        r2[j] -= m2 * s;
-        r3[j] -= m3 * s;
-      }
-    }
+    const float4 m1 = splat(r1.l[0] / r0.l[0]), m2 = splat(r2.l[0] / r0.l[0]),
+                 m3 = splat(r3.l[0] / r0.l[0]);
+    r1.l -= m1 * r0.l;
+    r2.l -= m2 * r0.l;
+    r3.l -= m3 * r0.l;
+    // Right-hand columns only where the pivot row's entry is not 0.
+    const int4 live = r0.r != zero;
+    r1.r = select(live, r1.r - m1 * r0.r, r1.r);
+    r2.r = select(live, r2.r - m2 * r0.r, r2.r);
+    r3.r = select(live, r3.r - m3 * r0.r, r3.r);
   }
 
   // Column 1.
-  if (std::fabs(r3[1]) > std::fabs(r2[1]))
+  if (std::fabs(r3.l[1]) > std::fabs(r2.l[1]))
     std::swap(r3, r2);
-  if (std::fabs(r2[1]) > std::fabs(r1[1]))
+  if (std::fabs(r2.l[1]) > std::fabs(r1.l[1]))
     std::swap(r2, r1);
-  if (r1[1] == 0.0f)
+  if (r1.l[1] == 0.0f)
     return false;
   {
-    const float m2 = r2[1] / r1[1], m3 = r3[1] / r1[1];
-    for (int j = 2; j < 4; ++j) {
-      r2[j] -= m2 * r1[j];
-      r3[j] -= m3 * r1[j];
-    }
-    for (int j = 4; j < 8; ++j) {
-      const float s = r1[j];
-      if (s != 0.0f) {
-        r2[j] -= m2 * s;
-        r3[j] -= m3 * s;
-      }
-    }
+    const float4 m2 = splat(r2.l[1] / r1.l[1]), m3 = splat(r3.l[1] / r1.l[1]);
+    r2.l -= m2 * r1.l;
+    r3.l -= m3 * r1.l;
+    const int4 live = r1.r != zero;
+    r2.r = select(live, r2.r - m2 * r1.r, r2.r);
+    r3.r = select(live, r3.r - m3 * r1.r, r3.r);
   }
 
-  // Column 2.
-  if (std::fabs(r3[2]) > std::fabs(r2[2]))
+  // Column 2: no skipping.
+  if (std::fabs(r3.l[2]) > std::fabs(r2.l[2]))
     std::swap(r3, r2);
-  if (r2[2] == 0.0f)
+  if (r2.l[2] == 0.0f)
     return false;
   {
-    const float m3 = r3[2] / r2[2];
-    for (int j = 3; j < 8; ++j)
-      r3[j] -= m3 * r2[j];
+    const float4 m3 = splat(r3.l[2] / r2.l[2]);
+    r3.l -= m3 * r2.l;
+    r3.r -= m3 * r2.r;
   }
-  if (r3[3] == 0.0f)
+  if (r3.l[3] == 0.0f)
     return false;
 
-  // Back substitution on the right-hand half.
-  const float s3 = 1.0f / r3[3];
-  const float s2 = 1.0f / r2[2];
-  const float s1 = 1.0f / r1[1];
-  const float s0 = 1.0f / r0[0];
-  for (int j = 4; j < 8; ++j) {
-    r3[j] *= s3;
-    r2[j] = (r2[j] - r3[j] * r2[3]) * s2;
-    r1[j] -= r3[j] * r1[3];
-    r0[j] -= r3[j] * r0[3];
-    r1[j] = (r1[j] - r2[j] * r1[2]) * s1;
-    r0[j] -= r2[j] * r0[2];
-    r0[j] = (r0[j] - r1[j] * r0[1]) * s0;
-  }
+  // Back substitution on the right-hand columns.
+  r3.r *= splat(1.0f / r3.l[3]);
+  r2.r = (r2.r - r3.r * splat(r2.l[3])) * splat(1.0f / r2.l[2]);
+  r1.r -= r3.r * splat(r1.l[3]);
+  r0.r -= r3.r * splat(r0.l[3]);
+  r1.r = (r1.r - r2.r * splat(r1.l[2])) * splat(1.0f / r1.l[1]);
+  r0.r -= r2.r * splat(r0.l[2]);
+  r0.r = (r0.r - r1.r * splat(r0.l[1])) * splat(1.0f / r0.l[0]);
 
-  for (int j = 0; j < 4; ++j) {
-    m[j] = r0[4 + j];
-    m[4 + j] = r1[4 + j];
-    m[8 + j] = r2[4 + j];
-    m[12 + j] = r3[4 + j];
-  }
+  store4(m, r0.r);
+  store4(m + 4, r1.r);
+  store4(m + 8, r2.r);
+  store4(m + 12, r3.r);
   return true;
 }

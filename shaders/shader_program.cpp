@@ -98,9 +98,14 @@ bool ShaderProgram::loadShader(const char* fileName, GLenum type) {
   return false;
 }
 
-bool ShaderProgram::loadShader(DataBuffer* source, GLenum type) {
+bool ShaderProgram::createProgram() {
   if (program == 0)
     program = glCreateProgram();
+  return program != 0;
+}
+
+bool ShaderProgram::loadShader(DataBuffer* source, GLenum type) {
+  createProgram();
   if (!checkGlError())
     return false;
   // The shader is created before the type is examined, so an unknown type

@@ -80,8 +80,9 @@ public:
 
   // Program binaries (GL_ARB_get_program_binary). getBinary returns a buffer
   // that owns its block, or null. loadBinary needs an existing program object
-  // (made by a stage load) and never creates one; it passes the bytes from the
-  // buffer's cursor to its end.
+  // (made by a stage load or createProgram) and never creates one; it passes
+  // the bytes from the buffer's cursor to its end.
+  bool createProgram(); // glCreateProgram unless one exists; true when one does
   std::unique_ptr<DataBuffer> getBinary(GLenum* format);
   bool saveBinary(const char* fileName, GLenum* format);
   bool loadBinary(DataBuffer* binary, GLenum format);

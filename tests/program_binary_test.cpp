@@ -16,9 +16,7 @@ protected:
     ASSERT_TRUE(source.link()) << source.getLog();
   }
   // A program object to restore into: binaries never create one.
-  static void makeProgramObject(ShaderProgram& target) {
-    ASSERT_TRUE(loadSource(target, kVertexSource, GL_VERTEX_SHADER));
-  }
+  static void makeProgramObject(ShaderProgram& target) { ASSERT_TRUE(target.createProgram()); }
   ShaderProgram source;
 };
 
@@ -116,8 +114,11 @@ TEST_F(ProgramBinaryTest, RefusalsWithoutAProgramOrData) {
 
   ShaderProgram unlinked;
   makeProgramObject(unlinked);
+  const GLuint id = unlinked.programId();
+  EXPECT_TRUE(unlinked.createProgram());
+  EXPECT_EQ(unlinked.programId(), id) << "an existing program object is kept";
   EXPECT_EQ(unlinked.getBinary(&format), nullptr);
   EXPECT_FALSE(unlinked.loadBinary(static_cast<DataBuffer*>(nullptr), format));
   EXPECT_FALSE(unlinked.loadBinary((::testing::TempDir() + "missing.bin").c_str(), format));
-  EXPECT_EQ(unlinked.getLog(), "Loading vertex shader.\n") << "binaries write nothing to the log";
+  EXPECT_EQ(unlinked.getLog(), "") << "binaries write nothing to the log";
 }
