@@ -21,9 +21,22 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure DIR [cmake options]: once per build folder.
+configure() {
+  local dir="$1"
+  shift
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$dir" "$@"
+}
+
+# build [targets]: the normal Release build in build/.
 build() {
-  [ -f "$BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$BUILD" -j "$(nproc)" "$@"
+  configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$BUILD" -j "$(nproc)" ${1:+--target "$@"}
+}
+
+# Runs a command inside a virtual X server with a 24-bit screen.
+in_xvfb() {
+  xvfb-run -a -s "-screen 0 1024x768x24" "$@"
 }
 
 have_display() {
