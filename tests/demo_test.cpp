@@ -6,6 +6,7 @@
 #include "tools/xdriver.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -223,3 +224,152 @@ TEST_F(DemoTest, StagesThatDoNotLinkPrintTheLinkLog) {
   EXPECT_EQ(out.find("Link successfull"), std::string::npos);
   EXPECT_EQ(out.find("TessControl"), std::string::npos);
 }
+
+namespace {
+
+std::string withCrlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string randomBytes(size_t n) {
+  std::string out(n, '\0');
+  uint32_t state = 12345;
+  for (char& c : out) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return out;
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+} // namespace
+
+// Bad and unusual inputs: where loading fails, the failure line and status
+// 1; where the input is valid, a normal start.
+TEST_F(DemoTest, BadInputTable) {
+  const std::string vsh = readText(demoShaderPath("3.vsh"));
+  const std::string gsh = readText(demoShaderPath("3.gsh"));
+  const std::string stages = "Loading vertex shader.\nLoading fragment shader.\n";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    bool starts;
+    std::string expected; // the whole output after the GLSL line, or its start
+    bool wholeOutput;
+  };
+  const Case cases[] = {
+      {"missing vertex file", [](const fs::path& d) { fs::remove(d / "3.vsh"); }, false,
+       "Error loading vertex shader: Error loading shader from 3.vsh\n\n", true},
+      {"empty control file",
+       [](const fs::path& d) { std::ofstream(d / "3.tcs", std::ios::trunc); }, false,
+       "Error loading tess control shader: " + stages + "Error loading shader from 3.tcs\n\n",
+       true},
+      {"folder in place of the evaluation file",
+       [](const fs::path& d) {
+         fs::remove(d / "3.tes");
+         fs::create_directory(d / "3.tes");
+       },
+       false,
+       "Error loading tess eval shader: " + stages +
+           "Loading tesselation control shader.\nError loading shader from 3.tes\n\n",
+       true},
+      {"random bytes as the fragment file",
+       [](const fs::path& d) { std::ofstream(d / "3.fsh", std::ios::binary) << randomBytes(4096); },
+       false, "Error loading fragment shader: " + stages, false},
+      // The GLSL compiler takes no byte-order mark: the bytes go to it as they are.
+      {"byte-order mark before the vertex source",
+       [&](const fs::path& d) { std::ofstream(d / "3.vsh", std::ios::binary) << "\xEF\xBB\xBF" << vsh; },
+       false, "Error loading vertex shader: Loading vertex shader.\n", false},
+      {"several megabytes of geometry source",
+       [&](const fs::path& d) {
+         std::ofstream(d / "3.gsh", std::ios::binary)
+             << gsh << "/*" << std::string(6 << 20, 'x') << "*/\n";
+       },
+       true, "", false},
+      {"CRLF line ends in every file",
+       [](const fs::path& d) {
+         for (const char* file : kStageFiles)
+           std::ofstream(d / file, std::ios::binary) << withCrlf(readText(demoShaderPath(file)));
+       },
+       true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* file : kStageFiles) {
+      fs::remove_all(dir / file);
+      fs::copy_file(demoShaderPath(file), dir / file);
+    }
+    c.prepare(dir);
+    out.clear();
+    err.clear();
+    if (c.starts) {
+      const Window window = startAndFindWindow();
+      ASSERT_NE(window, 0u);
+      sendKey(display, window, 'q');
+      EXPECT_EQ(finish(), 0);
+      EXPECT_NE(out.find("TessControl out 3\n"), std::string::npos) << out;
+    } else {
+      start();
+      EXPECT_EQ(finish(), 1);
+      const std::string expected = glslLine() + c.expected;
+      if (c.wholeOutput)
+        EXPECT_EQ(out, expected);
+      else
+        EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
+      EXPECT_EQ(out.find("TessControl"), std::string::npos);
+    }
+    EXPECT_EQ(ourStderr(), "");
+  }
+}
+
+TEST_F(DemoTest, StartsFromAFolderWithSpacesInItsName) {
+  const fs::path spaced = dir / "my shader folder";
+  fs::create_directory(spaced);
+  for (const char* file : kStageFiles)
+    fs::copy_file(demoShaderPath(file), spaced / file);
+  ASSERT_TRUE(startChild(TESSDEMO_BINARY, {}, spaced.string(), child));
+  const Window window = findWindow(display, kTitle, 20000);
+  ASSERT_NE(window, 0u);
+  sendKey(display, window, 27);
+  EXPECT_EQ(finish(), 0);
+  EXPECT_NE(out.find("TessControl out 3\n"), std::string::npos);
+}
+
+#ifdef DEMO_VALGRIND
+// The demo under memcheck: start, level keys, a drag, quit. No invalid access
+// and nothing definitely lost outside the GL stack (valgrind.supp).
+TEST_F(DemoTest, CleanUnderValgrind) {
+  const std::string log = (dir / "memcheck.log").string();
+  ASSERT_TRUE(startChild(DEMO_VALGRIND,
+                         {"--error-exitcode=42", "--leak-check=full",
+                          "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite",
+                          "--keep-debuginfo=yes", "--suppressions=" DEMO_VALGRIND_SUPPRESSIONS,
+                          "--log-file=" + log, TESSDEMO_BINARY},
+                         dir.string(), child));
+  const Window window = findWindow(display, kTitle, 120000);
+  ASSERT_NE(window, 0u) << "the demo window did not appear under valgrind";
+  for (const char* k = "++**"; *k; ++k)
+    sendKey(display, window, *k);
+  EXPECT_TRUE(waitForTitle(display, window, titleText(3, 3), 60000));
+  sendDrag(display, window, 200, 200, 260, 240);
+  sendKey(display, window, 'q');
+  const int status = waitChild(child, 120000);
+  drainFd(child.outFd, out);
+  std::ifstream in(log);
+  const std::string report((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+  EXPECT_NE(out.find("TessControl out 3\n"), std::string::npos);
+}
+#endif
+
