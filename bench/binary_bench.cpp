@@ -4,7 +4,10 @@
 #include "shaders/shader_program.h"
 #include "util/data_buffer.h"
 
-#include <GL/freeglut.h>
+#include "tess/stages.h"
+#include "tests/demo_program.h"
+#include "tests/gl_context.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,39 +16,14 @@ namespace {
 
 const char* const kBinaryFile = "/tmp/tesskit-bench-program.bin";
 
-std::string stagePath(const char* file) { return std::string(TESS_SHADER_DIR) + "/" + file; }
-
 bool buildFromSource(ShaderProgram& program) {
-  const struct {
-    const char* file;
-    GLenum type;
-  } stages[] = {{"3.vsh", GL_VERTEX_SHADER},
-                {"3.fsh", GL_FRAGMENT_SHADER},
-                {"3.tcs", GL_TESS_CONTROL_SHADER},
-                {"3.tes", GL_TESS_EVALUATION_SHADER},
-                {"3.gsh", GL_GEOMETRY_SHADER}};
-  for (const auto& stage : stages)
-    if (!program.loadShader(stagePath(stage.file).c_str(), stage.type))
-      return false;
-  return program.link();
+  return loadDemoStages(program) && program.link();
 }
 
 GLenum binaryFormat = 0;
 
 void makeContextAndBinary() {
-  int argc = 1;
-  char name[] = "bench";
-  char* argv[] = {name, nullptr};
-  glutInit(&argc, argv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
-  glutInitContextVersion(4, 1);
-  glutInitContextFlags(GLUT_FORWARD_COMPATIBLE);
-  glutInitContextProfile(GLUT_CORE_PROFILE);
-  glutCreateWindow("tesskit bench");
-  glutHideWindow();
-  glewExperimental = GL_TRUE;
-  glewInit();
-  glGetError();
+  ensureGlContext();
   ShaderProgram program;
   if (!buildFromSource(program) || !program.saveBinary(kBinaryFile, &binaryFormat))
     std::printf("could not build and save the demo program\n");
@@ -55,12 +33,9 @@ void makeContextAndBinary() {
 // so its shader cache cannot stand in for the compile: the cost of a first
 // start.
 void RefProgramFromSource(benchmark::State& state) {
-  const char* const files[] = {"3.vsh", "3.fsh", "3.tcs", "3.tes", "3.gsh"};
-  const GLenum types[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_TESS_CONTROL_SHADER,
-                          GL_TESS_EVALUATION_SHADER, GL_GEOMETRY_SHADER};
   std::string sources[5];
   for (int i = 0; i < 5; ++i) {
-    DataBuffer file{stagePath(files[i])};
+    DataBuffer file{demoShaderPath(kDemoStages[i].fileName)};
     sources[i].assign(reinterpret_cast<const char*>(file.getPtr(0)), size_t(file.getLength()));
   }
   static int build = 0;
@@ -70,7 +45,7 @@ void RefProgramFromSource(benchmark::State& state) {
     for (int i = 0; i < 5 && ok; ++i) {
       std::string text = sources[i] + "// build " + std::to_string(++build) + "\n";
       DataBuffer source(&text[0], int32_t(text.size()));
-      ok = program.loadShader(&source, types[i]);
+      ok = program.loadShader(&source, kDemoStages[i].type);
     }
     if (!ok || !program.link())
       state.SkipWithError("build failed");

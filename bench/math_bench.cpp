@@ -1,6 +1,7 @@
 // The math library against GLM on the same inputs (GLM gets the transposed
 // storage, that is the same matrices). Each iteration does kCount operations.
 #include "math/matrix4.h"
+#include "tests/glm_bridge.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
@@ -12,14 +13,6 @@
 namespace {
 
 constexpr int kCount = 1024;
-
-glm::mat4 toGlm(const Matrix4& a) {
-  glm::mat4 g;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      g[c][r] = a.m[4 * r + c];
-  return g;
-}
 
 struct Inputs {
   std::vector<Matrix4> a, b, affine;

@@ -2,6 +2,7 @@
 #include "math/matrix4.h"
 #include "shaders/shader_program.h"
 #include "tess/interaction.h"
+#include "tess/stages.h"
 #include "util/gl_caps.h"
 
 #include <GL/glew.h>
@@ -22,20 +23,6 @@ const float patchVertices[9] = {-2.0f, -2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 2.0f, -2.0
 
 const Vector3 kEye(3.0f, 3.0f, 3.0f);
 const Vector3 kUp(0.0f, 0.0f, 1.0f);
-
-struct StageFile {
-  const char* fileName;
-  GLenum type;
-  const char* failure;
-};
-
-const StageFile kStages[] = {
-    {"3.vsh", GL_VERTEX_SHADER, "Error loading vertex shader: %s\n"},
-    {"3.fsh", GL_FRAGMENT_SHADER, "Error loading fragment shader: %s\n"},
-    {"3.tcs", GL_TESS_CONTROL_SHADER, "Error loading tess control shader: %s\n"},
-    {"3.tes", GL_TESS_EVALUATION_SHADER, "Error loading tess eval shader: %s\n"},
-    {"3.gsh", GL_GEOMETRY_SHADER, "Error loading geometry shader: %s\n"},
-};
 
 void updateTitle() {
   glutSetWindowTitle(titleText(interaction.innerLevel, interaction.outerLevel).c_str());
@@ -144,7 +131,7 @@ int main(int argc, char** argv) {
   std::printf("GLSL Version: %s\n", glslVersion().c_str());
   glGetError(); // a flag left by the window or extension set-up
 
-  for (const StageFile& stage : kStages) {
+  for (const DemoStage& stage : kDemoStages) {
     if (!shaderProgram.loadShader(stage.fileName, stage.type)) {
       std::printf(stage.failure, shaderProgram.getLog().c_str());
       return 1;

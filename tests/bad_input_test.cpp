@@ -2,6 +2,7 @@
 // where loading fails, a normal load where the input is valid.
 #include "gl_fixture.h"
 #include "shader_sources.h"
+#include "test_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,23 +31,6 @@ public:
   fs::path dir;
 };
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
-std::string noise(size_t n) {
-  std::string out(n, '\0');
-  uint32_t state = 99;
-  for (char& c : out) {
-    state = state * 1664525u + 1013904223u;
-    c = static_cast<char>(state >> 24);
-  }
-  return out;
-}
-
 enum class Outcome { Unreadable, CompileFails, Loads };
 
 struct Input {
@@ -67,13 +51,13 @@ TEST_F(BadInputTest, SingleStageAndCompositeLoaders) {
          fs::create_directory(t.dir / "folder.fsh");
          return (t.dir / "folder.fsh").string();
        }, Outcome::Unreadable},
-      {"random bytes", [](BadInputTest& t) { return t.write("noise.fsh", noise(5000)); },
+      {"random bytes", [](BadInputTest& t) { return t.write("noise.fsh", randomBytes(5000, 99)); },
        Outcome::CompileFails},
       {"byte-order mark", [](BadInputTest& t) {
          return t.write("bom.fsh", std::string("\xEF\xBB\xBF") + kFragmentSource);
        }, Outcome::CompileFails},
       {"several megabytes", [&](BadInputTest& t) { return t.write("big.fsh", big); }, Outcome::Loads},
-      {"CRLF line ends", [](BadInputTest& t) { return t.write("crlf.fsh", crlf(kFragmentSource)); },
+      {"CRLF line ends", [](BadInputTest& t) { return t.write("crlf.fsh", withCrlf(kFragmentSource)); },
        Outcome::Loads},
       {"name with spaces", [](BadInputTest& t) { return t.write("my frag.fsh", kFragmentSource); },
        Outcome::Loads},
@@ -120,8 +104,8 @@ TEST_F(BadInputTest, SingleStageAndCompositeLoaders) {
 }
 
 TEST_F(BadInputTest, FilePairLoader) {
-  const std::string vertex = write("pair vertex.vsh", crlf(kVertexSource));
-  const std::string noiseFile = write("noise.fsh", noise(300));
+  const std::string vertex = write("pair vertex.vsh", withCrlf(kVertexSource));
+  const std::string noiseFile = write("noise.fsh", randomBytes(300, 99));
   fs::create_directory(dir / "folder.fsh");
   const std::string folder = (dir / "folder.fsh").string();
 

@@ -1,7 +1,6 @@
 #include "gl_fixture.h"
 #include "shader_sources.h"
 
-#include "math/matrix4.h"
 
 #include <fstream>
 #include <sstream>
@@ -33,33 +32,6 @@ std::string demoComposite() {
          "--tesscontrol\n" + fileText(demoShaderPath("3.tcs"));
 }
 
-GLuint countTriangles(ShaderProgram& program, int inner, int outer) {
-  const float patch[9] = {-2, -2, 0, 0, 2, 0, 2, -2, 0};
-  GLuint vao = 0, vbo = 0, query = 0, generated = 0;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, sizeof patch, patch, GL_STATIC_DRAW);
-  program.bind();
-  program.setAttribute("position", 3, 12, 0, GL_FLOAT, false);
-  program.setUniform("mv", Matrix4::identity());
-  program.setUniform("proj", Matrix4::identity());
-  program.setUniform("inner", inner);
-  program.setUniform("outer", outer);
-  glPatchParameteri(GL_PATCH_VERTICES, 3);
-  glGenQueries(1, &query);
-  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-  glDrawArrays(GL_PATCHES, 0, 3);
-  glEndQuery(GL_PRIMITIVES_GENERATED);
-  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &generated);
-  program.unbind();
-  glDeleteQueries(1, &query);
-  glDeleteBuffers(1, &vbo);
-  glDeleteVertexArrays(1, &vao);
-  return generated;
-}
-
 } // namespace
 
 TEST_F(CompositeLoadTest, OneFileBuildsTheWholeDemoProgram) {
@@ -76,8 +48,8 @@ TEST_F(CompositeLoadTest, OneFileBuildsTheWholeDemoProgram) {
                       "Linking programs\n", 0), 0u) << log;
   EXPECT_EQ(log.substr(log.size() - 17), "Link successfull\n");
   EXPECT_EQ(program.getTessControlOutputVertices(), 3);
-  EXPECT_EQ(countTriangles(program, 3, 3), 13u);
-  EXPECT_EQ(countTriangles(program, 1, 1), 1u);
+  EXPECT_EQ(countPatchTriangles(program, 3, 3), 13u);
+  EXPECT_EQ(countPatchTriangles(program, 1, 1), 1u);
 }
 
 TEST_F(CompositeLoadTest, MemoryBufferHasAnEmptyName) {

@@ -3,6 +3,8 @@
 #include "gl_fixture.h"
 
 #include "tess/interaction.h"
+#include "tess/stages.h"
+#include "test_files.h"
 #include "tools/xdriver.h"
 
 #include <filesystem>
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kTitle = "GL 4.1 tesselation demo";
-const char* const kStageFiles[] = {"3.vsh", "3.fsh", "3.tcs", "3.tes", "3.gsh"};
+
 
 class DemoTest : public GlTest {
 protected:
@@ -25,8 +27,8 @@ protected:
           ("tessdemo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const char* file : kStageFiles)
-      fs::copy_file(demoShaderPath(file), dir / file);
+    for (const DemoStage& stage : kDemoStages)
+      fs::copy_file(demoShaderPath(stage.fileName), dir / stage.fileName);
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
   }
@@ -225,35 +227,6 @@ TEST_F(DemoTest, StagesThatDoNotLinkPrintTheLinkLog) {
   EXPECT_EQ(out.find("TessControl"), std::string::npos);
 }
 
-namespace {
-
-std::string withCrlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-std::string randomBytes(size_t n) {
-  std::string out(n, '\0');
-  uint32_t state = 12345;
-  for (char& c : out) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 24);
-  }
-  return out;
-}
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-} // namespace
-
 // Bad and unusual inputs: where loading fails, the failure line and status
 // 1; where the input is valid, a normal start.
 TEST_F(DemoTest, BadInputTable) {
@@ -298,16 +271,17 @@ TEST_F(DemoTest, BadInputTable) {
        true, "", false},
       {"CRLF line ends in every file",
        [](const fs::path& d) {
-         for (const char* file : kStageFiles)
-           std::ofstream(d / file, std::ios::binary) << withCrlf(readText(demoShaderPath(file)));
+         for (const DemoStage& stage : kDemoStages)
+           std::ofstream(d / stage.fileName, std::ios::binary)
+               << withCrlf(readText(demoShaderPath(stage.fileName)));
        },
        true, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* file : kStageFiles) {
-      fs::remove_all(dir / file);
-      fs::copy_file(demoShaderPath(file), dir / file);
+    for (const DemoStage& stage : kDemoStages) {
+      fs::remove_all(dir / stage.fileName);
+      fs::copy_file(demoShaderPath(stage.fileName), dir / stage.fileName);
     }
     c.prepare(dir);
     out.clear();
@@ -335,8 +309,8 @@ TEST_F(DemoTest, BadInputTable) {
 TEST_F(DemoTest, StartsFromAFolderWithSpacesInItsName) {
   const fs::path spaced = dir / "my shader folder";
   fs::create_directory(spaced);
-  for (const char* file : kStageFiles)
-    fs::copy_file(demoShaderPath(file), spaced / file);
+  for (const DemoStage& stage : kDemoStages)
+    fs::copy_file(demoShaderPath(stage.fileName), spaced / stage.fileName);
   ASSERT_TRUE(startChild(TESSDEMO_BINARY, {}, spaced.string(), child));
   const Window window = findWindow(display, kTitle, 20000);
   ASSERT_NE(window, 0u);

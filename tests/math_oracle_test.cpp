@@ -1,7 +1,7 @@
 // The math library against GLM, an independent implementation, on many
 // random well-conditioned inputs. GLM stores columns: data crosses over
 // transposed.
-#include "math/matrix4.h"
+#include "glm_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,6 @@
 #include <random>
 
 namespace {
-
-glm::mat4 toGlm(const Matrix4& a) {
-  glm::mat4 g;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      g[c][r] = a.m[4 * r + c];
-  return g;
-}
-glm::mat3 toGlm(const Matrix3& a) {
-  glm::mat3 g;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      g[c][r] = a.m[3 * r + c];
-  return g;
-}
 
 // |ours - ref| within a few float steps of the reference's scale.
 void expectClose(float ours, float ref, float scale, float steps, const char* what, int k) {

@@ -22,21 +22,6 @@ GLint attachedShaders(const ShaderProgram& program) {
 
 } // namespace
 
-bool loadDemoStages(ShaderProgram& program) {
-  const struct {
-    const char* file;
-    GLenum type;
-  } stages[] = {{"3.vsh", GL_VERTEX_SHADER},
-                {"3.fsh", GL_FRAGMENT_SHADER},
-                {"3.tcs", GL_TESS_CONTROL_SHADER},
-                {"3.tes", GL_TESS_EVALUATION_SHADER},
-                {"3.gsh", GL_GEOMETRY_SHADER}};
-  for (const auto& stage : stages)
-    if (!program.loadShader(demoShaderPath(stage.file).c_str(), stage.type))
-      return false;
-  return true;
-}
-
 TEST_F(ShaderProgramTest, FreshObjectState) {
   ShaderProgram program;
   EXPECT_EQ(program.programId(), 0u);

@@ -4,6 +4,8 @@
 #include "shaders/shader_program.h"
 #include "util/data_buffer.h"
 
+#include "demo_program.h"
+
 #include <string>
 
 inline const char* const kVertexSource = "#version 410 core\n"
@@ -26,6 +28,3 @@ inline bool loadSource(ShaderProgram& program, const std::string& source, GLenum
   DataBuffer buffer(&bytes[0], static_cast<int32_t>(bytes.size()));
   return program.loadShader(&buffer, type);
 }
-
-// Loads the demo's five stage files in the demo's order.
-bool loadDemoStages(ShaderProgram& program);

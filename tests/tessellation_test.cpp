@@ -46,38 +46,14 @@ TEST_F(TessellationTest, DemoShadersProduceTheGlTriangleCounts) {
   ShaderProgram program;
   ASSERT_TRUE(loadDemoStages(program));
   ASSERT_TRUE(program.link()) << program.getLog();
-  const float patch[9] = {-2, -2, 0, 0, 2, 0, 2, -2, 0};
-  GLuint vao = 0, vbo = 0, query = 0;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, sizeof patch, patch, GL_STATIC_DRAW);
-  program.bind();
-  ASSERT_TRUE(program.setAttribute("position", 3, 12, 0, GL_FLOAT, false));
-  EXPECT_FALSE(program.setAttribute("color", 3, 12, 12, GL_FLOAT, false));
-  program.setUniform("mv", Matrix4::identity());
-  program.setUniform("proj", Matrix4::identity());
-  glPatchParameteri(GL_PATCH_VERTICES, 3);
-  glGenQueries(1, &query);
   const int maxLevel = maxTessGenLevel();
-
   const int pairs[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3},  {4, 4},   {10, 1},  {5, 2},
                           {2, 7}, {7, 7}, {1, 64}, {64, 64}, {100, 1}, {100, 200}};
-  for (const auto& pair : pairs) {
-    program.setUniform("inner", pair[0]);
-    program.setUniform("outer", pair[1]);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    glDrawArrays(GL_PATCHES, 0, 3);
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint generated = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &generated);
-    EXPECT_EQ(static_cast<int>(generated), expectedTriangles(pair[0], pair[1], maxLevel))
+  for (const auto& pair : pairs)
+    EXPECT_EQ(static_cast<int>(countPatchTriangles(program, pair[0], pair[1])),
+              expectedTriangles(pair[0], pair[1], maxLevel))
         << "inner " << pair[0] << ", outer " << pair[1];
-  }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  program.unbind();
-  glDeleteQueries(1, &query);
-  glDeleteBuffers(1, &vbo);
-  glDeleteVertexArrays(1, &vao);
+  // The vertex stage reads no "color": nothing is fetched past the patch.
+  EXPECT_LT(program.getAttribLocation("color"), 0);
 }

@@ -1,4 +1,4 @@
-#include "gl_fixture.h"
+#include "gl_context.h"
 
 #include <GL/freeglut.h>
 

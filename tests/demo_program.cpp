@@ -1,0 +1,40 @@
+#include "demo_program.h"
+
+#include "gl_context.h"
+#include "math/matrix4.h"
+#include "tess/stages.h"
+
+bool loadDemoStages(ShaderProgram& program) {
+  for (const DemoStage& stage : kDemoStages)
+    if (!program.loadShader(demoShaderPath(stage.fileName).c_str(), stage.type))
+      return false;
+  return true;
+}
+
+GLuint countPatchTriangles(ShaderProgram& program, int inner, int outer) {
+  const float patch[9] = {-2, -2, 0, 0, 2, 0, 2, -2, 0};
+  GLuint vao = 0, vbo = 0, query = 0, generated = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof patch, patch, GL_STATIC_DRAW);
+  program.bind();
+  program.setAttribute("position", 3, 12, 0, GL_FLOAT, false);
+  program.setUniform("mv", Matrix4::identity());
+  program.setUniform("proj", Matrix4::identity());
+  program.setUniform("inner", inner);
+  program.setUniform("outer", outer);
+  glPatchParameteri(GL_PATCH_VERTICES, 3);
+  glGenQueries(1, &query);
+  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+  glDrawArrays(GL_PATCHES, 0, 3);
+  glEndQuery(GL_PRIMITIVES_GENERATED);
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &generated);
+  program.unbind();
+  glBindVertexArray(0);
+  glDeleteQueries(1, &query);
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  return generated;
+}

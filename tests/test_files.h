@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers for tests that write unusual files.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+// The text with every line feed preceded by a carriage return.
+inline std::string withCrlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// n bytes of repeatable noise.
+inline std::string randomBytes(size_t n, uint32_t seed = 12345) {
+  std::string out(n, '\0');
+  for (char& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return out;
+}
+
+inline std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
