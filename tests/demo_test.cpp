@@ -192,6 +192,43 @@ TEST_F(DemoTest, DragTurnsThePicture) {
   EXPECT_EQ(finish(), 0);
 }
 
+namespace {
+// Width and height of the box around the lit pixels.
+std::pair<int, int> litBox(Image& image) {
+  int minX = image.width, maxX = -1, minY = image.height, maxY = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.at(x, y);
+      if (p[0] + p[1] + p[2] > 60) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+  return {maxX - minX + 1, maxY - minY + 1};
+}
+} // namespace
+
+TEST_F(DemoTest, ResizeKeepsTheProjectionsAspect) {
+  const Window window = startAndFindWindow();
+  ASSERT_NE(window, 0u);
+  Image square = captureSettled(display, window, 3000);
+  const auto [w0, h0] = litBox(square);
+  XResizeWindow(display, window, 500, 250);
+  XFlush(display);
+  Image wide;
+  for (int tries = 0; tries < 50 && wide.height != 250; ++tries)
+    wide = captureSettled(display, window, 3000);
+  ASSERT_EQ(wide.height, 250);
+  const auto [w1, h1] = litBox(wide);
+  // Half the height shows the patch at half the size, not squashed.
+  EXPECT_NEAR(double(w1) / h1, double(w0) / h0, 0.1 * double(w0) / h0);
+  EXPECT_NEAR(double(h1) / h0, 0.5, 0.05);
+  sendKey(display, window, 'q');
+  EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(DemoTest, MissingGeometryFilePrintsTheLogAndFails) {
   fs::remove(dir / "3.gsh");
   start();

@@ -210,3 +210,21 @@ TEST_F(ShaderProgramTest, SetAttribute) {
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
 }
+
+TEST_F(ShaderProgramTest, LongInfoLogsArriveWhole) {
+  // Hundreds of errors give an info log far beyond the 2048-byte local buffer.
+  std::string source = "#version 410 core\nvoid main() {\n";
+  for (int i = 0; i < 300; ++i)
+    source += "  undeclared" + std::to_string(i) + " = 1;\n";
+  source += "}\n";
+  ShaderProgram program;
+  EXPECT_FALSE(loadSource(program, source, GL_VERTEX_SHADER));
+  const GLuint shader = program.shaderId(GL_VERTEX_SHADER);
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  ASSERT_GT(length, 2049);
+  std::string info(static_cast<size_t>(length), '\0');
+  glGetShaderInfoLog(shader, length, nullptr, &info[0]);
+  info.resize(static_cast<size_t>(length - 1));
+  EXPECT_EQ(program.getLog(), "Loading vertex shader.\n" + info);
+}
