@@ -172,9 +172,11 @@ inline Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
   const float4 b0 = load4(b.m), b1 = load4(b.m + 4), b2 = load4(b.m + 8), b3 = load4(b.m + 12);
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {
-    const float* ai = a.m + 4 * i;
-    store4(r.m + 4 * i,
-           ((splat(ai[0]) * b0 + splat(ai[1]) * b1) + splat(ai[2]) * b2) + splat(ai[3]) * b3);
+    const float4 ai = load4(a.m + 4 * i);
+    store4(r.m + 4 * i, ((__builtin_shufflevector(ai, ai, 0, 0, 0, 0) * b0 +
+                          __builtin_shufflevector(ai, ai, 1, 1, 1, 1) * b1) +
+                         __builtin_shufflevector(ai, ai, 2, 2, 2, 2) * b2) +
+                            __builtin_shufflevector(ai, ai, 3, 3, 3, 3) * b3);
   }
   return r;
 }
