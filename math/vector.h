@@ -155,6 +155,7 @@ inline Vector3 cross(const Vector3& a, const Vector3& b) {
 // No test of the length: a zero vector gives NaN components.
 inline Vector3 normalize(const Vector3& v) { return v / v.length(); }
 
+namespace vector_detail {
 // Draws a direction in the cube [-1, 1]^n (retrying too short ones) and
 // scales it to the requested length.
 template <typename V, typename Draw>
@@ -162,20 +163,21 @@ V randomOfLength(float len, Draw draw) {
   V v;
   do
     v = draw();
-  while (v.lengthSquared() < vector_detail::kRandomMinLengthSquared);
-  v *= static_cast<float>(len / v.length());
+  while (v.lengthSquared() < kRandomMinLengthSquared);
+  v *= len / v.length();
   return v;
 }
+} // namespace vector_detail
 
 inline Vector2 Vector2::random(float len) {
-  return randomOfLength<Vector2>(len, [] {
+  return vector_detail::randomOfLength<Vector2>(len, [] {
     const float x = vector_detail::randomComponent();
     const float y = vector_detail::randomComponent();
     return Vector2(x, y);
   });
 }
 inline Vector3 Vector3::random(float len) {
-  return randomOfLength<Vector3>(len, [] {
+  return vector_detail::randomOfLength<Vector3>(len, [] {
     const float x = vector_detail::randomComponent();
     const float y = vector_detail::randomComponent();
     const float z = vector_detail::randomComponent();
@@ -183,7 +185,7 @@ inline Vector3 Vector3::random(float len) {
   });
 }
 inline Vector4 Vector4::random(float len) {
-  return randomOfLength<Vector4>(len, [] {
+  return vector_detail::randomOfLength<Vector4>(len, [] {
     const float x = vector_detail::randomComponent();
     const float y = vector_detail::randomComponent();
     const float z = vector_detail::randomComponent();

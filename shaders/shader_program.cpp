@@ -47,33 +47,25 @@ ShaderProgram::~ShaderProgram() {
     clear();
 }
 
-GLuint* ShaderProgram::stageField(GLenum type) {
-  switch (type) {
-  case GL_VERTEX_SHADER: return &vertexShader;
-  case GL_FRAGMENT_SHADER: return &fragmentShader;
-  case GL_GEOMETRY_SHADER: return &geometryShader;
-  case GL_TESS_CONTROL_SHADER: return &tessControlShader;
-  case GL_TESS_EVALUATION_SHADER: return &tessEvalShader;
-  default: return nullptr;
-  }
+const ShaderProgram::Stage* ShaderProgram::findStage(GLenum type) {
+  static const Stage stages[] = {
+      {GL_VERTEX_SHADER, &ShaderProgram::vertexShader, "Loading vertex shader.\n"},
+      {GL_FRAGMENT_SHADER, &ShaderProgram::fragmentShader, "Loading fragment shader.\n"},
+      {GL_GEOMETRY_SHADER, &ShaderProgram::geometryShader, "Loading geometry shader.\n"},
+      {GL_TESS_CONTROL_SHADER, &ShaderProgram::tessControlShader,
+       "Loading tesselation control shader.\n"},
+      {GL_TESS_EVALUATION_SHADER, &ShaderProgram::tessEvalShader,
+       "Loading tesselation evaluation shader.\n"},
+  };
+  for (const Stage& stage : stages)
+    if (stage.type == type)
+      return &stage;
+  return nullptr;
 }
-
-namespace {
-const char* stageLogLine(GLenum type) {
-  switch (type) {
-  case GL_VERTEX_SHADER: return "Loading vertex shader.\n";
-  case GL_FRAGMENT_SHADER: return "Loading fragment shader.\n";
-  case GL_GEOMETRY_SHADER: return "Loading geometry shader.\n";
-  case GL_TESS_CONTROL_SHADER: return "Loading tesselation control shader.\n";
-  case GL_TESS_EVALUATION_SHADER: return "Loading tesselation evaluation shader.\n";
-  default: return nullptr;
-  }
-}
-} // namespace
 
 GLuint ShaderProgram::shaderId(GLenum type) const {
-  GLuint* field = const_cast<ShaderProgram*>(this)->stageField(type);
-  return field ? *field : 0;
+  const Stage* stage = findStage(type);
+  return stage ? this->*stage->field : 0;
 }
 
 void ShaderProgram::clear() {
@@ -111,13 +103,13 @@ bool ShaderProgram::loadShader(DataBuffer* source, GLenum type) {
   // The shader is created before the type is examined, so an unknown type
   // leaves GL's GL_INVALID_ENUM pending for the next check.
   const GLuint shader = glCreateShader(type);
-  GLuint* field = stageField(type);
-  if (!field) {
+  const Stage* stage = findStage(type);
+  if (!stage) {
     log += "Unknown shader type.\n";
     return false;
   }
-  log += stageLogLine(type);
-  *field = shader;
+  log += stage->logLine;
+  this->*stage->field = shader;
   if (!compileShader(shader, source))
     return false;
   glAttachShader(program, shader);

@@ -152,7 +152,13 @@ public:
   const std::string& lastGlError() const { return glErrorText; }
 
 private:
-  GLuint* stageField(GLenum type);
+  // A stage type's field and the log line of its load; null for other types.
+  struct Stage {
+    GLenum type;
+    GLuint ShaderProgram::*field;
+    const char* logLine;
+  };
+  static const Stage* findStage(GLenum type);
   GLint programParameter(GLenum parameter) const;
   GLint blockParameter(GLuint index, GLenum parameter) const;
 

@@ -145,18 +145,7 @@ TEST_F(DemoTest, WireframeGrowsWithTheLevels) {
   const Image level1 = captureSettled(display, window, 3000);
   ASSERT_EQ(level1.width, 500);
   // The patch's outline at level 1 bounds the area of the wireframe.
-  int minX = level1.width, maxX = -1, minY = level1.height, maxY = -1;
-  Image scan = level1;
-  for (int y = 0; y < scan.height; ++y)
-    for (int x = 0; x < scan.width; ++x) {
-      const uint8_t* p = scan.at(x, y);
-      if (p[0] + p[1] + p[2] > 60) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-      }
-    }
+  const Box patch = litBox(level1);
   ASSERT_GT(litPixels(level1), 200) << "the patch outline is drawn";
   ASSERT_LT(litPixels(level1), 500 * 500 / 10) << "lines, not a filled triangle";
 
@@ -164,15 +153,12 @@ TEST_F(DemoTest, WireframeGrowsWithTheLevels) {
     for (const char* k = keys; *k; ++k)
       sendKey(display, window, *k);
   ASSERT_TRUE(waitForTitle(display, window, titleText(4, 4), 10000));
-  Image raised = captureSettled(display, window, 3000);
+  const Image raised = captureSettled(display, window, 3000);
   EXPECT_GT(litPixels(raised), litPixels(level1) * 3 / 2);
   int outside = 0;
   for (int y = 0; y < raised.height; ++y)
-    for (int x = 0; x < raised.width; ++x) {
-      const uint8_t* p = raised.at(x, y);
-      if (p[0] + p[1] + p[2] > 60 && (x < minX || x > maxX || y < minY || y > maxY))
-        ++outside;
-    }
+    for (int x = 0; x < raised.width; ++x)
+      outside += raised.lit(x, y) && !patch.contains(x, y);
   EXPECT_EQ(outside, 0) << "every line lies inside the patch";
   writePng((dir.parent_path() / "tessdemo-raised.png").string(), raised);
   sendKey(display, window, 'q');
@@ -192,39 +178,21 @@ TEST_F(DemoTest, DragTurnsThePicture) {
   EXPECT_EQ(finish(), 0);
 }
 
-namespace {
-// Width and height of the box around the lit pixels.
-std::pair<int, int> litBox(Image& image) {
-  int minX = image.width, maxX = -1, minY = image.height, maxY = -1;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const uint8_t* p = image.at(x, y);
-      if (p[0] + p[1] + p[2] > 60) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-      }
-    }
-  return {maxX - minX + 1, maxY - minY + 1};
-}
-} // namespace
-
 TEST_F(DemoTest, ResizeKeepsTheProjectionsAspect) {
   const Window window = startAndFindWindow();
   ASSERT_NE(window, 0u);
-  Image square = captureSettled(display, window, 3000);
-  const auto [w0, h0] = litBox(square);
+  const Box square = litBox(captureSettled(display, window, 3000));
   XResizeWindow(display, window, 500, 250);
   XFlush(display);
   Image wide;
   for (int tries = 0; tries < 50 && wide.height != 250; ++tries)
     wide = captureSettled(display, window, 3000);
   ASSERT_EQ(wide.height, 250);
-  const auto [w1, h1] = litBox(wide);
+  const Box half = litBox(wide);
   // Half the height shows the patch at half the size, not squashed.
-  EXPECT_NEAR(double(w1) / h1, double(w0) / h0, 0.1 * double(w0) / h0);
-  EXPECT_NEAR(double(h1) / h0, 0.5, 0.05);
+  const double aspect = double(square.width()) / square.height();
+  EXPECT_NEAR(double(half.width()) / half.height(), aspect, 0.1 * aspect);
+  EXPECT_NEAR(double(half.height()) / square.height(), 0.5, 0.05);
   sendKey(display, window, 'q');
   EXPECT_EQ(finish(), 0);
 }

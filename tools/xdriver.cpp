@@ -292,8 +292,21 @@ bool writePng(const std::string& path, const Image& image) {
 
 int litPixels(const Image& image) {
   int lit = 0;
-  for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
-    if (image.rgb[i] + image.rgb[i + 1] + image.rgb[i + 2] > 60)
-      ++lit;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      lit += image.lit(x, y);
   return lit;
+}
+
+Box litBox(const Image& image) {
+  Box box{image.width, image.height, -1, -1};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.lit(x, y)) {
+        box.minX = std::min(box.minX, x);
+        box.maxX = std::max(box.maxX, x);
+        box.minY = std::min(box.minY, y);
+        box.maxY = std::max(box.maxY, y);
+      }
+  return box;
 }

@@ -45,11 +45,28 @@ struct Image {
   int height = 0;
   std::vector<uint8_t> rgb; // row by row, top row first
   uint8_t* at(int x, int y) { return &rgb[3 * (static_cast<size_t>(y) * width + x)]; }
+  const uint8_t* at(int x, int y) const {
+    return &rgb[3 * (static_cast<size_t>(y) * width + x)];
+  }
+  // Brighter than the dark background.
+  bool lit(int x, int y) const {
+    const uint8_t* p = at(x, y);
+    return p[0] + p[1] + p[2] > 60;
+  }
 };
+
+// The smallest box holding every lit pixel (inclusive bounds; empty when
+// nothing is lit: maxX < minX).
+struct Box {
+  int minX, minY, maxX, maxY;
+  int width() const { return maxX - minX + 1; }
+  int height() const { return maxY - minY + 1; }
+  bool contains(int x, int y) const { return x >= minX && x <= maxX && y >= minY && y <= maxY; }
+};
+Box litBox(const Image& image);
 
 // The window's pixels once two captures 100 ms apart agree (the frame has
 // settled), or the last capture after timeoutMs.
 Image captureSettled(Display* display, Window window, int timeoutMs);
 bool writePng(const std::string& path, const Image& image);
-// Pixels brighter than a dark background.
 int litPixels(const Image& image);
