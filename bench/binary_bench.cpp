@@ -1,8 +1,8 @@
 // Program binaries on the real driver: building the demo's program from
 // source against restoring it from a saved binary, and our restore against
 // the raw GL calls.
-#include "shaders/shader_program.h"
-#include "util/data_buffer.h"
+#include <tesskit/shaders/shader_program.h>
+#include <tesskit/util/data_buffer.h>
 
 #include "tess/stages.h"
 #include "tests/demo_program.h"
@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+using namespace tesskit;
 
 namespace {
 

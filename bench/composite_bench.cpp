@@ -1,11 +1,13 @@
 // The composite section scan against a plain memchr line count over the same
 // ~1 MiB of generated text.
-#include "shaders/composite_scan.h"
+#include <tesskit/shaders/composite_scan.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+
+using namespace tesskit;
 
 namespace {
 

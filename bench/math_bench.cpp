@@ -1,6 +1,6 @@
 // The math library against GLM on the same inputs (GLM gets the transposed
 // storage, that is the same matrices). Each iteration does kCount operations.
-#include "math/matrix4.h"
+#include <tesskit/math/matrix4.h>
 #include "tests/glm_bridge.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +9,8 @@
 
 #include <random>
 #include <vector>
+
+using namespace tesskit;
 
 namespace {
 

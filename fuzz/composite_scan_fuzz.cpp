@@ -1,11 +1,13 @@
 // The section scan against a line-by-line transcription of its rules built
 // on DataBuffer::getString, plus the shape of every range it returns.
 #include "fuzz_check.h"
-#include "shaders/composite_scan.h"
-#include "util/data_buffer.h"
-#include "util/string_utils.h"
+#include <tesskit/shaders/composite_scan.h>
+#include <tesskit/util/data_buffer.h>
+#include <tesskit/util/string_utils.h>
 
 #include <string>
+
+using namespace tesskit;
 
 namespace {
 

@@ -1,10 +1,12 @@
 // DataBuffer::getString and read over arbitrary bytes: the pieces and the
 // consumed delimiters account for every byte, in order.
 #include "fuzz_check.h"
-#include "util/data_buffer.h"
+#include <tesskit/util/data_buffer.h>
 
 #include <string>
 #include <vector>
+
+using namespace tesskit;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2)

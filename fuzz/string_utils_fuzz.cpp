@@ -1,8 +1,10 @@
 // The string and path helpers over arbitrary bytes.
 #include "fuzz_check.h"
-#include "util/string_utils.h"
+#include <tesskit/util/string_utils.h>
 
 #include <string>
+
+using namespace tesskit;
 
 namespace {
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

@@ -1,9 +1,11 @@
 // The transform-feedback name splitting: names are the separator-free runs
 // of the list, in order, at most 128 of them.
 #include "fuzz_check.h"
-#include "shaders/varying_names.h"
+#include <tesskit/shaders/varying_names.h>
 
 #include <string>
+
+using namespace tesskit;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string list(reinterpret_cast<const char*>(data), size);

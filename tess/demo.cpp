@@ -1,15 +1,17 @@
 // The tessellation demo: one triangle patch drawn as a tessellated wireframe.
-#include "math/matrix4.h"
-#include "shaders/shader_program.h"
+#include <tesskit/math/matrix4.h>
+#include <tesskit/shaders/shader_program.h>
 #include "tess/interaction.h"
 #include "tess/stages.h"
-#include "util/gl_caps.h"
+#include <tesskit/util/gl_caps.h>
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+using namespace tesskit;
 
 namespace {
 

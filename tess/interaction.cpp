@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+using namespace tesskit;
+
 KeyAction applyKey(Interaction& state, unsigned char key) {
   switch (key) {
   case 27:

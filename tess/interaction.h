@@ -2,14 +2,14 @@
 // The demo's interaction state and the arithmetic of its keys and drags.
 // Pure: no GL and no freeglut call, so it is tested directly.
 
-#include "math/vector.h"
+#include <tesskit/math/vector.h>
 
 #include <string>
 
 struct Interaction {
   int innerLevel = 1; // never below 1
   int outerLevel = 1; // never below 1
-  Vector3 rotation{0.0f}; // degrees about x, y, z
+  tesskit::Vector3 rotation{0.0f}; // degrees about x, y, z
   int lastMouseX = 0;
   int lastMouseY = 0;
 };

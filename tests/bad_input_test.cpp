@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 
+using namespace tesskit;
+
 namespace fs = std::filesystem;
 
 namespace {

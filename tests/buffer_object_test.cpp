@@ -1,8 +1,10 @@
 #include "gl_fixture.h"
 
-#include "util/buffer_object.h"
+#include <tesskit/util/buffer_object.h>
 
 #include <cstring>
+
+using namespace tesskit;
 
 class BufferObjectTest : public GlTest {};
 

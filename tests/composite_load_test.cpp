@@ -1,9 +1,10 @@
 #include "gl_fixture.h"
 #include "shader_sources.h"
 
-
 #include <fstream>
 #include <sstream>
+
+using namespace tesskit;
 
 namespace {
 

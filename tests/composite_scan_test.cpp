@@ -1,6 +1,8 @@
-#include "shaders/composite_scan.h"
+#include <tesskit/shaders/composite_scan.h>
 
 #include <gtest/gtest.h>
+
+using namespace tesskit;
 
 namespace {
 

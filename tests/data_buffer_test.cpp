@@ -1,4 +1,4 @@
-#include "util/data_buffer.h"
+#include <tesskit/util/data_buffer.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace tesskit;
 
 namespace {
 

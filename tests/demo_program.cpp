@@ -1,8 +1,10 @@
 #include "demo_program.h"
 
 #include "gl_context.h"
-#include "math/matrix4.h"
+#include <tesskit/math/matrix4.h>
 #include "tess/stages.h"
+
+using namespace tesskit;
 
 bool loadDemoStages(ShaderProgram& program) {
   for (const DemoStage& stage : kDemoStages)

@@ -1,12 +1,12 @@
 #pragma once
 // The demo's program and patch, for tests on the real GL context.
 
-#include "shaders/shader_program.h"
+#include <tesskit/shaders/shader_program.h>
 
 // Loads the demo's five stage files in the demo's order.
-bool loadDemoStages(ShaderProgram& program);
+bool loadDemoStages(tesskit::ShaderProgram& program);
 
 // Draws the demo's patch once with the given levels and identity matrices and
 // returns the primitives the pipeline generated (one triangle out of the
 // geometry stage for each tessellated triangle).
-GLuint countPatchTriangles(ShaderProgram& program, int inner, int outer);
+GLuint countPatchTriangles(tesskit::ShaderProgram& program, int inner, int outer);

@@ -12,12 +12,13 @@
 #include <fstream>
 #include <sstream>
 
+using namespace tesskit;
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kTitle = "GL 4.1 tesselation demo";
-
 
 class DemoTest : public GlTest {
 protected:

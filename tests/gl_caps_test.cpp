@@ -1,8 +1,10 @@
 #include "gl_fixture.h"
 
-#include "util/gl_caps.h"
+#include <tesskit/util/gl_caps.h>
 
 #include <cstring>
+
+using namespace tesskit;
 
 class GlCapsTest : public GlTest {};
 

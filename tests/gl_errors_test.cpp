@@ -1,9 +1,11 @@
 #include "gl_fixture.h"
 
-#include "util/gl_errors.h"
+#include <tesskit/util/gl_errors.h>
 
 #include <cstdio>
 #include <unistd.h>
+
+using namespace tesskit;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 // Our row-major matrices as GLM's column-major ones: the same matrices.
 
-#include "math/matrix4.h"
+#include <tesskit/math/matrix4.h>
 
 #include <glm/glm.hpp>
 
-inline glm::mat4 toGlm(const Matrix4& a) {
+inline glm::mat4 toGlm(const tesskit::Matrix4& a) {
   glm::mat4 g;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
@@ -13,7 +13,7 @@ inline glm::mat4 toGlm(const Matrix4& a) {
   return g;
 }
 
-inline glm::mat3 toGlm(const Matrix3& a) {
+inline glm::mat3 toGlm(const tesskit::Matrix3& a) {
   glm::mat3 g;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace tesskit;
+
 TEST(Interaction, LevelKeys) {
   Interaction state;
   for (int i = 0; i < 10; ++i)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tesskit;
+
 #define GLM_FORCE_CTOR_INIT
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,8 +1,10 @@
-#include "math/matrix3.h"
+#include <tesskit/math/matrix3.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace tesskit;
 
 namespace {
 void expectRows(const Matrix3& a, const float (&rows)[9], float tolerance = 0.0f) {

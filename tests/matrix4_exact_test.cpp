@@ -1,7 +1,7 @@
 // The four-lane Matrix4 operations against plain scalar transcriptions of
 // their element formulas and of the Gauss-Jordan steps: equal bit for bit,
 // also for zeros of either sign, ties, infinities and NaN.
-#include "math/matrix4.h"
+#include <tesskit/math/matrix4.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 #include <utility>
+
+using namespace tesskit;
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "math/matrix4.h"
+#include <tesskit/math/matrix4.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+
+using namespace tesskit;
 
 namespace {
 void expectElements(const Matrix4& a, const float (&e)[16], float tolerance = 0.0f) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+using namespace tesskit;
+
 namespace {
 
 class ProgramBinaryTest : public GlTest {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+using namespace tesskit;
+
 namespace {
 
 class ShaderProgramTest : public GlTest {};

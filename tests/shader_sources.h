@@ -1,8 +1,8 @@
 #pragma once
 // Small GLSL 4.10 sources shared by the GL tests.
 
-#include "shaders/shader_program.h"
-#include "util/data_buffer.h"
+#include <tesskit/shaders/shader_program.h>
+#include <tesskit/util/data_buffer.h>
 
 #include "demo_program.h"
 
@@ -23,8 +23,8 @@ inline const char* const kUnlinkableFragment = "#version 410 core\n"
                                                "void main() { color = undefinedColor(); }\n";
 
 // Loads a stage from a string through a memory-form buffer.
-inline bool loadSource(ShaderProgram& program, const std::string& source, GLenum type) {
+inline bool loadSource(tesskit::ShaderProgram& program, const std::string& source, GLenum type) {
   std::string bytes = source;
-  DataBuffer buffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  tesskit::DataBuffer buffer(&bytes[0], static_cast<int32_t>(bytes.size()));
   return program.loadShader(&buffer, type);
 }

@@ -1,8 +1,10 @@
-#include "util/string_utils.h"
+#include <tesskit/util/string_utils.h>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+using namespace tesskit;
 
 namespace {
 struct Case {

@@ -3,10 +3,12 @@
 #include "gl_fixture.h"
 #include "shader_sources.h"
 
-#include "math/matrix4.h"
-#include "util/gl_caps.h"
+#include <tesskit/math/matrix4.h>
+#include <tesskit/util/gl_caps.h>
 
 #include <algorithm>
+
+using namespace tesskit;
 
 namespace {
 

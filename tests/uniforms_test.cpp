@@ -1,11 +1,13 @@
 #include "gl_fixture.h"
 #include "shader_sources.h"
 
-#include "math/matrix4.h"
-#include "util/gl_caps.h"
+#include <tesskit/math/matrix4.h>
+#include <tesskit/util/gl_caps.h>
 
 #include <cstring>
 #include <vector>
+
+using namespace tesskit;
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "shaders/varying_names.h"
+#include <tesskit/shaders/varying_names.h>
 
 #include <gtest/gtest.h>
+
+using namespace tesskit;
 
 TEST(VaryingNames, SplitsAtRunsOfSpacesAndCommas) {
   struct Case {

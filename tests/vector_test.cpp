@@ -1,9 +1,11 @@
-#include "math/vector.h"
+#include <tesskit/math/vector.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+
+using namespace tesskit;
 
 TEST(Vector, ConstructorsAndConstants) {
   const Vector3 zero(0.0f), half(2.5f);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+using namespace tesskit;
+
 namespace {
 
 const char* const kTitle = "GL 4.1 tesselation demo";

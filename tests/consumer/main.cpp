@@ -1,9 +1,11 @@
 // Uses the installed headers and library without a GL context.
-#include "math/matrix4.h"
-#include "shaders/shader_program.h"
-#include "util/string_utils.h"
+#include <tesskit/math/matrix4.h>
+#include <tesskit/shaders/shader_program.h>
+#include <tesskit/util/string_utils.h>
 
 #include <cstdio>
+
+using namespace tesskit;
 
 int main() {
   ShaderProgram program; // needs no context until a stage is loaded

@@ -1,0 +1,199 @@
+#pragma once
+// Vector2, Vector3, Vector4: float32 value types.
+//
+// Each is exactly its components, packed, so it converts to a const float*
+// for GL (glUniform{2,3,4}fv with a count of 1). Default construction leaves
+// the components unset. No operation allocates or reports errors: degenerate
+// input gives IEEE infinities or NaN. random() draws from the standard rand()
+// and is not thread-safe; the library never seeds it.
+
+#include <cmath>
+#include <cstdlib>
+#include <type_traits>
+
+namespace tesskit {
+
+namespace vector_detail {
+// One random component in [-1, 1]: r in 0..32767, computed as 2r / 32767 - 1.
+inline float randomComponent() {
+  const int r = std::rand() % 32768;
+  return static_cast<float>(static_cast<double>(r) * 2.0 / 32767.0 - 1.0);
+}
+// Rejection threshold for random directions: too short to normalise.
+constexpr float kRandomMinLengthSquared = 0.0001f;
+
+// Limits c to [lo, hi]; with crossed bounds lo wins below, hi above.
+inline void clampComponent(float& c, float lo, float hi) {
+  if (lo > c)
+    c = lo;
+  else if (c > hi)
+    c = hi;
+}
+} // namespace vector_detail
+
+struct Vector2 {
+  float x, y;
+
+  Vector2() = default;
+  Vector2(float x_, float y_) : x(x_), y(y_) {}
+
+  Vector2& operator*=(float s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
+  float lengthSquared() const { return x * x + y * y; }
+  float length() const { return std::sqrt(lengthSquared()); }
+  Vector2& clamp(float lo, float hi) {
+    vector_detail::clampComponent(x, lo, hi);
+    vector_detail::clampComponent(y, lo, hi);
+    return *this;
+  }
+  operator const float*() const { return &x; }
+
+  static Vector2 random(float len);
+  static const Vector2 Zero;
+  static const Vector2 One;
+};
+
+struct Vector3 {
+  float x, y, z;
+
+  Vector3() = default;
+  explicit Vector3(float s) : x(s), y(s), z(s) {}
+  Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+  Vector3& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
+  float lengthSquared() const { return (x * x + y * y) + z * z; }
+  float length() const { return std::sqrt(lengthSquared()); }
+  Vector3& clamp(float lo, float hi) {
+    vector_detail::clampComponent(x, lo, hi);
+    vector_detail::clampComponent(y, lo, hi);
+    vector_detail::clampComponent(z, lo, hi);
+    return *this;
+  }
+  // Component i (0..2), unchecked.
+  float operator[](int i) const { return (&x)[i]; }
+  // Index of the largest |component|; ties keep the lower index.
+  int maxAbsComponentIndex() const {
+    int index = 0;
+    float best = std::fabs(x);
+    if (best < std::fabs(y)) {
+      best = std::fabs(y);
+      index = 1;
+    }
+    if (best < std::fabs(z))
+      index = 2;
+    return index;
+  }
+  operator const float*() const { return &x; }
+
+  static Vector3 random(float len);
+  static const Vector3 Zero;
+  static const Vector3 One;
+};
+
+struct Vector4 {
+  float x, y, z, w;
+
+  Vector4() = default;
+  Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+  Vector4& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    w *= s;
+    return *this;
+  }
+  // Four-dimensional: w counts.
+  float lengthSquared() const { return ((x * x + y * y) + z * z) + w * w; }
+  float length() const { return std::sqrt(lengthSquared()); }
+  Vector4& clamp(float lo, float hi) {
+    vector_detail::clampComponent(x, lo, hi);
+    vector_detail::clampComponent(y, lo, hi);
+    vector_detail::clampComponent(z, lo, hi);
+    vector_detail::clampComponent(w, lo, hi);
+    return *this;
+  }
+  float operator[](int i) const { return (&x)[i]; }
+  int maxAbsComponentIndex() const {
+    int index = 0;
+    float best = std::fabs(x);
+    for (int i = 1; i < 4; ++i) {
+      const float a = std::fabs((&x)[i]);
+      if (best < a) {
+        best = a;
+        index = i;
+      }
+    }
+    return index;
+  }
+  operator const float*() const { return &x; }
+
+  static Vector4 random(float len);
+  static const Vector4 Zero;
+  static const Vector4 One;
+};
+
+static_assert(sizeof(Vector2) == 2 * sizeof(float) && std::is_standard_layout_v<Vector2>);
+static_assert(sizeof(Vector3) == 3 * sizeof(float) && std::is_standard_layout_v<Vector3>);
+static_assert(sizeof(Vector4) == 4 * sizeof(float) && std::is_standard_layout_v<Vector4>);
+static_assert(std::is_trivially_copyable_v<Vector3> && std::is_trivially_default_constructible_v<Vector3>);
+
+inline Vector3 operator-(const Vector3& a, const Vector3& b) {
+  return Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline Vector3 operator/(const Vector3& v, float s) { return Vector3(v.x / s, v.y / s, v.z / s); }
+inline float dot(const Vector3& a, const Vector3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+inline Vector3 cross(const Vector3& a, const Vector3& b) {
+  return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+// No test of the length: a zero vector gives NaN components.
+inline Vector3 normalize(const Vector3& v) { return v / v.length(); }
+
+namespace vector_detail {
+// Draws a direction in the cube [-1, 1]^n (retrying too short ones) and
+// scales it to the requested length.
+template <typename V, typename Draw>
+V randomOfLength(float len, Draw draw) {
+  V v;
+  do
+    v = draw();
+  while (v.lengthSquared() < kRandomMinLengthSquared);
+  v *= len / v.length();
+  return v;
+}
+} // namespace vector_detail
+
+inline Vector2 Vector2::random(float len) {
+  return vector_detail::randomOfLength<Vector2>(len, [] {
+    const float x = vector_detail::randomComponent();
+    const float y = vector_detail::randomComponent();
+    return Vector2(x, y);
+  });
+}
+inline Vector3 Vector3::random(float len) {
+  return vector_detail::randomOfLength<Vector3>(len, [] {
+    const float x = vector_detail::randomComponent();
+    const float y = vector_detail::randomComponent();
+    const float z = vector_detail::randomComponent();
+    return Vector3(x, y, z);
+  });
+}
+inline Vector4 Vector4::random(float len) {
+  return vector_detail::randomOfLength<Vector4>(len, [] {
+    const float x = vector_detail::randomComponent();
+    const float y = vector_detail::randomComponent();
+    const float z = vector_detail::randomComponent();
+    const float w = vector_detail::randomComponent();
+    return Vector4(x, y, z, w);
+  });
+}
+
+} // namespace tesskit

@@ -1,0 +1,179 @@
+#pragma once
+// ShaderProgram: one GL program object, the shader objects of its five
+// possible stages and a growing log.
+//
+// Ownership: the object owns the program and the shader objects whose names
+// its fields hold and deletes them in clear() and on destruction. A shader
+// whose field was overwritten by a second load of the same stage stays
+// attached but is no longer deleted by the object. Copying and moving are
+// disabled. The destructor deletes only while a GL context is current: when
+// the context is already gone (a window closed before exit), its objects died
+// with it and no GL call is made.
+//
+// Reporting: operations return a bool; the reason for a failure is appended
+// to the log, which only grows and which the owner fetches with getLog() and
+// prints. Nothing here prints or throws.
+//
+// Context: the constructor and getLog() need none; everything else needs a
+// current GL context with GLEW initialised. Stage loading needs OpenGL 2.0
+// (geometry 3.2, tessellation 4.0); program binaries need
+// GL_ARB_get_program_binary (OpenGL 4.1).
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tesskit {
+
+class DataBuffer;
+struct Matrix3;
+struct Matrix4;
+struct Vector2;
+struct Vector3;
+struct Vector4;
+
+class ShaderProgram {
+public:
+  ShaderProgram();
+  ~ShaderProgram();
+  ShaderProgram(const ShaderProgram&) = delete;
+  ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+  // Deletes the program and the five recorded shaders; keeps the log.
+  void clear();
+
+  // Stage types: GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
+  // GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER. The first load with a
+  // usable source creates the program object.
+  bool loadShader(const char* fileName, GLenum type);
+  bool loadShader(DataBuffer* source, GLenum type); // source holds >= 1 byte
+  bool compileShader(GLuint shader, DataBuffer* source);
+  bool link();
+  bool isLinked() const; // GL_LINK_STATUS of the program
+
+  // Several stages in one call; neither clears the object first.
+  // A composite file holds sections opened by "--vertex", "--fragment",
+  // "--geometry", "--tesscontrol" and "--tesseval" header lines (any case);
+  // every section found is loaded, in that order, then the program is linked.
+  bool loadComposite(const char* fileName);
+  bool loadComposite(DataBuffer* composite);
+  // A vertex and a fragment stage, then link. From files: a rejected fragment
+  // file makes the result false even when the link succeeds; a rejected
+  // vertex file does not. Null buffers are skipped.
+  bool loadShaders(const char* vertexFile, const char* fragmentFile);
+  bool loadShaders(DataBuffer* vertex, DataBuffer* fragment);
+
+  std::string getLog() const { return log; }
+  // True when no GL error was pending; otherwise logs the error's name.
+  bool checkGlError();
+  void appendProgramLog(GLuint program);
+  void appendShaderLog(GLuint shader);
+
+  void bind() const;
+  void unbind() const;
+
+  GLint getAttribLocation(const char* name) const;
+  // Points the named attribute at the bound array buffer and enables it;
+  // false, with no other GL call, when the program has no such attribute.
+  bool setAttribute(const char* name, GLint components, GLsizei stride, GLintptr offset,
+                    GLenum type, bool normalize);
+
+  // Program binaries (GL_ARB_get_program_binary). getBinary returns a buffer
+  // that owns its block, or null. loadBinary needs an existing program object
+  // (made by a stage load or createProgram) and never creates one; it passes
+  // the bytes from the buffer's cursor to its end.
+  bool createProgram(); // glCreateProgram unless one exists; true when one does
+  std::unique_ptr<DataBuffer> getBinary(GLenum* format);
+  bool saveBinary(const char* fileName, GLenum* format);
+  bool loadBinary(DataBuffer* binary, GLenum format);
+  bool loadBinary(const char* fileName, GLenum format);
+
+  // Uniforms. The program must be bound (bind()) first: GL's uniform calls
+  // address the current program. By-name setters look the location up on each
+  // call and return false, with no further GL call, for an absent name.
+  // Matrices go with transpose GL_TRUE so shaders see the same rows;
+  // setUniformMatrix passes its 16 floats with GL_FALSE.
+  bool setUniform(const char* name, const Vector4& value);
+  bool setUniform(const char* name, const Vector3& value);
+  bool setUniform(const char* name, const Vector2& value);
+  bool setUniform(const char* name, float value);
+  bool setUniform(const char* name, GLint value);
+  bool setUniform(const char* name, GLuint value);
+  bool setUniform(const char* name, const Matrix4& value);
+  bool setUniform(const char* name, const Matrix3& value);
+  bool setUniformMatrix(const char* name, const float* values);
+  // By location: any location goes to GL (which ignores -1); result true.
+  bool setUniform(GLint location, const Vector4& value);
+  bool setUniform(GLint location, const Vector3& value);
+  bool setUniform(GLint location, const Vector2& value);
+  bool setUniform(GLint location, float value);
+  bool setUniform(GLint location, GLint value);
+  bool setUniform(GLint location, GLuint value);
+  // Refuses location -1 (false, no GL call).
+  bool setUniformChecked(GLint location, GLint value);
+
+  GLint getUniformLocation(const char* name) const;
+  // The first four float components of a uniform (missing ones 0); zeros for
+  // an absent name. Larger uniforms (a mat4) are read into a 16-float area,
+  // so GL never writes past the result.
+  Vector4 getUniformVector(const char* name) const;
+
+  // Uniform blocks (OpenGL 3.1). Queries give 0 when GL does not answer.
+  GLuint getUniformBlockIndex(const char* name) const; // GL_INVALID_INDEX if absent
+  GLint getUniformBlockSize(GLuint index) const;
+  GLint getUniformBlockBinding(GLuint index) const;
+  GLint getUniformBlockActiveUniforms(GLuint index) const;
+  void setUniformBlockBinding(GLuint index, GLuint binding);
+  // Array size and byte offset inside its block; false, outputs untouched,
+  // for a name that is not an active uniform.
+  bool getUniformOffsetAndSize(const char* name, GLint& offset, GLint& size) const;
+
+  // Bindings that take effect at the next link (they set needsRelink()).
+  bool bindFragDataLocation(const char* name, GLuint colorNumber);
+  bool bindFragDataLocationIndexed(const char* name, GLuint colorNumber, GLuint index); // 3.3
+  // Names separated by runs of spaces and commas; see splitVaryingNames.
+  void setTransformFeedbackVaryings(const char* names, GLenum bufferMode);
+
+  // Program queries; 0 when GL does not answer (no such stage).
+  GLint getGeometryInputType() const;
+  GLint getGeometryOutputType() const;
+  GLint getGeometryVerticesOut() const;
+  GLint getTessControlOutputVertices() const;
+
+  // Default patch levels; no effect unless isTessellationSupported().
+  static void setPatchDefaultOuterLevel(const float* values); // four floats
+  static void setPatchDefaultInnerLevel(const float* values); // two floats
+
+  // State for the owner: flags and GL names.
+  bool wasLinked() const { return linked; }
+  bool needsRelink() const { return relinkNeeded; }
+  GLuint programId() const { return program; }
+  GLuint shaderId(GLenum type) const; // 0 for none or an unknown type
+  const std::string& lastGlError() const { return glErrorText; }
+
+private:
+  // A stage type's field and the log line of its load; null for other types.
+  struct Stage {
+    GLenum type;
+    GLuint ShaderProgram::*field;
+    const char* logLine;
+  };
+  static const Stage* findStage(GLenum type);
+  GLint programParameter(GLenum parameter) const;
+  GLint blockParameter(GLuint index, GLenum parameter) const;
+
+  GLuint program = 0;
+  GLuint vertexShader = 0;
+  GLuint fragmentShader = 0;
+  GLuint geometryShader = 0;
+  GLuint tessControlShader = 0;
+  GLuint tessEvalShader = 0;
+  bool linked = false;
+  bool relinkNeeded = true;
+  std::string glErrorText;
+  std::string log;
+};
+
+} // namespace tesskit

@@ -1,0 +1,60 @@
+#pragma once
+// DataBuffer: a byte block with a read cursor.
+//
+// Two ways to make one:
+//  - over memory: DataBuffer(block, length) views a block the caller keeps
+//    alive; the buffer never frees it. Pass Ownership::Adopt to hand over a
+//    block allocated with std::malloc, which the buffer then frees.
+//  - from a file: DataBuffer(fileName) reads the whole file into a block it
+//    allocates itself and frees on destruction.
+// Copying is disabled, so a block is never freed twice.
+//
+// Needs no GL context. No operation prints; callers test isOk() and
+// getLength() (a failed file read leaves a negative length) and report.
+
+#include <cstdint>
+#include <string>
+
+namespace tesskit {
+
+class DataBuffer {
+public:
+  enum class Ownership { View, Adopt };
+
+  DataBuffer(void* block, int32_t length, Ownership ownership = Ownership::View);
+  explicit DataBuffer(const std::string& fileName);
+  ~DataBuffer();
+
+  DataBuffer(const DataBuffer&) = delete;
+  DataBuffer& operator=(const DataBuffer&) = delete;
+
+  // True when the buffer has a block (a file of zero bytes has one).
+  bool isOk() const { return data != nullptr; }
+  // Pointer to the byte at offset, or null when offset is outside [0, length).
+  uint8_t* getPtr(int32_t offset) const;
+  // Pointer at the cursor, untested.
+  uint8_t* getCurPtr() const { return data + pos; }
+  // Copies up to count bytes from the cursor; -1 when already at the end.
+  int32_t read(void* destination, int32_t count);
+  // Reads up to the delimiter (consumed, not stored); a "\r" delimiter also
+  // consumes a following "\n". A delimiter outside 0..127 matches no byte.
+  // False, with out unchanged, when the cursor is already at the end.
+  bool getString(std::string& out, int delimiter);
+  // Writes the whole block (an empty file when length is not positive).
+  // False when the file cannot be opened.
+  bool saveToFile(const char* fileName) const;
+
+  int32_t getLength() const { return length; }
+  int32_t getPos() const { return pos; }
+  const std::string& getFileName() const { return fileName; }
+  bool atEnd() const { return pos >= length; }
+
+private:
+  uint8_t* data = nullptr;
+  int32_t length = 0;
+  int32_t pos = 0;
+  std::string fileName;
+  bool owned = false;
+};
+
+} // namespace tesskit

@@ -1,0 +1,241 @@
+#include <tesskit/shaders/shader_program.h>
+
+#include <tesskit/util/data_buffer.h>
+#include <tesskit/util/gl_context.h>
+#include <tesskit/util/gl_errors.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tesskit {
+
+namespace {
+
+// Info logs up to this size are fetched without allocating.
+constexpr GLint kLocalLogSize = 2048;
+
+// Fetches an info log through the given getters and appends it to the log.
+template <typename GetIv, typename GetLog>
+void appendInfoLog(ShaderProgram& self, std::string& log, GLuint object, GetIv getIv,
+                   GetLog getLog) {
+  GLint length = 0;
+  getIv(object, GL_INFO_LOG_LENGTH, &length);
+  if (!self.checkGlError() || length < 1)
+    return;
+  char local[kLocalLogSize];
+  char* text = local;
+  if (length > kLocalLogSize) {
+    text = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+    if (!text) {
+      log = "ERROR: Could not allocate log buffer";
+      return;
+    }
+  }
+  text[0] = '\0';
+  getLog(object, length, nullptr, text);
+  log.append(text, strnlen(text, static_cast<size_t>(length)));
+  if (text != local)
+    std::free(text);
+}
+
+} // namespace
+
+ShaderProgram::ShaderProgram() = default;
+
+ShaderProgram::~ShaderProgram() {
+  const bool ownsNames = program || vertexShader || fragmentShader || geometryShader ||
+                         tessControlShader || tessEvalShader;
+  if (ownsNames && hasCurrentGlContext())
+    clear();
+}
+
+const ShaderProgram::Stage* ShaderProgram::findStage(GLenum type) {
+  static const Stage stages[] = {
+      {GL_VERTEX_SHADER, &ShaderProgram::vertexShader, "Loading vertex shader.\n"},
+      {GL_FRAGMENT_SHADER, &ShaderProgram::fragmentShader, "Loading fragment shader.\n"},
+      {GL_GEOMETRY_SHADER, &ShaderProgram::geometryShader, "Loading geometry shader.\n"},
+      {GL_TESS_CONTROL_SHADER, &ShaderProgram::tessControlShader,
+       "Loading tesselation control shader.\n"},
+      {GL_TESS_EVALUATION_SHADER, &ShaderProgram::tessEvalShader,
+       "Loading tesselation evaluation shader.\n"},
+  };
+  for (const Stage& stage : stages)
+    if (stage.type == type)
+      return &stage;
+  return nullptr;
+}
+
+GLuint ShaderProgram::shaderId(GLenum type) const {
+  const Stage* stage = findStage(type);
+  return stage ? this->*stage->field : 0;
+}
+
+void ShaderProgram::clear() {
+  glDeleteProgram(program);
+  glDeleteShader(vertexShader);
+  glDeleteShader(fragmentShader);
+  glDeleteShader(geometryShader);
+  glDeleteShader(tessControlShader);
+  glDeleteShader(tessEvalShader);
+  program = vertexShader = fragmentShader = geometryShader = tessControlShader = tessEvalShader = 0;
+  linked = false;
+  relinkNeeded = true;
+}
+
+bool ShaderProgram::loadShader(const char* fileName, GLenum type) {
+  DataBuffer source(fileName);
+  if (source.isOk() && source.getLength() >= 1)
+    return loadShader(&source, type);
+  log += "Error loading shader from ";
+  log += fileName;
+  log += "\n";
+  return false;
+}
+
+bool ShaderProgram::createProgram() {
+  if (program == 0)
+    program = glCreateProgram();
+  return program != 0;
+}
+
+bool ShaderProgram::loadShader(DataBuffer* source, GLenum type) {
+  createProgram();
+  if (!checkGlError())
+    return false;
+  // The shader is created before the type is examined, so an unknown type
+  // leaves GL's GL_INVALID_ENUM pending for the next check.
+  const GLuint shader = glCreateShader(type);
+  const Stage* stage = findStage(type);
+  if (!stage) {
+    log += "Unknown shader type.\n";
+    return false;
+  }
+  log += stage->logLine;
+  this->*stage->field = shader;
+  if (!compileShader(shader, source))
+    return false;
+  glAttachShader(program, shader);
+  relinkNeeded = true;
+  return true;
+}
+
+bool ShaderProgram::compileShader(GLuint shader, DataBuffer* source) {
+  const GLchar* text = reinterpret_cast<const GLchar*>(source->getPtr(0));
+  const GLint length = source->getLength();
+  glShaderSource(shader, 1, &text, &length);
+  glCompileShader(shader);
+  if (!checkGlError())
+    return false;
+  GLint status = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  appendShaderLog(shader);
+  return status != 0;
+}
+
+bool ShaderProgram::link() {
+  log += "Linking programs\n";
+  if (GLEW_ARB_get_program_binary)
+    glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  glLinkProgram(program);
+  if (!checkGlError())
+    return false;
+  GLint status = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &status);
+  appendProgramLog(program);
+  if (status == 0)
+    return false;
+  log += "Link successfull\n";
+  relinkNeeded = false;
+  linked = true;
+  return true;
+}
+
+bool ShaderProgram::isLinked() const {
+  GLint status = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &status);
+  return status != 0;
+}
+
+bool ShaderProgram::checkGlError() {
+  const GLenum code = glGetError();
+  if (code == GL_NO_ERROR)
+    return true;
+  glErrorText = glErrorCodeName(code);
+  log += glErrorText;
+  return false;
+}
+
+void ShaderProgram::appendShaderLog(GLuint shader) {
+  appendInfoLog(*this, log, shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
+void ShaderProgram::appendProgramLog(GLuint object) {
+  appendInfoLog(*this, log, object, glGetProgramiv, glGetProgramInfoLog);
+}
+
+void ShaderProgram::bind() const { glUseProgram(program); }
+
+void ShaderProgram::unbind() const { glUseProgram(0); }
+
+GLint ShaderProgram::getAttribLocation(const char* name) const {
+  return glGetAttribLocation(program, name);
+}
+
+bool ShaderProgram::setAttribute(const char* name, GLint components, GLsizei stride,
+                                 GLintptr offset, GLenum type, bool normalize) {
+  const GLint location = getAttribLocation(name);
+  if (location < 0)
+    return false;
+  glVertexAttribPointer(static_cast<GLuint>(location), components, type,
+                        normalize ? GL_TRUE : GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offset));
+  glEnableVertexAttribArray(static_cast<GLuint>(location));
+  return true;
+}
+
+std::unique_ptr<DataBuffer> ShaderProgram::getBinary(GLenum* format) {
+  if (program == 0 || !isLinked() || !GLEW_ARB_get_program_binary)
+    return nullptr;
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length < 1)
+    return nullptr;
+  void* block = std::malloc(static_cast<size_t>(length));
+  if (!block)
+    return nullptr;
+  glGetProgramBinary(program, length, nullptr, format, block);
+  std::unique_ptr<DataBuffer> binary(new (std::nothrow)
+                                         DataBuffer(block, length, DataBuffer::Ownership::Adopt));
+  if (!binary)
+    std::free(block);
+  return binary;
+}
+
+bool ShaderProgram::saveBinary(const char* fileName, GLenum* format) {
+  std::unique_ptr<DataBuffer> binary = getBinary(format);
+  if (!binary)
+    return false;
+  binary->saveToFile(fileName);
+  return true;
+}
+
+bool ShaderProgram::loadBinary(DataBuffer* binary, GLenum format) {
+  if (program == 0 || !GLEW_ARB_get_program_binary || !binary)
+    return false;
+  // Only the bytes from the cursor to the end are passed, so a moved cursor
+  // never makes GL read past the block.
+  const GLsizei remaining = binary->getLength() - binary->getPos();
+  if (remaining < 1)
+    return false;
+  glProgramBinary(program, format, binary->getCurPtr(), remaining);
+  return isLinked();
+}
+
+bool ShaderProgram::loadBinary(const char* fileName, GLenum format) {
+  if (!GLEW_ARB_get_program_binary)
+    return false;
+  DataBuffer binary(fileName);
+  return loadBinary(&binary, format);
+}
+
+} // namespace tesskit

@@ -1,0 +1,90 @@
+#include <tesskit/util/data_buffer.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tesskit {
+
+DataBuffer::DataBuffer(void* block, int32_t length_, Ownership ownership)
+    : data(static_cast<uint8_t*>(block)), length(length_), owned(ownership == Ownership::Adopt) {}
+
+DataBuffer::DataBuffer(const std::string& name) : fileName(name) {
+  // "/" is already the native separator here, so the name stays as given.
+  const int fd = ::open(fileName.c_str(), O_RDONLY);
+  if (fd < 0)
+    return;
+  struct stat st;
+  // A file whose size does not fit the signed 32-bit length is unreadable.
+  if (::fstat(fd, &st) != 0 || st.st_size < 0 ||
+      st.st_size > std::numeric_limits<int32_t>::max()) {
+    ::close(fd);
+    return;
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  // malloc(0) may give null; a zero-byte file still gets a block.
+  data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+  if (!data) {
+    ::close(fd);
+    return;
+  }
+  owned = true;
+  const ssize_t got = ::read(fd, data, size);
+  length = got < 0 ? -1 : static_cast<int32_t>(got);
+  ::close(fd);
+}
+
+DataBuffer::~DataBuffer() {
+  if (owned)
+    std::free(data);
+}
+
+uint8_t* DataBuffer::getPtr(int32_t offset) const {
+  if (offset < 0 || offset >= length)
+    return nullptr;
+  return data + offset;
+}
+
+int32_t DataBuffer::read(void* destination, int32_t count) {
+  if (atEnd())
+    return -1;
+  if (count < 0)
+    count = 0;
+  if (count > length - pos)
+    count = length - pos;
+  std::memcpy(destination, data + pos, static_cast<size_t>(count));
+  pos += count;
+  return count;
+}
+
+bool DataBuffer::getString(std::string& out, int delimiter) {
+  if (atEnd())
+    return false;
+  // Only 7-bit delimiters match; anything else returns the rest in one piece.
+  const int match = (delimiter >= 0 && delimiter <= 127) ? delimiter : -1;
+  const int32_t start = pos;
+  while (pos < length && static_cast<int>(data[pos]) != match)
+    ++pos;
+  out.assign(reinterpret_cast<const char*>(data + start), static_cast<size_t>(pos - start));
+  if (pos < length)
+    ++pos;
+  if (delimiter == '\r' && pos < length && data[pos] == '\n')
+    ++pos;
+  return true;
+}
+
+bool DataBuffer::saveToFile(const char* name) const {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0)
+    return false;
+  // A failed read leaves a negative length and no valid bytes: write none.
+  if (length > 0)
+    (void)!::write(fd, data, static_cast<size_t>(length));
+  ::close(fd);
+  return true;
+}
+
+} // namespace tesskit
