@@ -1,5 +1,7 @@
 #include "tools/xdriver.h"
 
+#include "tools/png_file.h"
+
 #include <X11/XKBlib.h>
 #include <algorithm>
 #include <X11/Xutil.h>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -269,25 +270,7 @@ Image captureSettled(Display* display, Window window, int timeoutMs) {
 }
 
 bool writePng(const std::string& path, const Image& image) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, &image.rgb[3 * static_cast<size_t>(y) * image.width]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return writePngFile(path, image.width, image.height, 3, image.rgb.data());
 }
 
 int litPixels(const Image& image) {
