@@ -74,7 +74,7 @@ TEST_F(BadInputTest, SingleStageAndCompositeLoaders) {
     case Outcome::Unreadable:
       EXPECT_FALSE(loaded);
       EXPECT_EQ(log, "Error loading shader from " + path + "\n");
-      EXPECT_EQ(program.programId(), 0u);
+      EXPECT_EQ(program.getProgramId(), 0u);
       break;
     case Outcome::CompileFails:
       EXPECT_FALSE(loaded);
@@ -122,4 +122,57 @@ TEST_F(BadInputTest, FilePairLoader) {
   EXPECT_NE(broken.getLog().find("Loading fragment shader\nLoading fragment shader.\n"),
             std::string::npos);
   EXPECT_EQ(broken.getLog().find("Linking programs"), std::string::npos);
+}
+
+namespace {
+// Counts glShaderSource calls through GLEW's pointer, forwarding to GL.
+PFNGLSHADERSOURCEPROC realShaderSource = nullptr;
+int shaderSourceCalls = 0;
+void GLAPIENTRY countShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings,
+                                  const GLint* lengths) {
+  ++shaderSourceCalls;
+  realShaderSource(shader, count, strings, lengths);
+}
+} // namespace
+
+TEST_F(BadInputTest, BuffersWithoutBytesAreRefusedBeforeGl) {
+  char byte = 'x';
+  DataBuffer empty(&byte, 0);
+  DataBuffer noBlock(nullptr, 5); // a length but no block
+  DataBuffer folder(dir.string()); // a failed read: a block and a negative length
+  ASSERT_LT(folder.getLength(), 0);
+  struct Case {
+    const char* name;
+    const DataBuffer* buffer;
+  };
+  const Case cases[] = {
+      {"null", nullptr}, {"empty", &empty}, {"no block", &noBlock}, {"failed read", &folder}};
+  const std::string line = "Error loading shader: no source bytes\n";
+  realShaderSource = __glewShaderSource;
+  __glewShaderSource = countShaderSource;
+  for (const Case& c : cases) {
+    shaderSourceCalls = 0;
+    ShaderProgram program;
+    EXPECT_FALSE(program.loadShader(c.buffer, GL_VERTEX_SHADER)) << c.name;
+    EXPECT_EQ(program.getLog(), line) << c.name;
+    EXPECT_EQ(program.getProgramId(), 0u) << c.name << ": no program object for nothing";
+    EXPECT_FALSE(program.loadComposite(c.buffer)) << c.name;
+    EXPECT_EQ(program.getLog(), line + line) << c.name << ": no start line, no link";
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    EXPECT_FALSE(program.compileShader(shader, c.buffer)) << c.name;
+    glDeleteShader(shader);
+    EXPECT_EQ(program.getLog(), line + line + line) << c.name;
+    if (c.buffer) { // the pair loader skips a null buffer by design
+      EXPECT_FALSE(program.loadShaders(c.buffer, c.buffer)) << c.name;
+      EXPECT_EQ(program.getLog(), line + line + line + "Loading vertex shader\n" + line) << c.name;
+    }
+    EXPECT_EQ(shaderSourceCalls, 0) << c.name;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
+  }
+  // A usable buffer still loads, through the same counted entry point.
+  shaderSourceCalls = 0;
+  ShaderProgram program;
+  EXPECT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER)) << program.getLog();
+  EXPECT_EQ(shaderSourceCalls, 1);
+  __glewShaderSource = realShaderSource;
 }

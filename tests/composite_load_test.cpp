@@ -75,8 +75,8 @@ TEST_F(CompositeLoadTest, ACompileErrorStopsAtThatStage) {
   EXPECT_GT(log.size(), head.size()) << "the compile log follows";
   EXPECT_EQ(log.find("Loading geometry shader."), std::string::npos);
   EXPECT_EQ(log.find("Linking programs"), std::string::npos);
-  EXPECT_EQ(program.shaderId(GL_GEOMETRY_SHADER), 0u);
-  EXPECT_NE(program.shaderId(GL_VERTEX_SHADER), 0u);
+  EXPECT_EQ(program.getShaderId(GL_GEOMETRY_SHADER), 0u);
+  EXPECT_NE(program.getShaderId(GL_VERTEX_SHADER), 0u);
 }
 
 TEST_F(CompositeLoadTest, OnlyUnrecognisedHeadersTryALinkAndFail) {
@@ -95,7 +95,7 @@ TEST_F(CompositeLoadTest, UnreadableCompositeFiles) {
   EXPECT_FALSE(program.loadComposite(missing.c_str()));
   EXPECT_EQ(program.getLog(), "Error loading shader from " + empty + "\nError loading shader from " +
                                   missing + "\n");
-  EXPECT_EQ(program.programId(), 0u);
+  EXPECT_EQ(program.getProgramId(), 0u);
 }
 
 TEST_F(CompositeLoadTest, FilePairWithAMissingVertexFileGivesTheLinkResult) {

@@ -5,9 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <dirent.h>
 #include <fstream>
+#include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -173,6 +178,41 @@ TEST(DataBuffer, SaveToFileWritesTheWholeBlock) {
   ASSERT_EQ(stat(name.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IWUSR);
   EXPECT_FALSE(buffer.saveToFile((dir.path + "/no/such/folder/x").c_str()));
+}
+
+TEST(DataBuffer, SaveNeverLeavesAPartialFile) {
+  TempDir dir;
+  const std::string name = dir.file("program.bin", "the old binary, kept whole");
+  std::string bytes(64 * 1024, 'n');
+  DataBuffer buffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  // A child whose files may not grow past 1000 bytes: the write stops there
+  // with EFBIG (SIGXFSZ ignored), as on a full disk.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &cap);
+    _exit(buffer.saveToFile(name.c_str()) ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save reports false";
+  EXPECT_EQ(readFile(name), "the old binary, kept whole");
+  std::set<std::string> names;
+  DIR* folder = opendir(dir.path.c_str());
+  ASSERT_NE(folder, nullptr);
+  while (dirent* entry = readdir(folder))
+    if (entry->d_name[0] != '.')
+      names.insert(entry->d_name);
+  closedir(folder);
+  EXPECT_EQ(names, std::set<std::string>{"program.bin"}) << "no temporary file is left";
+
+  EXPECT_TRUE(buffer.saveToFile("/dev/null")) << "a device is written directly";
+  struct stat st;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST(DataBuffer, SaveAfterFailedReadWritesNothing) {

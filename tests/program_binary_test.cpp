@@ -1,7 +1,9 @@
 #include "gl_fixture.h"
 #include "shader_sources.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -50,7 +52,7 @@ TEST_F(ProgramBinaryTest, GetBinaryOwnsItsBlock) {
   std::unique_ptr<DataBuffer> binary = source.getBinary(&format);
   ASSERT_TRUE(binary);
   GLint length = 0;
-  glGetProgramiv(source.programId(), GL_PROGRAM_BINARY_LENGTH, &length);
+  glGetProgramiv(source.getProgramId(), GL_PROGRAM_BINARY_LENGTH, &length);
   EXPECT_EQ(binary->getLength(), length);
   EXPECT_EQ(binary->getPos(), 0);
 }
@@ -111,16 +113,87 @@ TEST_F(ProgramBinaryTest, RefusalsWithoutAProgramOrData) {
   EXPECT_FALSE(empty.saveBinary((::testing::TempDir() + "never.bin").c_str(), &format));
   std::unique_ptr<DataBuffer> binary = source.getBinary(&format);
   ASSERT_TRUE(binary);
-  EXPECT_FALSE(empty.loadBinary(binary.get(), format)) << "no program object";
-  EXPECT_EQ(empty.programId(), 0u);
+  EXPECT_FALSE(empty.loadBinary(binary.get(), format));
+  EXPECT_EQ(empty.getLog(), "Binary not loaded: no program object\n");
+  EXPECT_EQ(empty.getProgramId(), 0u);
 
   ShaderProgram unlinked;
   makeProgramObject(unlinked);
-  const GLuint id = unlinked.programId();
+  const GLuint id = unlinked.getProgramId();
   EXPECT_TRUE(unlinked.createProgram());
-  EXPECT_EQ(unlinked.programId(), id) << "an existing program object is kept";
+  EXPECT_EQ(unlinked.getProgramId(), id) << "an existing program object is kept";
   EXPECT_EQ(unlinked.getBinary(&format), nullptr);
-  EXPECT_FALSE(unlinked.loadBinary(static_cast<DataBuffer*>(nullptr), format));
-  EXPECT_FALSE(unlinked.loadBinary((::testing::TempDir() + "missing.bin").c_str(), format));
-  EXPECT_EQ(unlinked.getLog(), "") << "binaries write nothing to the log";
+  EXPECT_EQ(unlinked.getLog(), "");
+}
+
+// Every refused load appends its reason, one line each.
+TEST_F(ProgramBinaryTest, EveryRefusedLoadLogsItsReason) {
+  GLenum format = 0;
+  std::unique_ptr<DataBuffer> good = source.getBinary(&format);
+  ASSERT_TRUE(good);
+  const std::string missing = ::testing::TempDir() + "missing.bin";
+  const std::string emptyFile = ::testing::TempDir() + "empty.bin";
+  std::ofstream(emptyFile, std::ios::binary).flush();
+  std::vector<uint8_t> garbage(static_cast<size_t>(good->getLength()), 0x5A);
+  DataBuffer garbageBuffer(garbage.data(), static_cast<int32_t>(garbage.size()));
+  uint8_t byte = 0;
+  DataBuffer none(&byte, 0);
+  // An enumerant no driver lists as a binary format.
+  const GLenum badFormat = GL_TRIANGLES;
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  std::vector<GLint> listed(static_cast<size_t>(formats));
+  glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, listed.data());
+  ASSERT_EQ(std::count(listed.begin(), listed.end(), GLint(badFormat)), 0);
+
+  struct Case {
+    const char* name;
+    std::function<bool(ShaderProgram&)> load;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"null buffer", [&](ShaderProgram& p) { return p.loadBinary(static_cast<DataBuffer*>(nullptr), format); },
+       "Binary not loaded: no bytes\n"},
+      {"empty buffer", [&](ShaderProgram& p) { return p.loadBinary(&none, format); },
+       "Binary not loaded: no bytes\n"},
+      {"missing file", [&](ShaderProgram& p) { return p.loadBinary(missing.c_str(), format); },
+       "Binary not loaded: cannot read " + missing + "\n"},
+      {"empty file", [&](ShaderProgram& p) { return p.loadBinary(emptyFile.c_str(), format); },
+       "Binary not loaded: no bytes\n"},
+      {"format GL does not list", [&](ShaderProgram& p) { return p.loadBinary(good.get(), badFormat); },
+       "Binary not loaded: GL_INVALID_ENUM\n"},
+      {"pending error", [&](ShaderProgram& p) {
+         glEnable(GL_TRIANGLES); // leaves GL_INVALID_ENUM pending
+         return p.loadBinary(good.get(), format);
+       }, "Binary not loaded: GL_INVALID_ENUM\n"},
+      {"garbage bytes", [&](ShaderProgram& p) { return p.loadBinary(&garbageBuffer, format); },
+       "Binary not loaded: not linked\n"},
+  };
+  for (const Case& c : cases) {
+    ShaderProgram target;
+    makeProgramObject(target);
+    EXPECT_FALSE(c.load(target)) << c.name;
+    // A refused binary may add GL's own info log after the reason.
+    EXPECT_EQ(target.getLog().substr(0, c.expected.size()), c.expected) << c.name;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name << ": the error was taken";
+  }
+  ShaderProgram target;
+  makeProgramObject(target);
+  EXPECT_TRUE(target.loadBinary(good.get(), format));
+  EXPECT_EQ(target.getLog(), "") << "a successful load logs nothing";
+}
+
+TEST_F(ProgramBinaryTest, SaveReportsWhetherTheFileWasWritten) {
+  GLenum format = 0;
+  const std::string path = ::testing::TempDir() + "saved.bin";
+  std::ofstream(path, std::ios::binary) << "old";
+  EXPECT_FALSE(source.saveBinary((::testing::TempDir() + "no/such/folder/p.bin").c_str(), &format));
+  EXPECT_FALSE(source.saveBinary(::testing::TempDir().c_str(), &format)) << "a folder";
+  EXPECT_TRUE(source.saveBinary("/dev/null", &format)) << "a device is written directly";
+  ASSERT_TRUE(source.saveBinary(path.c_str(), &format));
+  std::unique_ptr<DataBuffer> binary = source.getBinary(&format);
+  ASSERT_TRUE(binary);
+  const std::vector<uint8_t> saved = readBytes(path);
+  ASSERT_EQ(saved.size(), static_cast<size_t>(binary->getLength()));
+  EXPECT_EQ(std::memcmp(saved.data(), binary->getPtr(0), saved.size()), 0);
 }

@@ -18,7 +18,7 @@ std::string tempFile(const std::string& name, const std::string& bytes) {
 
 GLint attachedShaders(const ShaderProgram& program) {
   GLint count = 0;
-  glGetProgramiv(program.programId(), GL_ATTACHED_SHADERS, &count);
+  glGetProgramiv(program.getProgramId(), GL_ATTACHED_SHADERS, &count);
   return count;
 }
 
@@ -26,7 +26,7 @@ GLint attachedShaders(const ShaderProgram& program) {
 
 TEST_F(ShaderProgramTest, FreshObjectState) {
   ShaderProgram program;
-  EXPECT_EQ(program.programId(), 0u);
+  EXPECT_EQ(program.getProgramId(), 0u);
   EXPECT_FALSE(program.wasLinked());
   EXPECT_TRUE(program.needsRelink());
   EXPECT_EQ(program.getLog(), "");
@@ -42,7 +42,7 @@ TEST_F(ShaderProgramTest, UnreadableFilesCreateNoProgram) {
   EXPECT_EQ(program.getLog(), "Error loading shader from " + empty + "\n" +
                                   "Error loading shader from " + missing + "\n" +
                                   "Error loading shader from " + ::testing::TempDir() + "\n");
-  EXPECT_EQ(program.programId(), 0u);
+  EXPECT_EQ(program.getProgramId(), 0u);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -50,7 +50,7 @@ TEST_F(ShaderProgramTest, LoadsCompilesAndLinks) {
   ShaderProgram program;
   ASSERT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
   ASSERT_TRUE(loadSource(program, kFragmentSource, GL_FRAGMENT_SHADER));
-  EXPECT_NE(program.programId(), 0u);
+  EXPECT_NE(program.getProgramId(), 0u);
   EXPECT_FALSE(program.isLinked());
   ASSERT_TRUE(program.link()) << program.getLog();
   EXPECT_TRUE(program.isLinked());
@@ -68,9 +68,9 @@ TEST_F(ShaderProgramTest, PendingErrorFailsOneLoad) {
   glEnable(0xFFFF); // GL_INVALID_ENUM
   EXPECT_FALSE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
   EXPECT_EQ(program.getLog(), "GL_INVALID_ENUM");
-  EXPECT_EQ(program.lastGlError(), "GL_INVALID_ENUM");
-  EXPECT_NE(program.programId(), 0u);
-  EXPECT_EQ(program.shaderId(GL_VERTEX_SHADER), 0u);
+  EXPECT_EQ(program.getLastGlError(), "GL_INVALID_ENUM");
+  EXPECT_NE(program.getProgramId(), 0u);
+  EXPECT_EQ(program.getShaderId(GL_VERTEX_SHADER), 0u);
   EXPECT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
 }
 
@@ -89,7 +89,7 @@ TEST_F(ShaderProgramTest, CompileFailureKeepsTheShaderUnattached) {
   const std::string log = program.getLog();
   EXPECT_EQ(log.rfind("Loading fragment shader.\n", 0), 0u);
   EXPECT_GT(log.size(), std::string("Loading fragment shader.\n").size()) << "no compile log";
-  EXPECT_NE(program.shaderId(GL_FRAGMENT_SHADER), 0u);
+  EXPECT_NE(program.getShaderId(GL_FRAGMENT_SHADER), 0u);
   EXPECT_EQ(attachedShaders(program), 0);
 }
 
@@ -103,15 +103,15 @@ TEST_F(ShaderProgramTest, EveryStageTypeHasItsLogLine) {
                               "Loading geometry shader.\n");
   for (GLenum type : {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
                       GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER})
-    EXPECT_NE(program.shaderId(type), 0u) << type;
+    EXPECT_NE(program.getShaderId(type), 0u) << type;
 }
 
 TEST_F(ShaderProgramTest, SecondLoadOfAStageAttachesBoth) {
   ShaderProgram program;
   ASSERT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
-  const GLuint first = program.shaderId(GL_VERTEX_SHADER);
+  const GLuint first = program.getShaderId(GL_VERTEX_SHADER);
   ASSERT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
-  const GLuint second = program.shaderId(GL_VERTEX_SHADER);
+  const GLuint second = program.getShaderId(GL_VERTEX_SHADER);
   EXPECT_NE(first, second);
   EXPECT_EQ(attachedShaders(program), 2);
   program.clear();
@@ -150,11 +150,11 @@ TEST_F(ShaderProgramTest, ClearKeepsTheLogAndALaterLinkFails) {
   ASSERT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
   ASSERT_TRUE(loadSource(program, kFragmentSource, GL_FRAGMENT_SHADER));
   ASSERT_TRUE(program.link());
-  const GLuint id = program.programId();
+  const GLuint id = program.getProgramId();
   const std::string log = program.getLog();
   program.clear();
   EXPECT_FALSE(glIsProgram(id));
-  EXPECT_EQ(program.programId(), 0u);
+  EXPECT_EQ(program.getProgramId(), 0u);
   EXPECT_FALSE(program.wasLinked());
   EXPECT_TRUE(program.needsRelink());
   EXPECT_EQ(program.getLog(), log);
@@ -167,8 +167,8 @@ TEST_F(ShaderProgramTest, DestructorDeletesItsObjects) {
   {
     ShaderProgram program;
     ASSERT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
-    id = program.programId();
-    shader = program.shaderId(GL_VERTEX_SHADER);
+    id = program.getProgramId();
+    shader = program.getShaderId(GL_VERTEX_SHADER);
   }
   EXPECT_FALSE(glIsProgram(id));
   EXPECT_FALSE(glIsShader(shader));
@@ -221,7 +221,7 @@ TEST_F(ShaderProgramTest, LongInfoLogsArriveWhole) {
   source += "}\n";
   ShaderProgram program;
   EXPECT_FALSE(loadSource(program, source, GL_VERTEX_SHADER));
-  const GLuint shader = program.shaderId(GL_VERTEX_SHADER);
+  const GLuint shader = program.getShaderId(GL_VERTEX_SHADER);
   GLint length = 0;
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   ASSERT_GT(length, 2049);

@@ -5,6 +5,7 @@
 #include <tesskit/util/gl_caps.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace tesskit;
@@ -119,16 +120,32 @@ TEST_F(UniformsTest, AbsentNamesGiveFalseWithoutAUniformCall) {
   program.unbind();
 }
 
-TEST_F(UniformsTest, ByLocationPassesMinusOneCheckedRefusesIt) {
+TEST_F(UniformsTest, ByLocationPassesMinusOneCheckedRefusesEveryNegative) {
   ShaderProgram program;
   ASSERT_TRUE(buildCapture(program, kMatrixShader, "r4 r3"));
   program.bind();
   EXPECT_TRUE(program.setUniform(-1, 7));
   EXPECT_EQ(recorder.calls, 1);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "GL ignores -1";
-  EXPECT_FALSE(program.setUniformChecked(-1, 7));
-  EXPECT_EQ(recorder.calls, 1);
+  for (const GLint location : {-1, -2, -1000, std::numeric_limits<GLint>::min()}) {
+    EXPECT_FALSE(program.setUniformChecked(location, 7)) << location;
+    EXPECT_EQ(recorder.calls, 1) << location << ": no GL call";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << location;
+  }
   program.unbind();
+}
+
+TEST_F(UniformsTest, CheckedSetterByName) {
+  ShaderProgram program;
+  ASSERT_TRUE(buildCapture(program, "uniform int i; out vec4 a;\n"
+                                    "void main() { a = vec4(float(i)); gl_Position = vec4(0); }\n",
+                           "a"));
+  program.bind();
+  EXPECT_FALSE(program.setUniformChecked("nothere", 3));
+  EXPECT_EQ(recorder.calls, 0) << "an absent name makes no uniform call";
+  EXPECT_TRUE(program.setUniformChecked("i", -42));
+  EXPECT_EQ(recorder.calls, 1);
+  EXPECT_EQ(capture(program, 4)[0], -42.0f);
 }
 
 TEST_F(UniformsTest, MatricesArriveWithTheirRows) {
@@ -241,14 +258,14 @@ TEST_F(UniformsTest, VaryingListPassesExactlyItsNames) {
                            "a, b,,c"));
   EXPECT_FALSE(program.needsRelink());
   GLint count = 0;
-  glGetProgramiv(program.programId(), GL_TRANSFORM_FEEDBACK_VARYINGS, &count);
+  glGetProgramiv(program.getProgramId(), GL_TRANSFORM_FEEDBACK_VARYINGS, &count);
   ASSERT_EQ(count, 3);
   const char* expected[] = {"a", "b", "c"};
   for (GLuint i = 0; i < 3; ++i) {
     char name[16];
     GLsizei size = 0;
     GLenum type = 0;
-    glGetTransformFeedbackVarying(program.programId(), i, sizeof name, nullptr, &size, &type, name);
+    glGetTransformFeedbackVarying(program.getProgramId(), i, sizeof name, nullptr, &size, &type, name);
     EXPECT_STREQ(name, expected[i]);
   }
   const std::vector<float> out = capture(program, 3);
@@ -311,12 +328,12 @@ TEST_F(UniformsTest, FragmentOutputBindingsTakeEffectAtLink) {
   EXPECT_TRUE(program.bindFragDataLocation("first", 1));
   EXPECT_TRUE(program.needsRelink());
   ASSERT_TRUE(program.link());
-  EXPECT_EQ(glGetFragDataLocation(program.programId(), "second"), 0);
-  EXPECT_EQ(glGetFragDataLocation(program.programId(), "first"), 1);
+  EXPECT_EQ(glGetFragDataLocation(program.getProgramId(), "second"), 0);
+  EXPECT_EQ(glGetFragDataLocation(program.getProgramId(), "first"), 1);
   EXPECT_TRUE(program.bindFragDataLocationIndexed("first", 0, 1));
   EXPECT_TRUE(program.bindFragDataLocationIndexed("second", 0, 0));
   ASSERT_TRUE(program.link());
-  EXPECT_EQ(glGetFragDataIndex(program.programId(), "first"), 1);
+  EXPECT_EQ(glGetFragDataIndex(program.getProgramId(), "first"), 1);
 }
 
 TEST_F(UniformsTest, PatchDefaultsAreSetWhenTessellationIsReported) {

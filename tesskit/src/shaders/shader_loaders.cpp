@@ -24,7 +24,9 @@ bool ShaderProgram::loadComposite(const char* fileName) {
   return false;
 }
 
-bool ShaderProgram::loadComposite(DataBuffer* composite) {
+bool ShaderProgram::loadComposite(const DataBuffer* composite) {
+  if (!hasSource(composite))
+    return false;
   log += "Started loading composite shader from " + composite->getFileName() + "\n";
   const CompositeSections sections =
       scanComposite(composite->getPtr(0), composite->getLength(), composite->getPos());
@@ -40,7 +42,7 @@ bool ShaderProgram::loadComposite(DataBuffer* composite) {
   return link();
 }
 
-bool ShaderProgram::loadShaders(DataBuffer* vertex, DataBuffer* fragment) {
+bool ShaderProgram::loadShaders(const DataBuffer* vertex, const DataBuffer* fragment) {
   linked = false;
   if (vertex) {
     log += "Loading vertex shader\n";

@@ -14,6 +14,9 @@ namespace {
 // Info logs up to this size are fetched without allocating.
 constexpr GLint kLocalLogSize = 2048;
 
+// Logged when a stage or composite load is handed no bytes.
+const char* const kNoSourceLine = "Error loading shader: no source bytes\n";
+
 // Fetches an info log through the given getters and appends it to the log.
 template <typename GetIv, typename GetLog>
 void appendInfoLog(ShaderProgram& self, std::string& log, GLuint object, GetIv getIv,
@@ -65,7 +68,7 @@ const ShaderProgram::Stage* ShaderProgram::findStage(GLenum type) {
   return nullptr;
 }
 
-GLuint ShaderProgram::shaderId(GLenum type) const {
+GLuint ShaderProgram::getShaderId(GLenum type) const {
   const Stage* stage = findStage(type);
   return stage ? this->*stage->field : 0;
 }
@@ -98,7 +101,17 @@ bool ShaderProgram::createProgram() {
   return program != 0;
 }
 
-bool ShaderProgram::loadShader(DataBuffer* source, GLenum type) {
+bool ShaderProgram::hasSource(const DataBuffer* source) {
+  if (source && source->isOk() && source->getLength() >= 1)
+    return true;
+  log += kNoSourceLine;
+  return false;
+}
+
+bool ShaderProgram::loadShader(const DataBuffer* source, GLenum type) {
+  // No bytes: nothing for GL, and no program object made for nothing.
+  if (!hasSource(source))
+    return false;
   createProgram();
   if (!checkGlError())
     return false;
@@ -119,7 +132,9 @@ bool ShaderProgram::loadShader(DataBuffer* source, GLenum type) {
   return true;
 }
 
-bool ShaderProgram::compileShader(GLuint shader, DataBuffer* source) {
+bool ShaderProgram::compileShader(GLuint shader, const DataBuffer* source) {
+  if (!hasSource(source))
+    return false;
   const GLchar* text = reinterpret_cast<const GLchar*>(source->getPtr(0));
   const GLint length = source->getLength();
   glShaderSource(shader, 1, &text, &length);
@@ -215,26 +230,49 @@ bool ShaderProgram::saveBinary(const char* fileName, GLenum* format) {
   std::unique_ptr<DataBuffer> binary = getBinary(format);
   if (!binary)
     return false;
-  binary->saveToFile(fileName);
-  return true;
+  return binary->saveToFile(fileName);
 }
 
-bool ShaderProgram::loadBinary(DataBuffer* binary, GLenum format) {
-  if (program == 0 || !GLEW_ARB_get_program_binary || !binary)
-    return false;
+bool ShaderProgram::refuseBinary(const std::string& reason) {
+  log += "Binary not loaded: " + reason + "\n";
+  return false;
+}
+
+bool ShaderProgram::loadBinary(const DataBuffer* binary, GLenum format) {
+  if (program == 0)
+    return refuseBinary("no program object");
+  if (!GLEW_ARB_get_program_binary)
+    return refuseBinary("GL_ARB_get_program_binary not supported");
   // Only the bytes from the cursor to the end are passed, so a moved cursor
   // never makes GL read past the block.
-  const GLsizei remaining = binary->getLength() - binary->getPos();
+  const GLsizei remaining = binary && binary->isOk() ? binary->getLength() - binary->getPos() : 0;
   if (remaining < 1)
-    return false;
-  glProgramBinary(program, format, binary->getCurPtr(), remaining);
-  return isLinked();
+    return refuseBinary("no bytes");
+  // As for stage loads, an error left pending by earlier GL work fails the
+  // load; it would otherwise be taken for GL's verdict on these bytes.
+  GLenum code = glGetError();
+  if (code == GL_NO_ERROR) {
+    glProgramBinary(program, format, binary->getCurPtr(), remaining);
+    code = glGetError();
+  }
+  if (code != GL_NO_ERROR) {
+    glErrorText = glErrorCodeName(code);
+    return refuseBinary(glErrorText);
+  }
+  if (isLinked())
+    return true;
+  // GL took the call but not the bytes; its info log, if any, says why.
+  refuseBinary("not linked");
+  appendProgramLog(program);
+  return false;
 }
 
 bool ShaderProgram::loadBinary(const char* fileName, GLenum format) {
   if (!GLEW_ARB_get_program_binary)
-    return false;
+    return refuseBinary("GL_ARB_get_program_binary not supported");
   DataBuffer binary(fileName);
+  if (!binary.isOk() || binary.getLength() < 0)
+    return refuseBinary(std::string("cannot read ") + fileName);
   return loadBinary(&binary, format);
 }
 

@@ -123,10 +123,15 @@ bool ShaderProgram::setUniform(GLint location, GLuint value) {
 }
 
 bool ShaderProgram::setUniformChecked(GLint location, GLint value) {
-  if (location == -1)
+  if (location < 0)
     return false;
   glUniform1i(location, value);
   return true;
+}
+
+bool ShaderProgram::setUniformChecked(const char* name, GLint value) {
+  // GL answers -1, its only negative location, for an absent name.
+  return setUniformChecked(getUniformLocation(name), value);
 }
 
 Vector4 ShaderProgram::getUniformVector(const char* name) const {

@@ -1,5 +1,7 @@
 #include <tesskit/util/data_buffer.h>
 
+#include <tesskit/util/atomic_file.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -77,14 +79,9 @@ bool DataBuffer::getString(std::string& out, int delimiter) {
 }
 
 bool DataBuffer::saveToFile(const char* name) const {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0)
-    return false;
   // A failed read leaves a negative length and no valid bytes: write none.
-  if (length > 0)
-    (void)!::write(fd, data, static_cast<size_t>(length));
-  ::close(fd);
-  return true;
+  const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+  return writeFileAtomically(name, data, size);
 }
 
 } // namespace tesskit

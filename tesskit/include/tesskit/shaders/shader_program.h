@@ -48,8 +48,10 @@ public:
   // GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER. The first load with a
   // usable source creates the program object.
   bool loadShader(const char* fileName, GLenum type);
-  bool loadShader(DataBuffer* source, GLenum type); // source holds >= 1 byte
-  bool compileShader(GLuint shader, DataBuffer* source);
+  // A null buffer or one without bytes gives false and a log line, with no
+  // GL call (and no program object made).
+  bool loadShader(const DataBuffer* source, GLenum type);
+  bool compileShader(GLuint shader, const DataBuffer* source);
   bool link();
   bool isLinked() const; // GL_LINK_STATUS of the program
 
@@ -58,12 +60,12 @@ public:
   // "--geometry", "--tesscontrol" and "--tesseval" header lines (any case);
   // every section found is loaded, in that order, then the program is linked.
   bool loadComposite(const char* fileName);
-  bool loadComposite(DataBuffer* composite);
+  bool loadComposite(const DataBuffer* composite); // null or empty: false, logged
   // A vertex and a fragment stage, then link. From files: a rejected fragment
   // file makes the result false even when the link succeeds; a rejected
   // vertex file does not. Null buffers are skipped.
   bool loadShaders(const char* vertexFile, const char* fragmentFile);
-  bool loadShaders(DataBuffer* vertex, DataBuffer* fragment);
+  bool loadShaders(const DataBuffer* vertex, const DataBuffer* fragment);
 
   std::string getLog() const { return log; }
   // True when no GL error was pending; otherwise logs the error's name.
@@ -80,14 +82,20 @@ public:
   bool setAttribute(const char* name, GLint components, GLsizei stride, GLintptr offset,
                     GLenum type, bool normalize);
 
-  // Program binaries (GL_ARB_get_program_binary). getBinary returns a buffer
-  // that owns its block, or null. loadBinary needs an existing program object
-  // (made by a stage load or createProgram) and never creates one; it passes
-  // the bytes from the buffer's cursor to its end.
+  // Program binaries (OpenGL 4.1 or GL_ARB_get_program_binary). getBinary
+  // returns a buffer that owns its block, or null. saveBinary writes it with
+  // DataBuffer::saveToFile (never a half-written file) and is false when
+  // there is no binary or the file could not be written. loadBinary needs an
+  // existing program object (made by a stage load or createProgram) and never
+  // creates one; it passes the bytes from the buffer's cursor to its end.
+  // Each loadBinary failure appends "Binary not loaded: " and its reason to
+  // the log: no program object, no bytes, "cannot read <file>", the name of
+  // the GL error that refused the bytes (or was already pending), or "not
+  // linked" followed by GL's info log.
   bool createProgram(); // glCreateProgram unless one exists; true when one does
   std::unique_ptr<DataBuffer> getBinary(GLenum* format);
   bool saveBinary(const char* fileName, GLenum* format);
-  bool loadBinary(DataBuffer* binary, GLenum format);
+  bool loadBinary(const DataBuffer* binary, GLenum format);
   bool loadBinary(const char* fileName, GLenum format);
 
   // Uniforms. The program must be bound (bind()) first: GL's uniform calls
@@ -111,8 +119,10 @@ public:
   bool setUniform(GLint location, float value);
   bool setUniform(GLint location, GLint value);
   bool setUniform(GLint location, GLuint value);
-  // Refuses location -1 (false, no GL call).
+  // Refuses every negative location (false, no GL call).
   bool setUniformChecked(GLint location, GLint value);
+  // By name: false, with no uniform call, when the name is absent (-1).
+  bool setUniformChecked(const char* name, GLint value);
 
   GLint getUniformLocation(const char* name) const;
   // The first four float components of a uniform (missing ones 0); zeros for
@@ -146,12 +156,13 @@ public:
   static void setPatchDefaultOuterLevel(const float* values); // four floats
   static void setPatchDefaultInnerLevel(const float* values); // two floats
 
-  // State for the owner: flags and GL names.
+  // State for the owner: flags and GL names. Values are read with get...(),
+  // yes/no states with a question (isLinked, wasLinked, needsRelink).
   bool wasLinked() const { return linked; }
   bool needsRelink() const { return relinkNeeded; }
-  GLuint programId() const { return program; }
-  GLuint shaderId(GLenum type) const; // 0 for none or an unknown type
-  const std::string& lastGlError() const { return glErrorText; }
+  GLuint getProgramId() const { return program; }
+  GLuint getShaderId(GLenum type) const; // 0 for none or an unknown type
+  const std::string& getLastGlError() const { return glErrorText; }
 
 private:
   // A stage type's field and the log line of its load; null for other types.
@@ -161,6 +172,8 @@ private:
     const char* logLine;
   };
   static const Stage* findStage(GLenum type);
+  bool hasSource(const DataBuffer* source); // logs when it has no bytes
+  bool refuseBinary(const std::string& reason);
   GLint programParameter(GLenum parameter) const;
   GLint blockParameter(GLuint index, GLenum parameter) const;
 

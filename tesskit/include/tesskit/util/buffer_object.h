@@ -16,7 +16,7 @@ class BufferObject {
 public:
   // Generates a name (glGenBuffersARB, or glGenBuffers where the loader has
   // no ARB entry point). GL makes it a buffer only at its first bind, so on a
-  // conforming driver this returns false while id() is already usable.
+  // conforming driver this returns false while getId() is already usable.
   bool create();
   void destroy(); // glDeleteBuffers; the fields keep their values
   void bind(GLenum target);

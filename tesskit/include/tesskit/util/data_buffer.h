@@ -40,8 +40,10 @@ public:
   // consumes a following "\n". A delimiter outside 0..127 matches no byte.
   // False, with out unchanged, when the cursor is already at the end.
   bool getString(std::string& out, int delimiter);
-  // Writes the whole block (an empty file when length is not positive).
-  // False when the file cannot be opened.
+  // Writes the whole block, whatever the cursor (an empty file when length
+  // is not positive), through writeFileAtomically: the file holds its old
+  // content or all of the block, never a part. False when the file could not
+  // be written.
   bool saveToFile(const char* fileName) const;
 
   int32_t getLength() const { return length; }
