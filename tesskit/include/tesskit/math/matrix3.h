@@ -2,7 +2,8 @@
 // Matrix3: a 3x3 float32 matrix, row-major (element (r, c) is m[3r + c]),
 // acting on column vectors. Exactly nine floats; converts to const float*
 // for glUniformMatrix3fv with transpose GL_TRUE. Default construction leaves
-// the elements unset. Angles are radians; sines and cosines are single
+// the elements unset; the other constructors are constexpr. == and != compare
+// the elements, never the addresses. Angles are radians; sines and cosines are single
 // precision. Note the sense of the axis rotations: they turn clockwise seen
 // from the positive end of the axis, the opposite of Matrix4::rotateX/Y/Z.
 
@@ -17,12 +18,13 @@ struct Matrix3 {
   float m[9];
 
   Matrix3() = default;
-  Matrix3(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7,
-          float a8)
+  constexpr Matrix3(float a0, float a1, float a2, float a3, float a4, float a5, float a6,
+                    float a7, float a8)
       : m{a0, a1, a2, a3, a4, a5, a6, a7, a8} {}
-  explicit Matrix3(float d) : m{d, 0, 0, 0, d, 0, 0, 0, d} {}
-  explicit Matrix3(const Vector3& d) : m{d.x, 0, 0, 0, d.y, 0, 0, 0, d.z} {}
-  explicit Matrix3(const float* p) : m{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]} {}
+  constexpr explicit Matrix3(float d) : m{d, 0, 0, 0, d, 0, 0, 0, d} {}
+  constexpr explicit Matrix3(const Vector3& d) : m{d.x, 0, 0, 0, d.y, 0, 0, 0, d.z} {}
+  constexpr explicit Matrix3(const float* p)
+      : m{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]} {}
 
   operator const float*() const { return m; }
 
@@ -117,6 +119,15 @@ inline Matrix3 operator*(const Matrix3& a, const Matrix3& b) {
   return r;
 }
 inline Matrix3& Matrix3::operator*=(const Matrix3& b) { return *this = *this * b; }
+
+// Element by element with IEEE rules (NaN differs from itself, 0 equals -0).
+constexpr bool operator==(const Matrix3& a, const Matrix3& b) {
+  for (int k = 0; k < 9; ++k)
+    if (!(a.m[k] == b.m[k]))
+      return false;
+  return true;
+}
+constexpr bool operator!=(const Matrix3& a, const Matrix3& b) { return !(a == b); }
 
 inline Matrix3 operator+(const Matrix3& a, const Matrix3& b) { return Matrix3(a) += b; }
 inline Matrix3 operator-(const Matrix3& a, const Matrix3& b) { return Matrix3(a) -= b; }

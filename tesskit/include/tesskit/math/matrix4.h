@@ -3,7 +3,8 @@
 // acting on column vectors: in a * b, b applies first; translation sits in
 // m[3], m[7], m[11]. Exactly sixteen floats; converts to const float* for
 // glUniformMatrix4fv with transpose GL_TRUE, so shaders see the same rows.
-// Default construction leaves the elements unset.
+// Default construction leaves the elements unset; the other constructors
+// are constexpr. == and != compare the elements, never the addresses.
 //
 // The transform builders are static members. Angles are radians, except the
 // field of view of perspective(), which is degrees. Sines, cosines and the
@@ -32,17 +33,18 @@ struct Matrix4 {
   float m[16];
 
   Matrix4() = default;
-  explicit Matrix4(float d) : m{d, 0, 0, 0, 0, d, 0, 0, 0, 0, d, 0, 0, 0, 0, d} {}
-  explicit Matrix4(const Vector3& v) : m{v.x, 0, 0, 0, 0, v.y, 0, 0, 0, 0, v.z, 0, 0, 0, 0, 1} {}
-  explicit Matrix4(const Vector4& v)
+  constexpr explicit Matrix4(float d) : m{d, 0, 0, 0, 0, d, 0, 0, 0, 0, d, 0, 0, 0, 0, d} {}
+  constexpr explicit Matrix4(const Vector3& v)
+      : m{v.x, 0, 0, 0, 0, v.y, 0, 0, 0, 0, v.z, 0, 0, 0, 0, 1} {}
+  constexpr explicit Matrix4(const Vector4& v)
       : m{v.x, 0, 0, 0, 0, v.y, 0, 0, 0, 0, v.z, 0, 0, 0, 0, v.w} {}
-  Matrix4(float e0, float e1, float e2, float e3, float e4, float e5, float e6, float e7, float e8,
-          float e9, float e10, float e11, float e12, float e13, float e14, float e15)
+  constexpr Matrix4(float e0, float e1, float e2, float e3, float e4, float e5, float e6, float e7,
+                    float e8, float e9, float e10, float e11, float e12, float e13, float e14,
+                    float e15)
       : m{e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15} {}
-  explicit Matrix4(const float* p) {
-    for (int k = 0; k < 16; ++k)
-      m[k] = p[k];
-  }
+  constexpr explicit Matrix4(const float* p)
+      : m{p[0], p[1], p[2],  p[3],  p[4],  p[5],  p[6],  p[7],
+          p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]} {}
 
   operator const float*() const { return m; }
 
@@ -183,6 +185,15 @@ inline Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
   return r;
 }
 inline Matrix4& Matrix4::operator*=(const Matrix4& b) { return *this = *this * b; }
+
+// Element by element with IEEE rules (NaN differs from itself, 0 equals -0).
+constexpr bool operator==(const Matrix4& a, const Matrix4& b) {
+  for (int k = 0; k < 16; ++k)
+    if (!(a.m[k] == b.m[k]))
+      return false;
+  return true;
+}
+constexpr bool operator!=(const Matrix4& a, const Matrix4& b) { return !(a == b); }
 
 inline Matrix4 operator+(const Matrix4& a, const Matrix4& b) { return Matrix4(a) += b; }
 inline Matrix4 operator-(const Matrix4& a, const Matrix4& b) { return Matrix4(a) -= b; }

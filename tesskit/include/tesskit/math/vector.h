@@ -3,9 +3,13 @@
 //
 // Each is exactly its components, packed, so it converts to a const float*
 // for GL (glUniform{2,3,4}fv with a count of 1). Default construction leaves
-// the components unset. No operation allocates or reports errors: degenerate
-// input gives IEEE infinities or NaN. random() draws from the standard rand()
-// and is not thread-safe; the library never seeds it.
+// the components unset; the other constructors and the Zero and One
+// constants are constexpr. == and != compare component by component with
+// IEEE rules (NaN differs from itself, 0 equals -0), never the addresses.
+// +, -, unary - and the scalar * return new vectors. No operation allocates
+// or reports errors: degenerate input gives IEEE infinities or NaN. random()
+// draws from the standard rand() and is not thread-safe; the library never
+// seeds it.
 
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +27,7 @@ inline float randomComponent() {
 constexpr float kRandomMinLengthSquared = 0.0001f;
 
 // Limits c to [lo, hi]; with crossed bounds lo wins below, hi above.
-inline void clampComponent(float& c, float lo, float hi) {
+constexpr void clampComponent(float& c, float lo, float hi) {
   if (lo > c)
     c = lo;
   else if (c > hi)
@@ -35,9 +39,9 @@ struct Vector2 {
   float x, y;
 
   Vector2() = default;
-  Vector2(float x_, float y_) : x(x_), y(y_) {}
+  constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
 
-  Vector2& operator*=(float s) {
+  constexpr Vector2& operator*=(float s) {
     x *= s;
     y *= s;
     return *this;
@@ -60,10 +64,10 @@ struct Vector3 {
   float x, y, z;
 
   Vector3() = default;
-  explicit Vector3(float s) : x(s), y(s), z(s) {}
-  Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+  constexpr explicit Vector3(float s) : x(s), y(s), z(s) {}
+  constexpr Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-  Vector3& operator*=(float s) {
+  constexpr Vector3& operator*=(float s) {
     x *= s;
     y *= s;
     z *= s;
@@ -102,9 +106,9 @@ struct Vector4 {
   float x, y, z, w;
 
   Vector4() = default;
-  Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
-  Vector4& operator*=(float s) {
+  constexpr Vector4& operator*=(float s) {
     x *= s;
     y *= s;
     z *= s;
@@ -146,12 +150,58 @@ static_assert(sizeof(Vector3) == 3 * sizeof(float) && std::is_standard_layout_v<
 static_assert(sizeof(Vector4) == 4 * sizeof(float) && std::is_standard_layout_v<Vector4>);
 static_assert(std::is_trivially_copyable_v<Vector3> && std::is_trivially_default_constructible_v<Vector3>);
 
-inline Vector3 operator-(const Vector3& a, const Vector3& b) {
+// Defined here, where the types are complete: constant expressions, so no
+// other static initialiser can see them unset.
+inline constexpr Vector2 Vector2::Zero(0.0f, 0.0f);
+inline constexpr Vector2 Vector2::One(1.0f, 1.0f);
+inline constexpr Vector3 Vector3::Zero(0.0f);
+inline constexpr Vector3 Vector3::One(1.0f);
+inline constexpr Vector4 Vector4::Zero(0.0f, 0.0f, 0.0f, 0.0f);
+inline constexpr Vector4 Vector4::One(1.0f, 1.0f, 1.0f, 1.0f);
+
+constexpr bool operator==(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
+constexpr bool operator==(const Vector3& a, const Vector3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+constexpr bool operator==(const Vector4& a, const Vector4& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+constexpr bool operator!=(const Vector2& a, const Vector2& b) { return !(a == b); }
+constexpr bool operator!=(const Vector3& a, const Vector3& b) { return !(a == b); }
+constexpr bool operator!=(const Vector4& a, const Vector4& b) { return !(a == b); }
+
+constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return Vector2(a.x + b.x, a.y + b.y); }
+constexpr Vector2 operator-(const Vector2& a, const Vector2& b) { return Vector2(a.x - b.x, a.y - b.y); }
+constexpr Vector2 operator-(const Vector2& v) { return Vector2(-v.x, -v.y); }
+constexpr Vector2 operator*(const Vector2& v, float s) { return Vector2(v.x * s, v.y * s); }
+constexpr Vector2 operator*(float s, const Vector2& v) { return v * s; }
+
+constexpr Vector3 operator+(const Vector3& a, const Vector3& b) {
+  return Vector3(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+constexpr Vector3 operator-(const Vector3& a, const Vector3& b) {
   return Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
 }
-inline Vector3 operator/(const Vector3& v, float s) { return Vector3(v.x / s, v.y / s, v.z / s); }
-inline float dot(const Vector3& a, const Vector3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
-inline Vector3 cross(const Vector3& a, const Vector3& b) {
+constexpr Vector3 operator-(const Vector3& v) { return Vector3(-v.x, -v.y, -v.z); }
+constexpr Vector3 operator*(const Vector3& v, float s) { return Vector3(v.x * s, v.y * s, v.z * s); }
+constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
+// A true division of each component, not a product with 1/s.
+constexpr Vector3 operator/(const Vector3& v, float s) { return Vector3(v.x / s, v.y / s, v.z / s); }
+
+constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
+  return Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+}
+constexpr Vector4 operator-(const Vector4& a, const Vector4& b) {
+  return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+}
+constexpr Vector4 operator-(const Vector4& v) { return Vector4(-v.x, -v.y, -v.z, -v.w); }
+constexpr Vector4 operator*(const Vector4& v, float s) {
+  return Vector4(v.x * s, v.y * s, v.z * s, v.w * s);
+}
+constexpr Vector4 operator*(float s, const Vector4& v) { return v * s; }
+
+constexpr float dot(const Vector3& a, const Vector3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+constexpr Vector3 cross(const Vector3& a, const Vector3& b) {
   return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 // No test of the length: a zero vector gives NaN components.
