@@ -2,11 +2,16 @@
 // through the X server as a user and a window manager would.
 #include "gl_fixture.h"
 
+#include <tesskit/shaders/shader_program.h>
+
 #include "tess/interaction.h"
 #include "tess/stages.h"
 #include "test_files.h"
+#include "tools/triangle_levels.h"
 #include "tools/xdriver.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -54,9 +59,25 @@ protected:
   // Waits for the end and collects both outputs.
   int finish() {
     const int status = waitChild(child, 20000);
-    drainFd(child.outFd, out);
-    drainFd(child.errFd, err);
+    out += child.out;
+    err += child.err;
+    child.out.clear();
+    child.err.clear();
     return status;
+  }
+
+  // Presses a level key and waits for its title and then, when the levels
+  // change the triangles, for the frame drawn for them; returns the frame.
+  Image pressLevelKey(Window window, char key, Interaction& levels, const Image& before) {
+    const Interaction old = levels;
+    applyKey(levels, static_cast<unsigned char>(key));
+    sendKey(display, window, key);
+    const std::string title = titleText(levels.innerLevel, levels.outerLevel);
+    EXPECT_TRUE(waitForTitle(display, window, title, 20000))
+        << "key " << key << ": " << windowTitle(display, window);
+    if (sameTessellation(old.innerLevel, old.outerLevel, levels.innerLevel, levels.outerLevel))
+      return before;
+    return captureAfterChange(display, window, before, 20000);
   }
 
   // Standard error without the X library's and driver's own notices.
@@ -80,6 +101,27 @@ protected:
   std::string out, err;
 };
 
+// Empty when the demo's window can be read through X on this driver, else
+// why not: zink (OpenGL on Vulkan) presents nothing that X can read in Xvfb,
+// the window stays black; everything read back through GL works there.
+std::string windowPixelsUnreadable() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* driver = std::getenv("GALLIUM_DRIVER");
+  if ((renderer && std::strstr(renderer, "zink")) || (driver && std::strcmp(driver, "zink") == 0))
+    return std::string("the window's pixels cannot be read through X on ") +
+           (renderer ? renderer : "zink") + ": zink's windows stay black in Xvfb";
+  return "";
+}
+
+#define SKIP_UNLESS_WINDOW_PIXELS_READABLE()                                                     \
+  do {                                                                                           \
+    const std::string why = windowPixelsUnreadable();                                            \
+    if (!why.empty())                                                                            \
+      GTEST_SKIP() << why;                                                                       \
+  } while (0)
+
+bool windowPixelsReadable() { return windowPixelsUnreadable().empty(); }
+
 GLint raw(GLenum limit) {
   GLint value = 0;
   glGetIntegerv(limit, &value);
@@ -92,7 +134,9 @@ TEST_F(DemoTest, ReportsAndEndsWhenTheWindowIsClosed) {
   const Window window = startAndFindWindow();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(windowTitle(display, window), kTitle);
-  captureSettled(display, window, 3000); // a frame has been drawn
+  if (windowPixelsReadable()) {
+    EXPECT_GT(litPixels(captureFirstFrame(display, window, 20000)), 0) << "a frame is drawn";
+  }
   sendClose(display, window);
   EXPECT_EQ(finish(), 0);
 
@@ -141,20 +185,22 @@ TEST_F(DemoTest, QuitKeysEndWithStatusZero) {
 }
 
 TEST_F(DemoTest, WireframeGrowsWithTheLevels) {
+  SKIP_UNLESS_WINDOW_PIXELS_READABLE();
   const Window window = startAndFindWindow();
   ASSERT_NE(window, 0u);
-  const Image level1 = captureSettled(display, window, 3000);
+  const Image level1 = captureFirstFrame(display, window, 20000);
   ASSERT_EQ(level1.width, 500);
   // The patch's outline at level 1 bounds the area of the wireframe.
   const Box patch = litBox(level1);
   ASSERT_GT(litPixels(level1), 200) << "the patch outline is drawn";
   ASSERT_LT(litPixels(level1), 500 * 500 / 10) << "lines, not a filled triangle";
 
-  for (const char* keys : {"+++", "***"})
-    for (const char* k = keys; *k; ++k)
-      sendKey(display, window, *k);
-  ASSERT_TRUE(waitForTitle(display, window, titleText(4, 4), 10000));
-  const Image raised = captureSettled(display, window, 3000);
+  // One key at a time: each frame is the one drawn after that key.
+  Interaction levels;
+  Image raised = level1;
+  for (const char* k = "+++***"; *k; ++k)
+    raised = pressLevelKey(window, *k, levels, raised);
+  ASSERT_EQ(windowTitle(display, window), titleText(4, 4));
   EXPECT_GT(litPixels(raised), litPixels(level1) * 3 / 2);
   int outside = 0;
   for (int y = 0; y < raised.height; ++y)
@@ -167,11 +213,12 @@ TEST_F(DemoTest, WireframeGrowsWithTheLevels) {
 }
 
 TEST_F(DemoTest, DragTurnsThePicture) {
+  SKIP_UNLESS_WINDOW_PIXELS_READABLE();
   const Window window = startAndFindWindow();
   ASSERT_NE(window, 0u);
-  const Image before = captureSettled(display, window, 3000);
+  const Image before = captureFirstFrame(display, window, 20000);
   sendDrag(display, window, 200, 250, 300, 250); // 90 degrees about z
-  Image after = captureSettled(display, window, 3000);
+  const Image after = captureAfterChange(display, window, before, 20000);
   EXPECT_NE(before.rgb, after.rgb);
   EXPECT_GT(litPixels(after), 200);
   EXPECT_EQ(windowTitle(display, window), kTitle) << "a drag leaves the title";
@@ -180,14 +227,15 @@ TEST_F(DemoTest, DragTurnsThePicture) {
 }
 
 TEST_F(DemoTest, ResizeKeepsTheProjectionsAspect) {
+  SKIP_UNLESS_WINDOW_PIXELS_READABLE();
   const Window window = startAndFindWindow();
   ASSERT_NE(window, 0u);
-  const Box square = litBox(captureSettled(display, window, 3000));
+  const Image full = captureFirstFrame(display, window, 20000);
+  const Box square = litBox(full);
   XResizeWindow(display, window, 500, 250);
   XFlush(display);
-  Image wide;
-  for (int tries = 0; tries < 50 && wide.height != 250; ++tries)
-    wide = captureSettled(display, window, 3000);
+  // The frame drawn for the new size, not the old one cut to it.
+  const Image wide = captureAfterChange(display, window, full, 20000);
   ASSERT_EQ(wide.height, 250);
   const Box half = litBox(wide);
   // Half the height shows the patch at half the size, not squashed.
@@ -219,6 +267,36 @@ TEST_F(DemoTest, VertexSyntaxErrorPrintsTheCompileLog) {
   ASSERT_EQ(out.substr(0, prefix.size()), prefix) << out;
   EXPECT_GT(out.size(), prefix.size() + 2) << "the compile log follows";
   EXPECT_EQ(out.find("TessControl"), std::string::npos);
+}
+
+// A log far larger than a pipe holds arrives whole while the harness waits:
+// the same text this process's own compile of the source gives.
+TEST_F(DemoTest, ThousandsOfCompileErrorsArriveWhole) {
+  std::string source = "#version 410 core\nin vec3 position;\nvoid main() {\n";
+  for (int i = 0; i < 3000; ++i)
+    source += "  float value" + std::to_string(i) + " = undeclaredName" + std::to_string(i) +
+              " + anotherUndeclaredName" + std::to_string(i) + ";\n";
+  source += "}\n";
+  writeStage("3.vsh", source);
+
+  // Loaded by the same relative name as the demo's, from the same folder.
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  ShaderProgram own;
+  const bool loaded = own.loadShader(kDemoStages[0].fileName, kDemoStages[0].type);
+  fs::current_path(here);
+  ASSERT_FALSE(loaded);
+  const std::string log = own.getLog();
+  ASSERT_NE(log.find("undeclaredName2999"), std::string::npos) << "every error is logged";
+  std::string expected = glslLine() + kDemoStages[0].failure;
+  expected.replace(expected.find("%s"), 2, log);
+
+  start();
+  EXPECT_EQ(finish(), 1);
+  ASSERT_GT(out.size(), 256u * 1024) << "more than a pipe holds";
+  EXPECT_TRUE(out == expected)
+      << out.size() << " bytes arrived, ending\n" << out.substr(out.size() - std::min<size_t>(out.size(), 300));
+  EXPECT_EQ(ourStderr(), "");
 }
 
 TEST_F(DemoTest, StagesThatDoNotLinkPrintTheLinkLog) {
@@ -344,7 +422,7 @@ TEST_F(DemoTest, CleanUnderValgrind) {
   sendDrag(display, window, 200, 200, 260, 240);
   sendKey(display, window, 'q');
   const int status = waitChild(child, 120000);
-  drainFd(child.outFd, out);
+  out = child.out;
   std::ifstream in(log);
   const std::string report((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(status, 0) << report;

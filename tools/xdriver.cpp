@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +25,54 @@ using Clock = std::chrono::steady_clock;
 
 bool expired(Clock::time_point start, int timeoutMs) {
   return Clock::now() - start > std::chrono::milliseconds(timeoutMs);
+}
+
+// Appends what fd holds now to text. False once the pipe has ended (or
+// failed), true while it may still bring more.
+bool readPipe(int fd, std::string& text) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got > 0)
+      text.append(chunk, static_cast<size_t>(got));
+    else if (got < 0 && errno == EINTR)
+      continue;
+    else
+      return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+void closePipe(int& fd) {
+  if (fd >= 0)
+    close(fd);
+  fd = -1;
+}
+
+// Waits up to waitMs for output on either pipe and reads all there is;
+// a pipe that has ended is closed.
+void readAvailable(ChildProcess& child, int waitMs) {
+  pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
+  if (child.outFd < 0 && child.errFd < 0) {
+    sleepMs(waitMs);
+    return;
+  }
+  if (poll(fds, 2, waitMs) <= 0)
+    return;
+  if (fds[0].revents && !readPipe(child.outFd, child.out))
+    closePipe(child.outFd);
+  if (fds[1].revents && !readPipe(child.errFd, child.err))
+    closePipe(child.errFd);
+}
+
+// After the child has ended: reads both pipes to their end (or to what is
+// there, should a process the child started still hold them) and closes them.
+void readToEnd(ChildProcess& child) {
+  if (child.outFd >= 0)
+    readPipe(child.outFd, child.out);
+  if (child.errFd >= 0)
+    readPipe(child.errFd, child.err);
+  closePipe(child.outFd);
+  closePipe(child.errFd);
 }
 
 Window searchTree(Display* display, Window parent, const std::string& title) {
@@ -96,13 +145,16 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
     return false;
   }
   const pid_t pid = fork();
-  if (pid < 0)
+  if (pid < 0) {
+    for (int fd : {out[0], out[1], err[0], err[1]})
+      close(fd);
     return false;
+  }
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    close(out[0]);
-    close(err[0]);
+    for (int fd : {out[0], out[1], err[0], err[1]})
+      close(fd);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0)
       _exit(126);
     std::vector<char*> argv;
@@ -120,6 +172,8 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
   child.pid = pid;
   child.outFd = out[0];
   child.errFd = err[0];
+  child.out.clear();
+  child.err.clear();
   return true;
 }
 
@@ -130,11 +184,14 @@ int waitChild(ChildProcess& child, int timeoutMs) {
     const pid_t done = waitpid(child.pid, &status, WNOHANG);
     if (done == child.pid) {
       child.pid = -1;
+      readToEnd(child);
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (done < 0 || expired(start, timeoutMs))
       return -1;
-    sleepMs(10);
+    // Wakes for output, for the pipes' end when the child exits, or after
+    // a short while to look at the child's state again.
+    readAvailable(child, 20);
   }
 }
 
@@ -144,19 +201,7 @@ void killChild(ChildProcess& child) {
     waitpid(child.pid, nullptr, 0);
     child.pid = -1;
   }
-}
-
-void drainFd(int fd, std::string& out) {
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got > 0)
-      out.append(chunk, static_cast<size_t>(got));
-    else if (got < 0 && errno == EINTR)
-      continue;
-    else
-      return;
-  }
+  readToEnd(child);
 }
 
 std::string windowTitle(Display* display, Window window) {
@@ -257,16 +302,45 @@ void sendClose(Display* display, Window window) {
   sendEvent(display, window, event);
 }
 
-Image captureSettled(Display* display, Window window, int timeoutMs) {
+Image captureWhen(Display* display, Window window, const std::function<bool(const Image&)>& ready,
+                  int timeoutMs) {
   const Clock::time_point start = Clock::now();
   Image last = capture(display, window);
-  for (;;) {
-    sleepMs(100);
-    Image next = capture(display, window);
-    if (next.rgb == last.rgb || expired(start, timeoutMs))
-      return next;
-    last = std::move(next);
+  while (!ready(last)) {
+    if (expired(start, timeoutMs))
+      return last;
+    sleepMs(10);
+    last = capture(display, window);
   }
+  for (;;) {
+    sleepMs(30);
+    Image next = capture(display, window);
+    if (next.rgb == last.rgb && next.width == last.width)
+      return next;
+    if (expired(start, timeoutMs))
+      return ready(next) ? next : last;
+    if (ready(next))
+      last = std::move(next);
+  }
+}
+
+Image captureFirstFrame(Display* display, Window window, int timeoutMs) {
+  return captureWhen(
+      display, window, [](const Image& image) { return litPixels(image) > 0; }, timeoutMs);
+}
+
+Image captureAfterChange(Display* display, Window window, const Image& before, int timeoutMs) {
+  return captureWhen(
+      display, window,
+      [&before](const Image& image) {
+        const int w = std::min(image.width, before.width);
+        const int h = std::min(image.height, before.height);
+        bool differs = false;
+        for (int y = 0; y < h && !differs; ++y)
+          differs = std::memcmp(image.at(0, y), before.at(0, y), 3 * static_cast<size_t>(w)) != 0;
+        return differs && litPixels(image) > 0;
+      },
+      timeoutMs);
 }
 
 bool writePng(const std::string& path, const Image& image) {

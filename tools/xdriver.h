@@ -8,26 +8,30 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 struct ChildProcess {
   pid_t pid = -1;
-  int outFd = -1; // child's standard output
-  int errFd = -1; // child's standard error
+  int outFd = -1;  // read end of the child's standard output; -1 once closed
+  int errFd = -1;  // read end of the child's standard error; -1 once closed
+  std::string out; // everything read from standard output so far
+  std::string err; // everything read from standard error so far
 };
 
 // Starts program with the given arguments in workDir. False when it cannot.
 bool startChild(const std::string& program, const std::vector<std::string>& args,
                 const std::string& workDir, ChildProcess& child);
-// Waits up to timeoutMs for the child to end. Returns its exit status, 128 +
-// signal when killed by one, or -1 on timeout (the child then keeps running).
+// Waits up to timeoutMs for the child to end, reading both of its outputs
+// into child.out and child.err all the while, so a child that writes more
+// than a pipe holds never blocks. Returns its exit status, 128 + signal when
+// killed by one, or -1 on timeout (the child then keeps running). Once the
+// child has ended, both pipes are read to their end and closed.
 int waitChild(ChildProcess& child, int timeoutMs);
-// Kills a child that is still running and reaps it.
+// Kills a child that is still running, reaps it and reads and closes its pipes.
 void killChild(ChildProcess& child);
-// Everything the child has written to fd so far (non-blocking), appended to out.
-void drainFd(int fd, std::string& out);
 
 // A window whose WM_NAME equals title, searched among the root's children
 // until timeoutMs passes; 0 when none appears.
@@ -65,8 +69,22 @@ struct Box {
 };
 Box litBox(const Image& image);
 
-// The window's pixels once two captures 100 ms apart agree (the frame has
-// settled), or the last capture after timeoutMs.
-Image captureSettled(Display* display, Window window, int timeoutMs);
+// Screenshots that wait for what they need. Each captures the window again
+// and again until the event it names is seen, then until two captures in a
+// row agree (the frame has settled), and returns the last capture. After
+// timeoutMs the last capture is returned as it is, so the caller's checks
+// show what the window held.
+//
+// A drawn frame: some pixel is lit. For the first frame after the window
+// appears.
+Image captureFirstFrame(Display* display, Window window, int timeoutMs);
+// A drawn frame that differs from before where both have pixels: after a
+// key that changes the picture (wait for its title first), a drag or a
+// resize. A resized window that still shows the old frame is not a change.
+Image captureAfterChange(Display* display, Window window, const Image& before, int timeoutMs);
+// The first capture for which ready holds, then settled as above.
+Image captureWhen(Display* display, Window window, const std::function<bool(const Image&)>& ready,
+                  int timeoutMs);
+
 bool writePng(const std::string& path, const Image& image);
 int litPixels(const Image& image);
