@@ -10,6 +10,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,4 +245,58 @@ TEST(DataBuffer, OwnershipOfBlocks) {
     EXPECT_TRUE(section.getString(out, '\n'));
     EXPECT_EQ(out, "bc");
   }
+}
+
+static_assert(std::is_nothrow_move_constructible_v<DataBuffer> &&
+              std::is_nothrow_move_assignable_v<DataBuffer>);
+static_assert(!std::is_copy_constructible_v<DataBuffer> && !std::is_copy_assignable_v<DataBuffer>);
+
+TEST(DataBuffer, MoveHandsTheBlockOver) {
+  // Leaks and double frees would show in the valgrind run of these tests.
+  TempDir dir;
+  const std::string name = dir.file("f", "line one\nline two");
+  DataBuffer read(name);
+  std::string line;
+  ASSERT_TRUE(read.getString(line, '\n'));
+  const uint8_t* block = read.getPtr(0);
+
+  DataBuffer moved(std::move(read));
+  EXPECT_EQ(moved.getPtr(0), block) << "the same block, not a copy";
+  EXPECT_EQ(moved.getLength(), 17);
+  EXPECT_EQ(moved.getPos(), 9);
+  EXPECT_EQ(moved.getFileName(), name);
+  ASSERT_TRUE(moved.getString(line, '\n'));
+  EXPECT_EQ(line, "line two");
+  // The moved-from buffer is empty and frees nothing.
+  EXPECT_FALSE(read.isOk());
+  EXPECT_EQ(read.getLength(), 0);
+  EXPECT_EQ(read.getPos(), 0);
+  EXPECT_EQ(read.getFileName(), "");
+  EXPECT_TRUE(read.atEnd());
+
+  // Move assignment frees the adopted block the target held.
+  DataBuffer target(std::malloc(32), 32, DataBuffer::Ownership::Adopt);
+  target = std::move(moved);
+  EXPECT_EQ(target.getPtr(0), block);
+  EXPECT_FALSE(moved.isOk());
+  target = std::move(target); // self-move keeps the block
+  EXPECT_EQ(target.getPtr(0), block);
+
+  // In a vector that grows, each block stays with its buffer.
+  std::vector<DataBuffer> buffers;
+  std::vector<const uint8_t*> blocks;
+  for (int i = 0; i < 20; ++i) {
+    void* adopted = std::malloc(4);
+    std::memset(adopted, i, 4);
+    blocks.push_back(static_cast<uint8_t*>(adopted));
+    buffers.emplace_back(adopted, 4, DataBuffer::Ownership::Adopt);
+  }
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(buffers[i].getPtr(0), blocks[i]) << i;
+    EXPECT_EQ(*buffers[i].getPtr(3), i) << i;
+  }
+  // A view moves as a view: the caller's block is never freed.
+  char caller[2] = {'v', 'w'};
+  { DataBuffer view(caller, 2); DataBuffer other(std::move(view)); }
+  EXPECT_EQ(caller[0], 'v');
 }

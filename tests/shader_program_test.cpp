@@ -3,6 +3,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 using namespace tesskit;
 
@@ -229,4 +233,133 @@ TEST_F(ShaderProgramTest, LongInfoLogsArriveWhole) {
   glGetShaderInfoLog(shader, length, nullptr, &info[0]);
   info.resize(static_cast<size_t>(length - 1));
   EXPECT_EQ(program.getLog(), "Loading vertex shader.\n" + info);
+}
+
+namespace {
+
+static_assert(std::is_nothrow_move_constructible_v<ShaderProgram> &&
+              std::is_nothrow_move_assignable_v<ShaderProgram>);
+static_assert(!std::is_copy_constructible_v<ShaderProgram> &&
+              !std::is_copy_assignable_v<ShaderProgram>);
+
+// A program that covers the viewport in one colour: a big triangle from
+// gl_VertexID, no attributes.
+const char* const kCoverVertex =
+    "#version 410 core\n"
+    "void main() {\n"
+    "  const vec2 p[3] = vec2[](vec2(-1, -1), vec2(3, -1), vec2(-1, 3));\n"
+    "  gl_Position = vec4(p[gl_VertexID], 0, 1);\n"
+    "}\n";
+
+std::string fillFragment(int red) {
+  return "#version 410 core\nout vec4 color;\nvoid main() { color = vec4(" +
+         std::to_string(red) + ".0 / 255.0, 0.5, 1.0, 1.0); }\n";
+}
+
+// Returned by value from one of two locals, so the move constructor runs
+// (no copy elision applies).
+ShaderProgram makeFillProgram(int red) {
+  ShaderProgram program;
+  ShaderProgram failed;
+  if (!loadSource(program, kCoverVertex, GL_VERTEX_SHADER) ||
+      !loadSource(program, fillFragment(red), GL_FRAGMENT_SHADER) || !program.link())
+    return failed;
+  return program;
+}
+
+// Draws with the program into a small offscreen framebuffer and returns the
+// red byte of the centre pixel; -1 when the framebuffer is not complete.
+int drawnRed(const ShaderProgram& program) {
+  GLuint fbo = 0, colour = 0, vao = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glGenRenderbuffers(1, &colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  int red = -1;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glViewport(0, 0, 4, 4);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    program.bind();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    program.unbind();
+    unsigned char pixel[4] = {};
+    glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    red = pixel[0];
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &colour);
+  glDeleteFramebuffers(1, &fbo);
+  return red;
+}
+
+} // namespace
+
+TEST_F(ShaderProgramTest, LinkedProgramsStillDrawAfterTheVectorGrows) {
+  std::vector<ShaderProgram> programs; // no reserve: every growth moves them all
+  std::vector<GLuint> ids;
+  for (int i = 0; i < 12; ++i) {
+    programs.push_back(makeFillProgram(20 * i));
+    ASSERT_NE(programs.back().getProgramId(), 0u) << i;
+    ids.push_back(programs.back().getProgramId());
+  }
+  ASSERT_GT(programs.capacity(), 1u);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(programs[i].getProgramId(), ids[i]) << i;
+    EXPECT_TRUE(glIsProgram(ids[i])) << i << ": not deleted by a moved-from copy";
+    EXPECT_TRUE(programs[i].wasLinked()) << i;
+    EXPECT_NE(programs[i].getLog().find("Link successfull\n"), std::string::npos) << i;
+    EXPECT_EQ(drawnRed(programs[i]), 20 * i) << i;
+  }
+  programs.clear();
+  for (int i = 0; i < 12; ++i)
+    EXPECT_FALSE(glIsProgram(ids[i])) << i << ": deleted once, by its owner";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ShaderProgramTest, ProgramReturnedByValueDraws) {
+  ShaderProgram program = makeFillProgram(200);
+  ASSERT_TRUE(program.isLinked()) << program.getLog();
+  EXPECT_EQ(drawnRed(program), 200);
+}
+
+TEST_F(ShaderProgramTest, MoveLeavesTheSourceOwningNothing) {
+  ShaderProgram first = makeFillProgram(60);
+  ShaderProgram second = makeFillProgram(120);
+  const GLuint firstId = first.getProgramId(), secondId = second.getProgramId();
+  const GLuint secondVertex = second.getShaderId(GL_VERTEX_SHADER);
+  ASSERT_TRUE(firstId && secondId && secondVertex);
+
+  // Move assignment releases what the target owned, then takes over.
+  first = std::move(second);
+  EXPECT_FALSE(glIsProgram(firstId)) << "the target's old program is deleted";
+  EXPECT_EQ(first.getProgramId(), secondId);
+  EXPECT_EQ(first.getShaderId(GL_VERTEX_SHADER), secondVertex);
+  EXPECT_TRUE(first.wasLinked());
+  EXPECT_EQ(drawnRed(first), 120);
+  // The moved-from object is as if new, and its destruction deletes nothing.
+  EXPECT_EQ(second.getProgramId(), 0u);
+  EXPECT_EQ(second.getShaderId(GL_VERTEX_SHADER), 0u);
+  EXPECT_FALSE(second.wasLinked());
+  EXPECT_TRUE(second.needsRelink());
+  EXPECT_EQ(second.getLog(), "");
+  { ShaderProgram gone(std::move(second)); }
+  EXPECT_TRUE(glIsProgram(secondId));
+  EXPECT_TRUE(glIsShader(secondVertex));
+
+  // Self-move keeps everything.
+  ShaderProgram& alias = first;
+  first = std::move(alias);
+  EXPECT_EQ(first.getProgramId(), secondId);
+  EXPECT_EQ(drawnRed(first), 120);
+
+  // A moved-from object can be used again from scratch.
+  EXPECT_TRUE(loadSource(second, kCoverVertex, GL_VERTEX_SHADER));
+  EXPECT_NE(second.getProgramId(), 0u);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace tesskit {
 
@@ -45,11 +46,38 @@ void appendInfoLog(ShaderProgram& self, std::string& log, GLuint object, GetIv g
 
 ShaderProgram::ShaderProgram() = default;
 
-ShaderProgram::~ShaderProgram() {
+ShaderProgram::~ShaderProgram() { release(); }
+
+ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept { takeFrom(other); }
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
+  if (this != &other) {
+    release();
+    takeFrom(other);
+  }
+  return *this;
+}
+
+void ShaderProgram::release() {
   const bool ownsNames = program || vertexShader || fragmentShader || geometryShader ||
                          tessControlShader || tessEvalShader;
   if (ownsNames && hasCurrentGlContext())
     clear();
+}
+
+void ShaderProgram::takeFrom(ShaderProgram& other) {
+  program = std::exchange(other.program, 0);
+  vertexShader = std::exchange(other.vertexShader, 0);
+  fragmentShader = std::exchange(other.fragmentShader, 0);
+  geometryShader = std::exchange(other.geometryShader, 0);
+  tessControlShader = std::exchange(other.tessControlShader, 0);
+  tessEvalShader = std::exchange(other.tessEvalShader, 0);
+  linked = std::exchange(other.linked, false);
+  relinkNeeded = std::exchange(other.relinkNeeded, true);
+  glErrorText = std::move(other.glErrorText);
+  other.glErrorText.clear();
+  log = std::move(other.log);
+  other.log.clear();
 }
 
 const ShaderProgram::Stage* ShaderProgram::findStage(GLenum type) {

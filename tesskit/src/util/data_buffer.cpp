@@ -8,6 +8,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tesskit {
 
@@ -42,6 +43,27 @@ DataBuffer::DataBuffer(const std::string& name) : fileName(name) {
 DataBuffer::~DataBuffer() {
   if (owned)
     std::free(data);
+}
+
+DataBuffer::DataBuffer(DataBuffer&& other) noexcept
+    : data(std::exchange(other.data, nullptr)), length(std::exchange(other.length, 0)),
+      pos(std::exchange(other.pos, 0)), fileName(std::move(other.fileName)),
+      owned(std::exchange(other.owned, false)) {
+  other.fileName.clear();
+}
+
+DataBuffer& DataBuffer::operator=(DataBuffer&& other) noexcept {
+  if (this != &other) {
+    if (owned)
+      std::free(data);
+    data = std::exchange(other.data, nullptr);
+    length = std::exchange(other.length, 0);
+    pos = std::exchange(other.pos, 0);
+    fileName = std::move(other.fileName);
+    other.fileName.clear();
+    owned = std::exchange(other.owned, false);
+  }
+  return *this;
 }
 
 uint8_t* DataBuffer::getPtr(int32_t offset) const {

@@ -5,9 +5,12 @@
 // Ownership: the object owns the program and the shader objects whose names
 // its fields hold and deletes them in clear() and on destruction. A shader
 // whose field was overwritten by a second load of the same stage stays
-// attached but is no longer deleted by the object. Copying and moving are
-// disabled. The destructor deletes only while a GL context is current: when
-// the context is already gone (a window closed before exit), its objects died
+// attached but is no longer deleted by the object. Move-only: a move hands
+// the GL names, flags and log over, and the moved-from object is left as if
+// newly constructed (owning nothing, so its destruction makes no GL call);
+// move assignment first releases what the target owned. Copying is disabled.
+// The destructor deletes only while a GL context is current: when the
+// context is already gone (a window closed before exit), its objects died
 // with it and no GL call is made.
 //
 // Reporting: operations return a bool; the reason for a failure is appended
@@ -40,6 +43,8 @@ public:
   ~ShaderProgram();
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
+  ShaderProgram(ShaderProgram&& other) noexcept;
+  ShaderProgram& operator=(ShaderProgram&& other) noexcept;
 
   // Deletes the program and the five recorded shaders; keeps the log.
   void clear();
@@ -173,6 +178,8 @@ private:
   };
   static const Stage* findStage(GLenum type);
   bool hasSource(const DataBuffer* source); // logs when it has no bytes
+  void release(); // clear() when names are owned and a context is current
+  void takeFrom(ShaderProgram& other);
   bool refuseBinary(const std::string& reason);
   GLint programParameter(GLenum parameter) const;
   GLint blockParameter(GLuint index, GLenum parameter) const;

@@ -7,7 +7,9 @@
 //    block allocated with std::malloc, which the buffer then frees.
 //  - from a file: DataBuffer(fileName) reads the whole file into a block it
 //    allocates itself and frees on destruction.
-// Copying is disabled, so a block is never freed twice.
+// Move-only, so a block is never freed twice: a move hands the block, length,
+// cursor, name and ownership over and leaves the moved-from buffer empty (no
+// block, length 0); move assignment first frees a block the target owned.
 //
 // Needs no GL context. No operation prints; callers test isOk() and
 // getLength() (a failed file read leaves a negative length) and report.
@@ -27,6 +29,8 @@ public:
 
   DataBuffer(const DataBuffer&) = delete;
   DataBuffer& operator=(const DataBuffer&) = delete;
+  DataBuffer(DataBuffer&& other) noexcept;
+  DataBuffer& operator=(DataBuffer&& other) noexcept;
 
   // True when the buffer has a block (a file of zero bytes has one).
   bool isOk() const { return data != nullptr; }
