@@ -23,20 +23,14 @@ Interaction interaction;
 // One triangle in the plane z = 0: three vertices of x, y, z.
 const float patchVertices[9] = {-2.0f, -2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 2.0f, -2.0f, 0.0f};
 
-const Vector3 kEye(3.0f, 3.0f, 3.0f);
-const Vector3 kUp(0.0f, 0.0f, 1.0f);
-
 void updateTitle() {
   glutSetWindowTitle(titleText(interaction.innerLevel, interaction.outerLevel).c_str());
 }
 
 void display() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const Vector3& r = interaction.rotation;
-  const Matrix4 mv = (Matrix4::rotateZ(toRadians(r.z)) * Matrix4::rotateY(toRadians(r.y))) *
-                     Matrix4::rotateX(toRadians(r.x));
   shaderProgram.bind();
-  shaderProgram.setUniform("mv", mv);
+  shaderProgram.setUniform("mv", modelView(interaction.rotation));
   shaderProgram.setUniform("inner", interaction.innerLevel);
   shaderProgram.setUniform("outer", interaction.outerLevel);
   glBindVertexArray(vao);
@@ -50,11 +44,8 @@ void display() {
 
 void reshape(int width, int height) {
   glViewport(0, 0, width, height);
-  const Matrix4 view = Matrix4::lookAt(kEye, Vector3::Zero, kUp);
-  const Matrix4 projection = Matrix4::perspective(60.0f, aspectRatio(width, height), 0.5f, 15.0f);
-  const Matrix4 proj = projection * view;
   shaderProgram.bind();
-  shaderProgram.setUniform("proj", proj);
+  shaderProgram.setUniform("proj", viewProjection(width, height));
   shaderProgram.unbind();
 }
 

@@ -4,6 +4,16 @@
 
 using namespace tesskit;
 
+namespace {
+
+const Vector3 kEye(3.0f, 3.0f, 3.0f);
+const Vector3 kUp(0.0f, 0.0f, 1.0f);
+const float kFieldOfViewDegrees = 60.0f;
+const float kNear = 0.5f;
+const float kFar = 15.0f;
+
+} // namespace
+
 KeyAction applyKey(Interaction& state, unsigned char key) {
   switch (key) {
   case 27:
@@ -59,4 +69,16 @@ float aspectRatio(int width, int height) {
   if (width <= 0 || height <= 0)
     return 1.0f;
   return static_cast<float>(width) / static_cast<float>(height);
+}
+
+Matrix4 modelView(const Vector3& r) {
+  return (Matrix4::rotateZ(toRadians(r.z)) * Matrix4::rotateY(toRadians(r.y))) *
+         Matrix4::rotateX(toRadians(r.x));
+}
+
+Matrix4 viewProjection(int width, int height) {
+  const Matrix4 view = Matrix4::lookAt(kEye, Vector3::Zero, kUp);
+  const Matrix4 projection =
+      Matrix4::perspective(kFieldOfViewDegrees, aspectRatio(width, height), kNear, kFar);
+  return projection * view;
 }

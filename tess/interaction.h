@@ -1,7 +1,9 @@
 #pragma once
-// The demo's interaction state and the arithmetic of its keys and drags.
+// The demo's interaction state, the arithmetic of its keys and drags, and
+// the view transforms built from them.
 // Pure: no GL and no freeglut call, so it is tested directly.
 
+#include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>
 
 #include <string>
@@ -36,3 +38,13 @@ std::string titleText(int innerLevel, int outerLevel);
 // width / height, or 1 for a window shrunk to nothing, so the projection
 // stays finite.
 float aspectRatio(int width, int height);
+
+// The model-view matrix "mv" from the rotation angles in degrees:
+// rotateZ(z) * rotateY(y) * rotateX(x), so x turns a vertex first, then y,
+// then z.
+tesskit::Matrix4 modelView(const tesskit::Vector3& rotationDegrees);
+
+// The view-projection "proj" for a window of width x height pixels:
+// perspective(60 degrees vertically, the window's aspectRatio, near 0.5,
+// far 15) * lookAt(eye (3, 3, 3), centre at the origin, up (0, 0, 1)).
+tesskit::Matrix4 viewProjection(int width, int height);
