@@ -35,7 +35,9 @@ void scalarVector(const float* e, const float* v, float* r) {
     r[i] = ((e[4 * i] * v[0] + e[4 * i + 1] * v[1]) + e[4 * i + 2] * v[2]) + e[4 * i + 3] * v[3];
 }
 
-// The elimination written out step by step on row references.
+// The elimination written out step by step on row references, skipping the
+// right-hand columns whose pivot-row entry is 0 in the first two steps (the
+// four-lane form does not skip them and must still agree).
 bool scalarInvert(float* m) {
   float w[4][8];
   for (int i = 0; i < 4; ++i)

@@ -177,10 +177,9 @@ inline Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {
     const float4 ai = load4(a.m + 4 * i);
-    store4(r.m + 4 * i, ((__builtin_shufflevector(ai, ai, 0, 0, 0, 0) * b0 +
-                          __builtin_shufflevector(ai, ai, 1, 1, 1, 1) * b1) +
-                         __builtin_shufflevector(ai, ai, 2, 2, 2, 2) * b2) +
-                            __builtin_shufflevector(ai, ai, 3, 3, 3, 3) * b3);
+    store4(r.m + 4 * i,
+           ((broadcast<0>(ai) * b0 + broadcast<1>(ai) * b1) + broadcast<2>(ai) * b2) +
+               broadcast<3>(ai) * b3);
   }
   return r;
 }
@@ -229,13 +228,15 @@ inline bool Matrix4::invert() {
   using namespace float4_detail;
   // Working rows: the matrix (left) beside the identity (right), four lanes
   // each. Rows are exchanged as whole values, never element by element. Lanes
-  // left of the pivot are updated too; they are never read again.
+  // left of the pivot are updated too; they are never read again. Every
+  // right-hand lane is updated as well: where the pivot row holds 0 the
+  // update subtracts a zero product, which leaves the lane as it was unless
+  // the multiplier is not finite, and then the whole result is NaN anyway.
   struct Row {
     float4 l, r;
   };
   Row r0{load4(m), float4{1, 0, 0, 0}}, r1{load4(m + 4), float4{0, 1, 0, 0}},
       r2{load4(m + 8), float4{0, 0, 1, 0}}, r3{load4(m + 12), float4{0, 0, 0, 1}};
-  const float4 zero = splat(0.0f);
 
   // Column 0.
   if (std::fabs(r3.l[0]) > std::fabs(r2.l[0]))
@@ -252,11 +253,9 @@ inline bool Matrix4::invert() {
     r1.l -= m1 * r0.l;
     r2.l -= m2 * r0.l;
     r3.l -= m3 * r0.l;
-    // Right-hand columns only where the pivot row's entry is not 0.
-    const int4 live = r0.r != zero;
-    r1.r = select(live, r1.r - m1 * r0.r, r1.r);
-    r2.r = select(live, r2.r - m2 * r0.r, r2.r);
-    r3.r = select(live, r3.r - m3 * r0.r, r3.r);
+    r1.r -= m1 * r0.r;
+    r2.r -= m2 * r0.r;
+    r3.r -= m3 * r0.r;
   }
 
   // Column 1.
@@ -270,12 +269,11 @@ inline bool Matrix4::invert() {
     const float4 m2 = splat(r2.l[1] / r1.l[1]), m3 = splat(r3.l[1] / r1.l[1]);
     r2.l -= m2 * r1.l;
     r3.l -= m3 * r1.l;
-    const int4 live = r1.r != zero;
-    r2.r = select(live, r2.r - m2 * r1.r, r2.r);
-    r3.r = select(live, r3.r - m3 * r1.r, r3.r);
+    r2.r -= m2 * r1.r;
+    r3.r -= m3 * r1.r;
   }
 
-  // Column 2: no skipping.
+  // Column 2.
   if (std::fabs(r3.l[2]) > std::fabs(r2.l[2]))
     std::swap(r3, r2);
   if (r2.l[2] == 0.0f)
