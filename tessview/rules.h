@@ -2,7 +2,8 @@
 // The counting rules of GL's tessellation primitive generator: for a patch's
 // settings, the segment count GL uses for each level and the number of
 // primitives it produces. Pure; needs no GL context. maxLevel is the
-// driver's GL_MAX_TESS_GEN_LEVEL (at least 64 on every GL 4 driver).
+// driver's GL_MAX_TESS_GEN_LEVEL (at least 64 on every GL 4 driver; any value
+// from 2 to 1 << 24 gives exact results).
 
 #include "tess_settings.h"
 
