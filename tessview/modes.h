@@ -1,0 +1,27 @@
+#pragma once
+// tessview's two ways of running, each returning the process's exit status.
+
+#include "options.h"
+#include "stage_sources.h"
+
+#include <string>
+#include <vector>
+
+namespace tessview {
+
+// Renders once offscreen, writes the PNG, prints "primitives: N, predicted:
+// M". 0 on success, 2 for a size beyond the driver's or a --shaders folder
+// without the stages, 1 for any other failure (nothing is written then).
+int runBatch(const Options& options);
+
+// The explorer window; returns only for a start-up failure.
+int runInteractive(const Options& options, int argc, char** argv);
+
+// The user's stages named by --shaders or --composite: the files to watch
+// and, when they can be read, their sources. False with error set (one line)
+// when they cannot; usage is then true for a folder without the stages (bad
+// usage) and false for a file that cannot be read.
+bool userStages(const Options& options, std::vector<std::string>& files,
+                std::vector<StageSource>& stages, std::string& error, bool& usage);
+
+} // namespace tessview

@@ -1,0 +1,27 @@
+#pragma once
+// Builds the explorer's GL program, with tesskit::ShaderProgram, from the
+// built-in sources or a user's stages. Needs a current OpenGL 4.1 context
+// with GLEW initialised.
+
+#include "stage_sources.h"
+#include "tess_settings.h"
+
+#include <tesskit/shaders/shader_program.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessview {
+
+// The built-in stages for the settings, named "built-in <stage>".
+std::vector<StageSource> builtinStages(const TessSettings& settings);
+
+// Loads every stage and links. On success returns the program; otherwise null,
+// with report holding what went wrong: for a stage, its compiler messages
+// with the file and line of each (nameLogLines); for the link, the linker's
+// log.
+std::unique_ptr<tesskit::ShaderProgram> buildProgram(const std::vector<StageSource>& stages,
+                                                     std::string& report);
+
+} // namespace tessview

@@ -1,0 +1,27 @@
+#pragma once
+// The explorer's window title. Pure: no GL.
+//
+//   quads, fractional_odd, inner 3.5 2, outer 1 2 3 4: 26 triangles (rules: 26) [GL: inner 5 3, outer 1 3 3 5]
+//
+// Domain, spacing, the levels as set (only those the
+// domain uses: triangles inner 1 and outer 1-3; quads all; isolines outer 1
+// and 2), what the driver counted and what the counting rules predict
+// (triangles, lines or points). When
+// GL uses a segment count other than a level as set (rounding by the
+// spacing, clamping to 1 and GL_MAX_TESS_GEN_LEVEL, the domain's special
+// cases), a bracket gives GL's segment counts for the same levels; for a
+// patch GL discards it says "[GL: discarded]".
+
+#include "tess_settings.h"
+
+#include <string>
+
+namespace tessview {
+
+// A level as set, in the fewest digits that read back as the same float.
+std::string levelText(float level);
+
+std::string titleText(const TessSettings& settings, long long counted, long long predicted,
+                      int maxLevel);
+
+} // namespace tessview
