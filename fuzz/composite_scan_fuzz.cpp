@@ -28,7 +28,7 @@ CompositeSections reference(std::string& text) {
       current = -1;
       const std::string name = toLower(trim(line.substr(2)));
       for (int k = 0; k < kCompositeStageCount && current < 0; ++k)
-        if (name == kCompositeKeywords[k])
+        if (name == kShaderStages[k].keyword)
           current = k;
     } else {
       open.end = buffer.getPos();

@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
 
   for (const DemoStage& stage : kDemoStages) {
     if (!shaderProgram.loadShader(stage.fileName, stage.type)) {
-      std::printf(stage.failure, shaderProgram.getLog().c_str());
+      // "Error loading tess eval shader: <log>": the stage's name, one format.
+      std::printf("Error loading %s shader: %s\n", findShaderStage(stage.type)->name,
+                  shaderProgram.getLog().c_str());
       return 1;
     }
   }

@@ -1,19 +1,22 @@
 #pragma once
 // The demo's five shader stages in load order: the file read from the working
-// directory, the stage type, and the line printed when the stage fails.
+// directory and the stage type. What else there is to know about a stage
+// (its name in the failure line, its log line) is in the library's stage
+// table, shader_stages.h.
+
+#include <tesskit/shaders/shader_stages.h>
 
 #include <GL/glew.h>
 
 struct DemoStage {
   const char* fileName;
   GLenum type;
-  const char* failure;
 };
 
 inline constexpr DemoStage kDemoStages[] = {
-    {"3.vsh", GL_VERTEX_SHADER, "Error loading vertex shader: %s\n"},
-    {"3.fsh", GL_FRAGMENT_SHADER, "Error loading fragment shader: %s\n"},
-    {"3.tcs", GL_TESS_CONTROL_SHADER, "Error loading tess control shader: %s\n"},
-    {"3.tes", GL_TESS_EVALUATION_SHADER, "Error loading tess eval shader: %s\n"},
-    {"3.gsh", GL_GEOMETRY_SHADER, "Error loading geometry shader: %s\n"},
+    {"3.vsh", GL_VERTEX_SHADER},
+    {"3.fsh", GL_FRAGMENT_SHADER},
+    {"3.tcs", GL_TESS_CONTROL_SHADER},
+    {"3.tes", GL_TESS_EVALUATION_SHADER},
+    {"3.gsh", GL_GEOMETRY_SHADER},
 };

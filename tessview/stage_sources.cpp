@@ -153,7 +153,7 @@ bool readComposite(const std::string& path, std::vector<StageSource>& stages, st
   for (CompositeStage stage : kRequired)
     if (std::none_of(read.begin(), read.end(),
                      [&](const StageSource& s) { return s.stage == stage; })) {
-      error = path + ": no --" + tesskit::kCompositeKeywords[stage] +
+      error = path + ": no --" + tesskit::kShaderStages[stage].keyword +
               " section (accepted: --vertex, --tesscontrol, --tesseval, --geometry, --fragment; "
               "vertex, tesseval and fragment are needed)";
       return false;

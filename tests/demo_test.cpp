@@ -288,8 +288,7 @@ TEST_F(DemoTest, ThousandsOfCompileErrorsArriveWhole) {
   ASSERT_FALSE(loaded);
   const std::string log = own.getLog();
   ASSERT_NE(log.find("undeclaredName2999"), std::string::npos) << "every error is logged";
-  std::string expected = glslLine() + kDemoStages[0].failure;
-  expected.replace(expected.find("%s"), 2, log);
+  const std::string expected = glslLine() + "Error loading vertex shader: " + log + "\n";
 
   start();
   EXPECT_EQ(finish(), 1);

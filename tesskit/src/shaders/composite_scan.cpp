@@ -6,13 +6,10 @@
 
 namespace tesskit {
 
-const char* const kCompositeKeywords[kCompositeStageCount] = {"vertex", "fragment", "geometry",
-                                                              "tesscontrol", "tesseval"};
-
 int compositeKeyword(const std::string& headerName) {
   const std::string name = toLower(trim(headerName));
   for (int k = 0; k < kCompositeStageCount; ++k)
-    if (name == kCompositeKeywords[k])
+    if (name == kShaderStages[k].keyword)
       return k;
   return -1;
 }

@@ -7,10 +7,6 @@
 namespace tesskit {
 
 namespace {
-const GLenum kCompositeTypes[kCompositeStageCount] = {
-    GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER, GL_TESS_CONTROL_SHADER,
-    GL_TESS_EVALUATION_SHADER};
-
 bool hasBytes(const DataBuffer& buffer) { return buffer.isOk() && buffer.getLength() >= 1; }
 } // namespace
 
@@ -36,7 +32,7 @@ bool ShaderProgram::loadComposite(const DataBuffer* composite) {
       continue;
     // A view into the composite's block: nothing is copied.
     DataBuffer section(composite->getPtr(range.start), range.end - range.start);
-    if (!loadShader(&section, kCompositeTypes[k]))
+    if (!loadShader(&section, kShaderStages[k].type))
       return false;
   }
   return link();

@@ -59,19 +59,17 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
 }
 
 void ShaderProgram::release() {
-  const bool ownsNames = program || vertexShader || fragmentShader || geometryShader ||
-                         tessControlShader || tessEvalShader;
+  bool ownsNames = program != 0;
+  for (GLuint shader : shaders)
+    ownsNames = ownsNames || shader != 0;
   if (ownsNames && hasCurrentGlContext())
     clear();
 }
 
 void ShaderProgram::takeFrom(ShaderProgram& other) {
   program = std::exchange(other.program, 0);
-  vertexShader = std::exchange(other.vertexShader, 0);
-  fragmentShader = std::exchange(other.fragmentShader, 0);
-  geometryShader = std::exchange(other.geometryShader, 0);
-  tessControlShader = std::exchange(other.tessControlShader, 0);
-  tessEvalShader = std::exchange(other.tessEvalShader, 0);
+  for (int k = 0; k < kCompositeStageCount; ++k)
+    shaders[k] = std::exchange(other.shaders[k], 0);
   linked = std::exchange(other.linked, false);
   relinkNeeded = std::exchange(other.relinkNeeded, true);
   glErrorText = std::move(other.glErrorText);
@@ -80,35 +78,18 @@ void ShaderProgram::takeFrom(ShaderProgram& other) {
   other.log.clear();
 }
 
-const ShaderProgram::Stage* ShaderProgram::findStage(GLenum type) {
-  static const Stage stages[] = {
-      {GL_VERTEX_SHADER, &ShaderProgram::vertexShader, "Loading vertex shader.\n"},
-      {GL_FRAGMENT_SHADER, &ShaderProgram::fragmentShader, "Loading fragment shader.\n"},
-      {GL_GEOMETRY_SHADER, &ShaderProgram::geometryShader, "Loading geometry shader.\n"},
-      {GL_TESS_CONTROL_SHADER, &ShaderProgram::tessControlShader,
-       "Loading tesselation control shader.\n"},
-      {GL_TESS_EVALUATION_SHADER, &ShaderProgram::tessEvalShader,
-       "Loading tesselation evaluation shader.\n"},
-  };
-  for (const Stage& stage : stages)
-    if (stage.type == type)
-      return &stage;
-  return nullptr;
-}
-
 GLuint ShaderProgram::getShaderId(GLenum type) const {
-  const Stage* stage = findStage(type);
-  return stage ? this->*stage->field : 0;
+  const ShaderStage* stage = findShaderStage(type);
+  return stage ? shaders[stage - kShaderStages] : 0;
 }
 
 void ShaderProgram::clear() {
   glDeleteProgram(program);
-  glDeleteShader(vertexShader);
-  glDeleteShader(fragmentShader);
-  glDeleteShader(geometryShader);
-  glDeleteShader(tessControlShader);
-  glDeleteShader(tessEvalShader);
-  program = vertexShader = fragmentShader = geometryShader = tessControlShader = tessEvalShader = 0;
+  program = 0;
+  for (GLuint& shader : shaders) {
+    glDeleteShader(shader);
+    shader = 0;
+  }
   linked = false;
   relinkNeeded = true;
 }
@@ -146,13 +127,13 @@ bool ShaderProgram::loadShader(const DataBuffer* source, GLenum type) {
   // The shader is created before the type is examined, so an unknown type
   // leaves GL's GL_INVALID_ENUM pending for the next check.
   const GLuint shader = glCreateShader(type);
-  const Stage* stage = findStage(type);
+  const ShaderStage* stage = findShaderStage(type);
   if (!stage) {
     log += "Unknown shader type.\n";
     return false;
   }
   log += stage->logLine;
-  this->*stage->field = shader;
+  shaders[stage - kShaderStages] = shader;
   if (!compileShader(shader, source))
     return false;
   glAttachShader(program, shader);

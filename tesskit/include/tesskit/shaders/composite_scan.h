@@ -8,15 +8,15 @@
 // last content line (its "\n" included). A keyword that heads several
 // sections keeps the last one with at least one content line.
 
+#include <tesskit/shaders/shader_stages.h>
+
 #include <cstdint>
 #include <string>
 
 namespace tesskit {
 
-// Stages in load order, with their section keywords.
-enum CompositeStage { kCompositeVertex, kCompositeFragment, kCompositeGeometry,
-                      kCompositeTessControl, kCompositeTessEval, kCompositeStageCount };
-extern const char* const kCompositeKeywords[kCompositeStageCount];
+// Sections are found for the stages of kShaderStages (shader_stages.h), by
+// their keywords; ranges[k] is the text of kShaderStages[k].
 
 struct SectionRange {
   int32_t start = 0;
@@ -30,7 +30,8 @@ struct CompositeSections {
 
 // Scans bytes [from, length) of text.
 CompositeSections scanComposite(const uint8_t* text, int32_t length, int32_t from);
-// The keyword a header name (the text after "--") selects, or -1.
+// The position in kShaderStages of the keyword a header name (the text after
+// "--") selects, or -1.
 int compositeKeyword(const std::string& headerName);
 
 } // namespace tesskit

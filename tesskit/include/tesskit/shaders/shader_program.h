@@ -22,6 +22,8 @@
 // (geometry 3.2, tessellation 4.0); program binaries need
 // GL_ARB_get_program_binary (OpenGL 4.1).
 
+#include <tesskit/shaders/shader_stages.h>
+
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -49,9 +51,9 @@ public:
   // Deletes the program and the five recorded shaders; keeps the log.
   void clear();
 
-  // Stage types: GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
-  // GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER. The first load with a
-  // usable source creates the program object.
+  // Stage types: the five of kShaderStages (shader_stages.h), whose log line
+  // each load appends. The first load with a usable source creates the
+  // program object.
   bool loadShader(const char* fileName, GLenum type);
   // A null buffer or one without bytes gives false and a log line, with no
   // GL call (and no program object made).
@@ -170,13 +172,6 @@ public:
   const std::string& getLastGlError() const { return glErrorText; }
 
 private:
-  // A stage type's field and the log line of its load; null for other types.
-  struct Stage {
-    GLenum type;
-    GLuint ShaderProgram::*field;
-    const char* logLine;
-  };
-  static const Stage* findStage(GLenum type);
   bool hasSource(const DataBuffer* source); // logs when it has no bytes
   void release(); // clear() when names are owned and a context is current
   void takeFrom(ShaderProgram& other);
@@ -185,11 +180,9 @@ private:
   GLint blockParameter(GLuint index, GLenum parameter) const;
 
   GLuint program = 0;
-  GLuint vertexShader = 0;
-  GLuint fragmentShader = 0;
-  GLuint geometryShader = 0;
-  GLuint tessControlShader = 0;
-  GLuint tessEvalShader = 0;
+  // The last shader loaded for each stage, in the rows' order of kShaderStages:
+  // vertex, fragment, geometry, tessellation control, tessellation evaluation.
+  GLuint shaders[kCompositeStageCount] = {};
   bool linked = false;
   bool relinkNeeded = true;
   std::string glErrorText;
