@@ -53,12 +53,15 @@ public:
 
   // Stage types: the five of kShaderStages (shader_stages.h), whose log line
   // each load appends. The first load with a usable source creates the
-  // program object.
+  // program object. A geometry stage needs OpenGL 3.2; the tessellation
+  // stages need OpenGL 4.0 or GL_ARB_tessellation_shader.
   bool loadShader(const char* fileName, GLenum type);
   // A null buffer or one without bytes gives false and a log line, with no
   // GL call (and no program object made).
   bool loadShader(const DataBuffer* source, GLenum type);
   bool compileShader(GLuint shader, const DataBuffer* source);
+  // Also asks for a retrievable binary (GL_PROGRAM_BINARY_RETRIEVABLE_HINT)
+  // where GL_ARB_get_program_binary (OpenGL 4.1) is reported.
   bool link();
   bool isLinked() const; // GL_LINK_STATUS of the program
 
@@ -157,9 +160,10 @@ public:
   GLint getGeometryInputType() const;
   GLint getGeometryOutputType() const;
   GLint getGeometryVerticesOut() const;
-  GLint getTessControlOutputVertices() const;
+  GLint getTessControlOutputVertices() const; // OpenGL 4.0 or GL_ARB_tessellation_shader
 
-  // Default patch levels; no effect unless isTessellationSupported().
+  // Default patch levels (OpenGL 4.0 or GL_ARB_tessellation_shader); no
+  // effect unless isTessellationSupported().
   static void setPatchDefaultOuterLevel(const float* values); // four floats
   static void setPatchDefaultInnerLevel(const float* values); // two floats
 

@@ -12,9 +12,11 @@ namespace tesskit {
 bool isGlslSupported();
 // GL_EXT_geometry_shader4 as GLEW reports it.
 bool isGeometryShaderSupported();
-// "GL_ARB_tessellation_shader" in glGetString(GL_EXTENSIONS). A core-profile
-// context has no such string, so this is false there (and GL_INVALID_ENUM is
-// left pending) although tessellation is core since OpenGL 4.0.
+// glewGetExtension("GL_ARB_tessellation_shader"). GLEW 2.2 answers from the
+// extension list it read at glewInit (through glGetStringi in a core
+// profile), so this is true in a 4.x core context that lists the extension,
+// as Mesa's do, and it leaves no GL error. It says nothing about a context
+// that offers OpenGL 4.0 without listing the extension.
 bool isTessellationSupported();
 
 // The GLSL version text; "1.051" when the query fails. Drops one pending GL
@@ -25,7 +27,9 @@ std::string glslVersion();
 // left pending).
 GLint queryLimit(GLenum limit);
 
-// The limit getters, one row each: name and enumerant.
+// The limit getters, one row each: name and enumerant. The rows marked 4.0
+// need OpenGL 4.0 or GL_ARB_tessellation_shader (0 and GL_INVALID_ENUM
+// before); the others need at most OpenGL 3.2.
 #define TESSKIT_LIMITS(X) \
   X(maxVertexUniformComponents, GL_MAX_VERTEX_UNIFORM_COMPONENTS) \
   X(maxVertexAttribs, GL_MAX_VERTEX_ATTRIBS) \
@@ -35,22 +39,22 @@ GLint queryLimit(GLenum limit);
   X(maxVaryingFloats, GL_MAX_VARYING_FLOATS) \
   X(maxFragmentUniformComponents, GL_MAX_FRAGMENT_UNIFORM_COMPONENTS) \
   X(maxGeometryOutputVertices, GL_MAX_GEOMETRY_OUTPUT_VERTICES) \
-  X(maxTessEvalOutputComponents, GL_MAX_TESS_EVALUATION_OUTPUT_COMPONENTS) \
+  X(maxTessEvalOutputComponents, GL_MAX_TESS_EVALUATION_OUTPUT_COMPONENTS) /* 4.0 */ \
   X(maxVertexOutputComponents, GL_MAX_VERTEX_OUTPUT_COMPONENTS) \
   X(maxGeometryUniformComponents, GL_MAX_GEOMETRY_UNIFORM_COMPONENTS) \
   X(maxGeometryInputComponents, GL_MAX_GEOMETRY_INPUT_COMPONENTS) \
   X(maxGeometryTotalOutputComponents, GL_MAX_GEOMETRY_TOTAL_OUTPUT_COMPONENTS) \
   X(maxGeometryOutputComponents, GL_MAX_GEOMETRY_OUTPUT_COMPONENTS) \
-  X(maxTessControlUniformComponents, GL_MAX_TESS_CONTROL_UNIFORM_COMPONENTS) \
-  X(maxCombinedTessControlUniformComponents, GL_MAX_COMBINED_TESS_CONTROL_UNIFORM_COMPONENTS) \
-  X(maxTessControlInputComponents, GL_MAX_TESS_CONTROL_INPUT_COMPONENTS) \
-  X(maxTessControlOutputComponents, GL_MAX_TESS_CONTROL_OUTPUT_COMPONENTS) \
-  X(maxTessPatchComponents, GL_MAX_TESS_PATCH_COMPONENTS) \
-  X(maxTessControlTotalOutputComponents, GL_MAX_TESS_CONTROL_TOTAL_OUTPUT_COMPONENTS) \
-  X(maxTessGenLevel, GL_MAX_TESS_GEN_LEVEL) \
-  X(maxTessEvalUniformComponents, GL_MAX_TESS_EVALUATION_UNIFORM_COMPONENTS) \
-  X(maxCombinedTessEvalUniformComponents, GL_MAX_COMBINED_TESS_EVALUATION_UNIFORM_COMPONENTS) \
-  X(maxTessEvalInputComponents, GL_MAX_TESS_EVALUATION_INPUT_COMPONENTS) \
+  X(maxTessControlUniformComponents, GL_MAX_TESS_CONTROL_UNIFORM_COMPONENTS) /* 4.0 */ \
+  X(maxCombinedTessControlUniformComponents, GL_MAX_COMBINED_TESS_CONTROL_UNIFORM_COMPONENTS) /* 4.0 */ \
+  X(maxTessControlInputComponents, GL_MAX_TESS_CONTROL_INPUT_COMPONENTS) /* 4.0 */ \
+  X(maxTessControlOutputComponents, GL_MAX_TESS_CONTROL_OUTPUT_COMPONENTS) /* 4.0 */ \
+  X(maxTessPatchComponents, GL_MAX_TESS_PATCH_COMPONENTS) /* 4.0 */ \
+  X(maxTessControlTotalOutputComponents, GL_MAX_TESS_CONTROL_TOTAL_OUTPUT_COMPONENTS) /* 4.0 */ \
+  X(maxTessGenLevel, GL_MAX_TESS_GEN_LEVEL) /* 4.0 */ \
+  X(maxTessEvalUniformComponents, GL_MAX_TESS_EVALUATION_UNIFORM_COMPONENTS) /* 4.0 */ \
+  X(maxCombinedTessEvalUniformComponents, GL_MAX_COMBINED_TESS_EVALUATION_UNIFORM_COMPONENTS) /* 4.0 */ \
+  X(maxTessEvalInputComponents, GL_MAX_TESS_EVALUATION_INPUT_COMPONENTS) /* 4.0 */ \
   X(maxTransformFeedbackSeparateAttribs, GL_MAX_TRANSFORM_FEEDBACK_SEPARATE_ATTRIBS) \
   X(maxTransformFeedbackInterleavedComponents, GL_MAX_TRANSFORM_FEEDBACK_INTERLEAVED_COMPONENTS) \
   X(maxUniformBufferBindings, GL_MAX_UNIFORM_BUFFER_BINDINGS)
