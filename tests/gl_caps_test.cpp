@@ -61,7 +61,7 @@ TEST_F(GlCapsTest, LimitGettersMatchTheRawQuery) {
     EXPECT_EQ(limit.getter(), raw) << limit.name;
     EXPECT_EQ(glGetError(), rawError) << limit.name << ": the getter leaves GL's verdict";
   }
-  EXPECT_EQ(maxTessGenLevel(), 64) << "llvmpipe's tessellation limit";
+  EXPECT_GE(maxTessGenLevel(), 64) << "OpenGL 4.1 asks for at least 64";
 }
 
 TEST_F(GlCapsTest, UnknownLimitGivesZeroAndLeavesTheError) {
