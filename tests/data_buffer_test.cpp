@@ -279,7 +279,8 @@ TEST(DataBuffer, MoveHandsTheBlockOver) {
   target = std::move(moved);
   EXPECT_EQ(target.getPtr(0), block);
   EXPECT_FALSE(moved.isOk());
-  target = std::move(target); // self-move keeps the block
+  DataBuffer& alias = target;
+  target = std::move(alias); // self-move keeps the block
   EXPECT_EQ(target.getPtr(0), block);
 
   // In a vector that grows, each block stays with its buffer.
