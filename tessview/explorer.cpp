@@ -77,7 +77,7 @@ KeyEffect applyKey(Explorer& e, const Explorer& start, unsigned char key) {
     return KeyEffect::Selection;
   }
   default:
-    return KeyEffect::None;
+    return KeyEffect::Nothing;
   }
 }
 

@@ -27,7 +27,7 @@ struct Explorer {
 };
 
 enum class KeyEffect {
-  None,      // nothing changed
+  Nothing,   // nothing changed
   Redraw,    // settings, fill or view changed: redraw and rewrite the title
   Selection, // the selected levels changed: print selectionText
   Help,      // print the key list

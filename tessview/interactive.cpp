@@ -169,7 +169,7 @@ void keyboard(unsigned char key, int, int) {
     if (!s.builtStages.empty()) // drawing the built-in stages
       rebuildBuiltinIfNeeded();
     break;
-  case KeyEffect::None:
+  case KeyEffect::Nothing:
     return;
   }
   glutPostRedisplay();

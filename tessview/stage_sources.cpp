@@ -77,7 +77,9 @@ const char* stageName(CompositeStage stage) {
 bool findStageFiles(const std::string& dir, std::vector<std::string>& paths, std::string& error) {
   DIR* folder = ::opendir(dir.c_str());
   if (!folder) {
-    error = "cannot read the folder '" + dir + "'";
+    error = "cannot read the folder '" + dir +
+            "' (accepted: a folder of stage files: *.vert, *.tesc, *.tese, *.geom, *.frag or "
+            "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh; vertex, tess evaluation and fragment are needed)";
     return false;
   }
   std::vector<std::string> names;

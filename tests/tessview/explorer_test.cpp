@@ -84,8 +84,8 @@ TEST(TessviewExplorer, KeyEffects) {
                       {'.', KeyEffect::Redraw},   {',', KeyEffect::Redraw},
                       {'r', KeyEffect::Redraw},   {'0', KeyEffect::Selection},
                       {'4', KeyEffect::Selection}, {'i', KeyEffect::Selection},
-                      {'I', KeyEffect::Selection}, {'x', KeyEffect::None},
-                      {'5', KeyEffect::None},     {'Q', KeyEffect::None}};
+                      {'I', KeyEffect::Selection}, {'x', KeyEffect::Nothing},
+                      {'5', KeyEffect::Nothing},     {'Q', KeyEffect::Nothing}};
   for (const Row& row : rows) {
     Explorer e;
     EXPECT_EQ(applyKey(e, Explorer(), row.key), row.effect) << "key " << int(row.key);

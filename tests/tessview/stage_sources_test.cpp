@@ -78,7 +78,10 @@ TEST_F(TessviewStageFiles, RefusesTwoFilesForAStageOrAMissingStage) {
                        "' (accepted: *.vert, *.tesc, *.tese, *.geom, *.frag or 3.vsh, 3.tcs, "
                        "3.tes, 3.gsh, 3.fsh; vertex, tess evaluation and fragment are needed)");
   EXPECT_FALSE(findStageFiles(path("missing"), paths, error));
-  EXPECT_EQ(error, "cannot read the folder '" + path("missing") + "'");
+  EXPECT_EQ(error, "cannot read the folder '" + path("missing") +
+                       "' (accepted: a folder of stage files: *.vert, *.tesc, *.tese, *.geom, "
+                       "*.frag or 3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh; vertex, tess evaluation and "
+                       "fragment are needed)");
 }
 
 TEST_F(TessviewStageFiles, ReadsFilesAndRefusesAnEmptyOne) {

@@ -1,0 +1,325 @@
+// tessview --render end to end: the picture, the one output line, every bad
+// input, and runs with no display.
+#include "gl_fixture.h"
+#include "tessview_run.h"
+
+#include "tessview/patch_view.h"
+#include "tessview/rules.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+using namespace tessview;
+
+namespace {
+
+GLint raw(GLenum limit) {
+  GLint value = 0;
+  glGetIntegerv(limit, &value);
+  return value;
+}
+
+// Distance from (x, y) to the segment a-b.
+double segmentDistance(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  double t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy);
+  t = std::fmax(0.0, std::fmin(1.0, t));
+  return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+// The patch's corners in the picture's pixels (y down), as tessview projects them.
+std::vector<std::pair<double, double>> projectedPatch(Domain domain, int width, int height) {
+  const tesskit::Matrix4 mvp = modelViewProjection(View(), float(width) / float(height));
+  std::vector<std::pair<double, double>> corners;
+  for (const tesskit::Vector3& p : patchCorners(domain)) {
+    const tesskit::Vector4 c = mvp * tesskit::Vector4(p.x, p.y, p.z, 1.0f);
+    corners.push_back({(c.x / c.w + 1.0) * 0.5 * width, (1.0 - c.y / c.w) * 0.5 * height});
+  }
+  return corners;
+}
+
+// Inside the convex polygon, or within tolerance pixels of its outline.
+bool nearPolygon(const std::vector<std::pair<double, double>>& poly, double x, double y,
+                 double tolerance) {
+  bool allLeft = true, allRight = true;
+  double nearest = 1e9;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const auto& a = poly[i];
+    const auto& b = poly[(i + 1) % poly.size()];
+    const double cross = (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
+    allLeft = allLeft && cross >= 0;
+    allRight = allRight && cross <= 0;
+    nearest = std::fmin(nearest, segmentDistance(x, y, a.first, a.second, b.first, b.second));
+  }
+  return allLeft || allRight || nearest <= tolerance;
+}
+
+double polygonArea(const std::vector<std::pair<double, double>>& poly) {
+  double twice = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const auto& a = poly[i];
+    const auto& b = poly[(i + 1) % poly.size()];
+    twice += a.first * b.second - b.first * a.second;
+  }
+  return std::fabs(twice) / 2;
+}
+
+std::string outputLine(const TessSettings& settings) {
+  const long long predicted = predictPrimitives(settings, raw(GL_MAX_TESS_GEN_LEVEL));
+  return "primitives: " + std::to_string(predicted) + ", predicted: " +
+         std::to_string(predicted) + "\n";
+}
+
+// Sets or removes an environment variable for one scope.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name(name) {
+    const char* old = std::getenv(name);
+    had = old != nullptr;
+    if (had)
+      saved = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had)
+      ::setenv(name, saved.c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+
+private:
+  const char* name;
+  bool had = false;
+  std::string saved;
+};
+
+class TessviewBatch : public GlTest {
+protected:
+  TestFolder dir;
+};
+
+} // namespace
+
+TEST_F(TessviewBatch, DrawsEachDomainInsideThePatchAndPrintsOneLine) {
+  struct Row {
+    std::vector<std::string> args;
+    TessSettings settings;
+    bool fill;
+  };
+  auto with = [](Domain d, Spacing s, float i0, float i1, std::vector<float> outer, bool points) {
+    TessSettings t;
+    t.domain = d;
+    t.spacing = s;
+    t.inner[0] = i0;
+    t.inner[1] = i1;
+    for (size_t i = 0; i < 4; ++i)
+      t.outer[i] = outer[i < outer.size() ? i : 0];
+    t.pointMode = points;
+    return t;
+  };
+  const Row rows[] = {
+      {{"--domain", "triangles", "--inner", "3", "--outer", "2,3,4"},
+       with(Domain::Triangles, Spacing::Equal, 3, 3, {2, 3, 4, 1}, false), false},
+      {{"--domain", "quads", "--spacing", "fractional_odd", "--inner", "3.5,2", "--outer", "1,2,3,4"},
+       with(Domain::Quads, Spacing::FractionalOdd, 3.5f, 2, {1, 2, 3, 4}, false), false},
+      {{"--domain", "isolines", "--outer", "4,8"},
+       with(Domain::Isolines, Spacing::Equal, 1, 1, {4, 8, 1, 1}, false), false},
+      {{"--inner", "5", "--outer", "5", "--fill"},
+       with(Domain::Triangles, Spacing::Equal, 5, 5, {5}, false), true},
+      {{"--domain", "quads", "--spacing", "fractional_even", "--inner", "6.5", "--outer", "7",
+        "--points", "--size", "300x200"},
+       with(Domain::Quads, Spacing::FractionalEven, 6.5f, 6.5f, {7}, true), false},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> args = {"--render", "out.png"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    std::string name;
+    for (const std::string& a : row.args)
+      name += a + " ";
+    std::filesystem::remove(dir / "out.png");
+
+    const RunResult run = runTessview(args, dir.path.string());
+    ASSERT_EQ(run.status, 0) << name << run.err;
+    EXPECT_EQ(run.out, outputLine(row.settings)) << name;
+
+    const Image image = readPng(dir / "out.png");
+    const bool sized = row.settings.pointMode;
+    ASSERT_EQ(image.width, sized ? 300 : 512) << name;
+    ASSERT_EQ(image.height, sized ? 200 : 512) << name;
+    const auto patch = projectedPatch(row.settings.domain, image.width, image.height);
+    int lit = 0, outside = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (image.lit(x, y)) {
+          ++lit;
+          outside += !nearPolygon(patch, x + 0.5, y + 0.5, 1.5);
+        }
+    EXPECT_EQ(outside, 0) << name << ": lit pixels outside the patch";
+    const double area = polygonArea(patch);
+    if (row.fill)
+      EXPECT_GT(lit, 0.9 * area) << name;
+    else
+      EXPECT_LT(lit, 0.5 * area) << name << ": lines or points, not a filled patch";
+    EXPECT_GT(lit, row.settings.pointMode ? 40 : 400) << name;
+  }
+}
+
+TEST_F(TessviewBatch, LevelsOfZeroDiscardThePatch) {
+  for (const char* domain : {"triangles", "quads", "isolines"}) {
+    const RunResult run =
+        runTessview({"--render", "zero.png", "--domain", domain, "--outer", "0,1,1,1"},
+                    dir.path.string());
+    ASSERT_EQ(run.status, 0) << domain << run.err;
+    EXPECT_EQ(run.out, "primitives: 0, predicted: 0\n") << domain;
+    const Image image = readPng(dir / "zero.png");
+    ASSERT_EQ(image.width, 512) << domain;
+    EXPECT_EQ(litPixels(image), 0) << domain;
+  }
+}
+
+TEST_F(TessviewBatch, BadInputEndsWithStatusTwoAndWritesNothing) {
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const GLint largest = std::min({raw(GL_MAX_RENDERBUFFER_SIZE), viewport[0], viewport[1]});
+  const std::string tooWide = std::to_string(std::min(raw(GL_MAX_RENDERBUFFER_SIZE), viewport[0]) + 1) + "x1";
+  const std::string tooTall = "1x" + std::to_string(std::min(raw(GL_MAX_RENDERBUFFER_SIZE), viewport[1]) + 1);
+  ASSERT_GT(largest, 0);
+  struct Row {
+    std::vector<std::string> args;
+    std::string named; // the bad value, in the line
+    std::string accepted;
+  };
+  const Row rows[] = {
+      {{"--domain", "cubes"}, "'cubes'", "triangles, quads, isolines"},
+      {{"--spacing", "odd"}, "'odd'", "equal, fractional_even, fractional_odd"},
+      {{"--inner", "nan"}, "'nan'", "numbers 0 or above"},
+      {{"--outer", "1,inf"}, "'inf'", "numbers 0 or above"},
+      {{"--outer", "two"}, "'two'", "numbers 0 or above"},
+      {{"--inner", "-1"}, "'-1'", "numbers 0 or above"},
+      {{"--inner", "1,2,3"}, "'1,2,3'", "1 or 2 comma-separated levels"},
+      {{"--outer", "1,2,3,4,5"}, "'1,2,3,4,5'", "1 to 4 comma-separated levels"},
+      {{"--size", "0x512"}, "'0x512'", "WIDTHxHEIGHT, each at least 1"},
+      {{"--size", tooWide}, "'" + tooWide + "'", "up to "},
+      {{"--size", tooTall}, "'" + tooTall + "'", "up to "},
+      {{"--frobnicate"}, "'--frobnicate'", "--render, --domain"},
+      {{"--shaders", dir / "none"}, dir / "none", "vertex, tess evaluation and fragment"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> args = {"--render", "out.png"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const RunResult run = runTessview(args, dir.path.string());
+    const std::string name = row.args[0] + " " + (row.args.size() > 1 ? row.args[1] : "");
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err.rfind("tessview: ", 0), 0u) << name << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << name << ": one line: " << run.err;
+    EXPECT_NE(run.err.find(row.named), std::string::npos) << name << ": " << run.err;
+    EXPECT_NE(run.err.find("accepted: "), std::string::npos) << name << ": " << run.err;
+    EXPECT_NE(run.err.find(row.accepted), std::string::npos) << name << ": " << run.err;
+    EXPECT_TRUE(dir.entries().empty()) << name << ": a file was written";
+  }
+  // The largest size the driver reports is accepted.
+  const RunResult run = runTessview({"--render", "wide.png", "--size",
+                                     std::to_string(largest) + "x1"},
+                                    dir.path.string());
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST_F(TessviewBatch, AnUnwritablePathEndsWithStatusOneAndLeavesNoFile) {
+  std::filesystem::create_directories(dir.path / "taken.png"); // a folder where the file would go
+  for (const std::string& out : {dir / "missing/out.png", dir / "taken.png"}) {
+    const RunResult run = runTessview({"--render", out}, dir.path.string());
+    EXPECT_EQ(run.status, 1) << out;
+    EXPECT_EQ(run.out, "") << out;
+    EXPECT_EQ(run.err, "tessview: cannot write '" + out + "'\n") << out;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"taken.png"}) << out;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path / "taken.png")) << out;
+  }
+}
+
+TEST_F(TessviewBatch, WorksWithNoDisplay) {
+  const ScopedEnv noDisplay("DISPLAY", nullptr);
+  RunResult run = runTessview({"--render", "a.png", "--domain", "quads", "--inner", "2"},
+                              dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  TessSettings quads;
+  quads.domain = Domain::Quads;
+  quads.inner[0] = quads.inner[1] = 2;
+  EXPECT_EQ(run.out, outputLine(quads));
+  EXPECT_GT(litPixels(readPng(dir / "a.png")), 400);
+
+  // With EGL's driver list pointed at nothing, tessview starts a private X
+  // server of its own.
+  const ScopedEnv noEgl("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl-vendor.json");
+  run = runTessview({"--render", "b.png", "--domain", "quads", "--inner", "2"}, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, outputLine(quads));
+  EXPECT_EQ(readPng(dir / "b.png").rgb, readPng(dir / "a.png").rgb);
+}
+
+TEST_F(TessviewBatch, TheDisplayServesWhenEglDoesNot) {
+  const ScopedEnv noEgl("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl-vendor.json");
+  const RunResult run = runTessview({"--render", "c.png", "--outer", "3"}, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  TessSettings s;
+  s.outer[0] = s.outer[1] = s.outer[2] = s.outer[3] = 3;
+  EXPECT_EQ(run.out, outputLine(s));
+  EXPECT_GT(litPixels(readPng(dir / "c.png")), 400);
+}
+
+TEST_F(TessviewBatch, UserStagesFromAFolderOrACompositeFile) {
+  for (const std::vector<std::string>& source :
+       {std::vector<std::string>{"--shaders", TESSVIEW_EXAMPLES "/colored"},
+        std::vector<std::string>{"--composite", TESSVIEW_EXAMPLES "/colored.glsl"}}) {
+    std::vector<std::string> args = {"--render", "u.png", "--inner", "3", "--outer", "2,3,4",
+                                     "--fill"};
+    args.insert(args.end(), source.begin(), source.end());
+    const RunResult run = runTessview(args, dir.path.string());
+    ASSERT_EQ(run.status, 0) << source[0] << run.err;
+    TessSettings s;
+    s.inner[0] = s.inner[1] = 3;
+    s.outer[0] = 2, s.outer[1] = 3, s.outer[2] = 4;
+    EXPECT_EQ(run.out, outputLine(s)) << source[0];
+    const Image image = readPng(dir / "u.png");
+    ASSERT_EQ(image.width, 512);
+    // The example colours each corner's neighbourhood by its own channel.
+    int reds = 0, greens = 0, blues = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = image.at(x, y);
+        reds += p[0] > 200 && p[1] < 120 && p[2] < 120;
+        greens += p[1] > 200 && p[0] < 120 && p[2] < 120;
+        blues += p[2] > 200 && p[0] < 120 && p[1] < 120;
+      }
+    EXPECT_GT(reds, 100) << source[0];
+    EXPECT_GT(greens, 100) << source[0];
+    EXPECT_GT(blues, 100) << source[0];
+  }
+}
+
+TEST_F(TessviewBatch, ABrokenStageIsReportedWithItsFileAndLine) {
+  std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "stages");
+  const std::string frag = dir / "stages/colored.frag";
+  std::ofstream(frag) << "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0)\n}\n";
+  const RunResult run = runTessview({"--render", "x.png", "--shaders", dir / "stages"},
+                                    dir.path.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  // The driver's own message may come first, through the debug output.
+  EXPECT_NE(run.err.find(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+}
+
+TEST_F(TessviewBatch, HelpListsUsageOptionsAndKeys) {
+  const RunResult run = runTessview({"--help"}, dir.path.string());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* text : {"Usage:", "--render OUT.png", "--domain", "--size WxH", "Keys:", "Esc q"})
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+}

@@ -1,0 +1,229 @@
+// The explorer window end to end, driven through the X server: keys and
+// their titles, the key list, saving a picture, and hot reload of a user's
+// stages.
+#include "gl_fixture.h"
+#include "tessview_run.h"
+
+#include "tessview/explorer.h"
+#include "tessview/rules.h"
+#include "tessview/title.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace tessview;
+
+namespace {
+
+class TessviewWindow : public GlTest {
+protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    glGetIntegerv(GL_MAX_TESS_GEN_LEVEL, &maxLevel);
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    killChild(child);
+    if (display)
+      XCloseDisplay(display);
+  }
+
+  void start(const std::vector<std::string>& args) {
+    ASSERT_TRUE(startChild(TESSVIEW_BINARY, args, dir.path.string(), child));
+  }
+
+  // The title for these settings, with the driver's count equal to the rules'.
+  std::string title(const TessSettings& s) const {
+    const long long predicted = predictPrimitives(s, maxLevel);
+    return titleText(s, predicted, predicted, maxLevel);
+  }
+
+  void keys(const std::string& text) {
+    for (char key : text)
+      sendKey(display, window, key);
+  }
+
+  // Waits until the child's standard output holds text (after from).
+  bool waitForOutput(const std::string& text, size_t from = 0, int timeoutMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (child.out.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
+      ::poll(fds, 2, 50);
+      char buffer[4096];
+      for (int i = 0; i < 2; ++i) {
+        ssize_t n;
+        while ((n = ::read(fds[i].fd, buffer, sizeof buffer)) > 0)
+          (i == 0 ? child.out : child.err).append(buffer, static_cast<size_t>(n));
+      }
+    }
+    return true;
+  }
+
+  TestFolder dir;
+  Display* display = nullptr;
+  Window window = 0;
+  ChildProcess child;
+  GLint maxLevel = 0;
+};
+
+TessSettings levels(Domain domain, Spacing spacing, std::vector<float> inner,
+                    std::vector<float> outer, bool points = false) {
+  TessSettings s;
+  s.domain = domain;
+  s.spacing = spacing;
+  s.pointMode = points;
+  for (int i = 0; i < 2; ++i)
+    s.inner[i] = inner[static_cast<size_t>(i) < inner.size() ? i : 0];
+  for (int i = 0; i < 4; ++i)
+    s.outer[i] = outer[static_cast<size_t>(i) < outer.size() ? i : 0];
+  return s;
+}
+
+// Writes a new file and renames it over path, as editors save, so the
+// watcher never reads a half-written file.
+void replaceFile(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".new", std::ios::binary) << text;
+  std::filesystem::rename(path + ".new", path);
+}
+
+// Pixels where one channel is bright and the other two dim.
+int colouredPixels(const Image& image, int channel) {
+  int count = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.at(x, y);
+      count += p[channel] > 200 && p[(channel + 1) % 3] < 120 && p[(channel + 2) % 3] < 120;
+    }
+  return count;
+}
+
+} // namespace
+
+TEST_F(TessviewWindow, KeysChangeTheTitle) {
+  start({});
+  window = findWindow(display, title(TessSettings()), 20000);
+  ASSERT_NE(window, 0u) << "no window titled " << title(TessSettings());
+  ASSERT_TRUE(waitForOutput("Esc q"));
+  EXPECT_EQ(child.out.rfind(keyListText(), 0), 0u) << "the key list comes first";
+
+  const Domain T = Domain::Triangles, Q = Domain::Quads, I = Domain::Isolines;
+  const Spacing E = Spacing::Equal, FE = Spacing::FractionalEven, FO = Spacing::FractionalOdd;
+  struct Step {
+    const char* keys;
+    TessSettings expected;
+  };
+  const Step steps[] = {
+      {"d", levels(Q, E, {1}, {1})},
+      {"d", levels(I, E, {1}, {1})},
+      {"d", levels(T, E, {1}, {1})},
+      {"d", levels(Q, E, {1}, {1})},
+      {"s", levels(Q, FE, {1}, {1})},
+      {"s", levels(Q, FO, {1}, {1})},
+      {"+", levels(Q, FO, {2}, {1})},
+      {"]]", levels(Q, FO, {2.2f}, {1})},
+      {"*", levels(Q, FO, {2.2f}, {2})},
+      {"3.", levels(Q, FO, {2.2f}, {2, 2, 2.1f, 2})},
+      {"I+", levels(Q, FO, {2.2f, 3.2f}, {2, 2, 2.1f, 2})},
+      {"i[", levels(Q, FO, {2.1f, 3.2f}, {2, 2, 2.1f, 2})},
+      {"//", levels(Q, FO, {2.1f, 3.2f}, {2, 2, 1, 2})}, // never below 1
+      {"0,", levels(Q, FO, {2.1f, 3.2f}, {1.9f, 1.9f, 1, 1.9f})},
+      {"p", levels(Q, FO, {2.1f, 3.2f}, {1.9f, 1.9f, 1, 1.9f}, true)},
+      {"s", levels(Q, E, {2.1f, 3.2f}, {1.9f, 1.9f, 1, 1.9f}, true)},
+      {"r", levels(T, E, {1}, {1})},
+  };
+  for (const Step& step : steps) {
+    keys(step.keys);
+    EXPECT_TRUE(waitForTitle(display, window, title(step.expected), 10000))
+        << "after " << step.keys << ": " << windowTitle(display, window) << "\nwanted "
+        << title(step.expected);
+  }
+
+  // Past GL's maximum the title shows that the count stops growing.
+  keys("d");
+  for (int i = 0; i < maxLevel + 1; ++i)
+    keys("+");
+  const TessSettings above = levels(Q, E, {float(maxLevel + 2)}, {1});
+  ASSERT_TRUE(waitForTitle(display, window, title(above), 20000)) << windowTitle(display, window);
+  EXPECT_NE(windowTitle(display, window).find("[GL: inner " + std::to_string(maxLevel) + " " +
+                                              std::to_string(maxLevel)),
+            std::string::npos)
+      << windowTitle(display, window);
+
+  const size_t before = child.out.size();
+  keys("h");
+  EXPECT_TRUE(waitForOutput(keyListText(), before)) << "h prints the key list again";
+
+  keys("S");
+  const std::string saved = "saved " + (dir / "tessview-1.png") + "\n";
+  ASSERT_TRUE(waitForOutput(saved)) << child.out;
+  const Image picture = readPng(dir / "tessview-1.png");
+  EXPECT_EQ(picture.width, 800);
+  EXPECT_EQ(picture.height, 800);
+  EXPECT_GT(litPixels(picture), 1000);
+
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+}
+
+TEST_F(TessviewWindow, EscapeQuits) {
+  start({"--domain", "isolines", "--outer", "3,5"});
+  const TessSettings s = levels(Domain::Isolines, Spacing::Equal, {1}, {3, 5});
+  window = findWindow(display, title(s), 20000);
+  ASSERT_NE(window, 0u) << "no window titled " << title(s);
+  keys("\x1b");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+  EXPECT_EQ(child.out.find("disagree"), std::string::npos) << child.out;
+}
+
+TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
+  std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "mine");
+  const std::string frag = dir / "mine/colored.frag";
+  start({"--shaders", dir / "mine", "--inner", "3", "--outer", "3"});
+  ASSERT_TRUE(waitForOutput("built the program from ")) << child.out << child.err;
+  const TessSettings s = levels(Domain::Triangles, Spacing::Equal, {3}, {3});
+  window = findWindow(display, title(s), 20000);
+  ASSERT_NE(window, 0u) << "no window titled " << title(s);
+  const Image good = captureFirstFrame(display, window, 10000);
+  ASSERT_GT(litPixels(good), 2000);
+
+  // Broken: the compiler's message with the file and line; the old picture stays.
+  size_t from = child.out.size();
+  replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n");
+  ASSERT_TRUE(waitForOutput("tessview: the last good program keeps drawing\n", from))
+      << child.out;
+  EXPECT_NE(child.out.find(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: ",
+                           from),
+            std::string::npos)
+      << child.out;
+  // Frames drawn after the failure still come from the old program: a level
+  // up shows its colours, and the level back shows the first picture again.
+  keys("+");
+  ASSERT_TRUE(waitForTitle(display, window, title(levels(Domain::Triangles, Spacing::Equal, {4}, {3})), 10000))
+      << windowTitle(display, window);
+  const Image raised = captureAfterChange(display, window, good, 10000);
+  EXPECT_GT(colouredPixels(raised, 1), 50) << "green";
+  EXPECT_GT(colouredPixels(raised, 2), 50) << "blue";
+  keys("-");
+  ASSERT_TRUE(waitForTitle(display, window, title(s), 10000)) << windowTitle(display, window);
+  const Image kept = captureAfterChange(display, window, raised, 10000);
+  EXPECT_EQ(kept.rgb, good.rgb) << "the last good program still draws";
+
+  // Mended: one success line and the new (red) picture.
+  from = child.out.size();
+  replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0);\n}\n");
+  ASSERT_TRUE(waitForOutput("rebuilt the program from ", from)) << child.out;
+  const Image mended = captureAfterChange(display, window, good, 10000);
+  const int red = colouredPixels(mended, 0);
+  EXPECT_GT(red, litPixels(mended) * 9 / 10);
+  EXPECT_EQ(colouredPixels(mended, 1), 0);
+  EXPECT_GT(red, 2000);
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+  const std::string after = child.out.substr(from);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << "one success line: " << after;
+}
