@@ -1,6 +1,6 @@
 // Comparison and arithmetic of the math value types, with GLM as the oracle:
 // the same float operations on the same values give the same bits.
-#include "glm_bridge.h"
+#include "support/glm_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace tesskit;
@@ -163,3 +165,25 @@ static_assert(Vector3(1, 2, 3) + -Vector3::One * 2.0f == Vector3(-1, 0, 1));
 static_assert(cross(Vector3(1, 0, 0), Vector3(0, 1, 0)) == Vector3(0, 0, 1));
 static_assert(Matrix4(Vector4::One) == Matrix4(1.0f) && Matrix4(2.0f) != Matrix4(1.0f));
 static_assert(Matrix3(Vector3::One) == Matrix3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+
+// No comparison or integer offset falls back to the float view's addresses.
+template <typename A, typename B, typename = void> struct CanLess : std::false_type {};
+template <typename A, typename B>
+struct CanLess<A, B, std::void_t<decltype(std::declval<A>() < std::declval<B>())>>
+    : std::true_type {};
+template <typename A, typename B, typename = void> struct CanAdd : std::false_type {};
+template <typename A, typename B>
+struct CanAdd<A, B, std::void_t<decltype(std::declval<A>() + std::declval<B>())>>
+    : std::true_type {};
+template <typename A, typename B, typename = void> struct CanSubtract : std::false_type {};
+template <typename A, typename B>
+struct CanSubtract<A, B, std::void_t<decltype(std::declval<A>() - std::declval<B>())>>
+    : std::true_type {};
+static_assert(!CanLess<Vector2, Vector2>::value && !CanLess<Vector3, Vector3>::value &&
+              !CanLess<Vector4, Vector4>::value && !CanLess<Matrix3, Matrix3>::value &&
+              !CanLess<Matrix4, Matrix4>::value && !CanLess<Vector3, const float*>::value);
+static_assert(!CanAdd<Vector3, int>::value && !CanAdd<int, Vector2>::value &&
+              !CanSubtract<Vector4, long>::value && !CanAdd<Matrix4, int>::value &&
+              !CanSubtract<Matrix3, unsigned>::value);
+static_assert(CanAdd<Vector3, Vector3>::value && CanSubtract<Matrix4, Matrix4>::value &&
+              CanAdd<const float*, int>::value);

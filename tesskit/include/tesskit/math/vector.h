@@ -200,6 +200,37 @@ constexpr Vector4 operator*(const Vector4& v, float s) {
 }
 constexpr Vector4 operator*(float s, const Vector4& v) { return v * s; }
 
+// Through the float view, v < w would compare addresses and v + 1 would
+// offset one; both are refused at compile time, for the matrices too.
+struct Matrix3;
+struct Matrix4;
+namespace vector_detail {
+template <typename T> struct HasFloatView : std::false_type {};
+template <> struct HasFloatView<Vector2> : std::true_type {};
+template <> struct HasFloatView<Vector3> : std::true_type {};
+template <> struct HasFloatView<Vector4> : std::true_type {};
+template <> struct HasFloatView<Matrix3> : std::true_type {};
+template <> struct HasFloatView<Matrix4> : std::true_type {};
+template <typename A, typename B>
+using EitherViewed = std::enable_if_t<HasFloatView<A>::value || HasFloatView<B>::value, int>;
+template <typename V, typename I>
+using ViewedAndIntegral = std::enable_if_t<HasFloatView<V>::value && std::is_integral_v<I>, int>;
+} // namespace vector_detail
+template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
+bool operator<(const A&, const B&) = delete;
+template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
+bool operator>(const A&, const B&) = delete;
+template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
+bool operator<=(const A&, const B&) = delete;
+template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
+bool operator>=(const A&, const B&) = delete;
+template <typename V, typename I, vector_detail::ViewedAndIntegral<V, I> = 0>
+void operator+(const V&, I) = delete;
+template <typename V, typename I, vector_detail::ViewedAndIntegral<V, I> = 0>
+void operator+(I, const V&) = delete;
+template <typename V, typename I, vector_detail::ViewedAndIntegral<V, I> = 0>
+void operator-(const V&, I) = delete;
+
 constexpr float dot(const Vector3& a, const Vector3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
 constexpr Vector3 cross(const Vector3& a, const Vector3& b) {
   return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
