@@ -7,6 +7,7 @@ BUILD="$ROOT/build"
 
 PACKAGES=(g++ cmake make libglew-dev freeglut3-dev libgl1-mesa-dri xvfb xauth x11-utils
           libx11-dev libpng-dev libgtest-dev libglm-dev libbenchmark-dev valgrind)
+PACKAGES+=(libegl-dev libegl-mesa0) # tessview renders offscreen through EGL
 
 install_missing() {
   local missing=()
