@@ -1,7 +1,8 @@
-#include "demo_program.h"
+#include "support/demo_program.h"
 
-#include "gl_context.h"
 #include <tesskit/math/matrix4.h>
+
+#include "support/gl_context.h"
 #include "tess/stages.h"
 
 using namespace tesskit;

@@ -1,6 +1,6 @@
 #include "tess/interaction.h"
 
-#include "glm_bridge.h"
+#include "support/glm_bridge.h"
 
 #include <gtest/gtest.h>
 
