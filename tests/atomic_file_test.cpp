@@ -137,14 +137,24 @@ TEST(AtomicFile, FailuresLeaveNothingBehind) {
 }
 
 TEST(AtomicFile, FolderWithoutWritePermissionFails) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "root writes into any folder";
   Folder folder;
   const std::string path = folder.at("f");
   std::ofstream(path, std::ios::binary) << "old";
   chmod(folder.path.c_str(), 0555);
-  EXPECT_FALSE(write(path, "new"));
+  // Root writes into any folder, so the write runs in a child that gives
+  // root's rights up first.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(2);
+    _exit(write(path, "new") ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
   chmod(folder.path.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 2: rights not given up";
   EXPECT_EQ(readText(path), "old");
   EXPECT_EQ(folder.names(), std::set<std::string>{"f"});
 }
