@@ -56,8 +56,9 @@ public:
   // program object. A geometry stage needs OpenGL 3.2; the tessellation
   // stages need OpenGL 4.0 or GL_ARB_tessellation_shader.
   bool loadShader(const char* fileName, GLenum type);
-  // A null buffer or one without bytes gives false and a log line, with no
-  // GL call (and no program object made).
+  // Given a null buffer or one without bytes, the buffer forms (loadShader,
+  // compileShader, loadComposite) append "Error loading shader: no source
+  // bytes\n" and give false, with no GL call and no program object made.
   bool loadShader(const DataBuffer* source, GLenum type);
   bool compileShader(GLuint shader, const DataBuffer* source);
   // Also asks for a retrievable binary (GL_PROGRAM_BINARY_RETRIEVABLE_HINT)
@@ -70,7 +71,7 @@ public:
   // "--geometry", "--tesscontrol" and "--tesseval" header lines (any case);
   // every section found is loaded, in that order, then the program is linked.
   bool loadComposite(const char* fileName);
-  bool loadComposite(const DataBuffer* composite); // null or empty: false, logged
+  bool loadComposite(const DataBuffer* composite);
   // A vertex and a fragment stage, then link. From files: a rejected fragment
   // file makes the result false even when the link succeeds; a rejected
   // vertex file does not. Null buffers are skipped.
