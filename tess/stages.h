@@ -20,3 +20,13 @@ inline constexpr DemoStage kDemoStages[] = {
     {"3.tes", GL_TESS_EVALUATION_SHADER},
     {"3.gsh", GL_GEOMETRY_SHADER},
 };
+
+// Every demo stage has its row in the library's table (the failure line
+// takes the stage's name from it).
+constexpr bool demoStagesAreKnown() {
+  for (const DemoStage& stage : kDemoStages)
+    if (!tesskit::findShaderStage(stage.type))
+      return false;
+  return true;
+}
+static_assert(demoStagesAreKnown());
