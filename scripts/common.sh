@@ -1,12 +1,13 @@
-# Shared by scripts/demo and scripts/test: installs what is missing and builds.
-# Safe to run again: installed packages and an up-to-date build are left alone.
+# Shared by the scripts: installs what is missing, configures and builds, and
+# runs CTest suites inside a virtual X server. Safe to run again: installed
+# packages and an up-to-date build are left alone.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-PACKAGES=(g++ cmake make libglew-dev freeglut3-dev libgl1-mesa-dri xvfb xauth x11-utils
-          libx11-dev libpng-dev libgtest-dev libglm-dev libbenchmark-dev valgrind)
+PACKAGES=(g++ cmake make libglew-dev freeglut3-dev libgl1-mesa-dri mesa-vulkan-drivers xvfb
+          xauth x11-utils libx11-dev libpng-dev libgtest-dev libglm-dev libbenchmark-dev valgrind)
 PACKAGES+=(libegl-dev libegl-mesa0) # tessview renders offscreen through EGL
 
 install_missing() {
@@ -22,11 +23,26 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure DIR [cmake options]: once per build folder.
+# configure DIR [cmake options]: DIR configured with exactly these options.
+# The options of the last configuration are kept in DIR/.configure-options;
+# a folder configured with other ones (or by hand) starts again from an
+# empty cache, so no option of before lingers.
 configure() {
   local dir="$1"
   shift
-  [ -f "$dir/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$dir" "$@"
+  local stamp="$dir/.configure-options"
+  local wanted
+  wanted="$(printf '%s\n' "$@")"
+  if [ -f "$dir/CMakeCache.txt" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+    return 0
+  fi
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    echo "Configuring $dir again: its options differ from: $*"
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  rm -f "$stamp"
+  cmake -S "$ROOT" -B "$dir" "$@"
+  printf '%s\n' "$wanted" > "$stamp"
 }
 
 # build [targets]: the normal Release build in build/.
@@ -42,4 +58,46 @@ in_xvfb() {
 
 have_display() {
   [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+# run_suite NAME DIR [VAR=value...] [-- ctest arguments]: CTest in DIR inside
+# a virtual X server, with the variables set for the tests alone (the X
+# server does not get them). The output also goes to DIR/NAME.log. Prints
+# "NAME: N passed, N failed, N skipped" and returns non-zero when a test
+# failed or none ran.
+run_suite() {
+  local name="$1" dir="$2"
+  shift 2
+  local vars=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    vars+=("$1")
+    shift
+  done
+  [ "${1:-}" = "--" ] && shift
+  local log="$dir/$name.log"
+  local status=0
+  (cd "$dir" && in_xvfb env "${vars[@]}" ctest --output-on-failure -j "$(nproc)" "$@") 2>&1 |
+    tee "$log" || status=$?
+  local summary total failed skipped
+  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)"
+  total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")"
+  failed="$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
+  skipped="$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)"
+  if [ -z "$summary" ]; then
+    echo "$name: no test ran (log: $log)"
+    echo "$name: 0 passed, 1 failed, 0 skipped"
+    return 1
+  fi
+  echo "$name: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+  [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]
+}
+
+# zink_vars DIR: the variables that select Mesa's zink (OpenGL on the
+# lavapipe Vulkan device) for a test run, with the private runtime folder
+# (mode 700, in DIR) that it wants.
+zink_vars() {
+  local runtime="$1/zink-runtime"
+  mkdir -p "$runtime"
+  chmod 700 "$runtime"
+  echo "GALLIUM_DRIVER=zink LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$runtime"
 }
