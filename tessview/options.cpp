@@ -19,7 +19,24 @@ const char* const kOptionNames =
     "--render, --domain, --spacing, --inner, --outer, --points, --fill, --size, --shaders, "
     "--composite, --help";
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// The value between single quotes, control characters written as \n, \t or
+// \xNN, so the error stays one line whatever the value holds.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (u < 0x20 || u == 0x7f) {
+      const char* hex = "0123456789abcdef";
+      out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    } else
+      out += c;
+  }
+  return out + "'";
+}
 
 bool fail(std::string& error, const std::string& message) {
   error = "tessview: " + message;

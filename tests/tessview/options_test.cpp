@@ -150,6 +150,8 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
        "--spacing, --inner, --outer, --points, --fill, --size, --shaders, --composite, --help)"},
       {{"--render", "o.png", "--domain", "cubes"},
        "tessview: unknown domain 'cubes' (accepted: triangles, quads, isolines)"},
+      {{"--domain", "a\nb\tc\x01"}, // control characters shown, so the error stays one line
+       "tessview: unknown domain 'a\\nb\\tc\\x01' (accepted: triangles, quads, isolines)"},
       {{"--domain", "Quads"}, "tessview: unknown domain 'Quads' (accepted: triangles, quads, isolines)"},
       {{"--spacing", "odd"},
        "tessview: unknown spacing 'odd' (accepted: equal, fractional_even, fractional_odd)"},
