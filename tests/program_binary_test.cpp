@@ -162,10 +162,6 @@ TEST_F(ProgramBinaryTest, EveryRefusedLoadLogsItsReason) {
        "Binary not loaded: no bytes\n"},
       {"format GL does not list", [&](ShaderProgram& p) { return p.loadBinary(good.get(), badFormat); },
        "Binary not loaded: GL_INVALID_ENUM\n"},
-      {"pending error", [&](ShaderProgram& p) {
-         glEnable(GL_TRIANGLES); // leaves GL_INVALID_ENUM pending
-         return p.loadBinary(good.get(), format);
-       }, "Binary not loaded: GL_INVALID_ENUM\n"},
       {"garbage bytes", [&](ShaderProgram& p) { return p.loadBinary(&garbageBuffer, format); },
        "Binary not loaded: not linked\n"},
   };
@@ -181,6 +177,15 @@ TEST_F(ProgramBinaryTest, EveryRefusedLoadLogsItsReason) {
   makeProgramObject(target);
   EXPECT_TRUE(target.loadBinary(good.get(), format));
   EXPECT_EQ(target.getLog(), "") << "a successful load logs nothing";
+
+  // Good bytes load even with an unrelated error pending, which stays for
+  // its owner to take.
+  ShaderProgram afterError;
+  makeProgramObject(afterError);
+  glEnable(GL_TRIANGLES); // leaves GL_INVALID_ENUM pending
+  EXPECT_TRUE(afterError.loadBinary(good.get(), format));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
+  EXPECT_EQ(afterError.getLog(), "");
 }
 
 TEST_F(ProgramBinaryTest, SaveReportsWhetherTheFileWasWritten) {

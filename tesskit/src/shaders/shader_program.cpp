@@ -257,19 +257,17 @@ bool ShaderProgram::loadBinary(const DataBuffer* binary, GLenum format) {
   const GLsizei remaining = binary && binary->isOk() ? binary->getLength() - binary->getPos() : 0;
   if (remaining < 1)
     return refuseBinary("no bytes");
-  // As for stage loads, an error left pending by earlier GL work fails the
-  // load; it would otherwise be taken for GL's verdict on these bytes.
-  GLenum code = glGetError();
-  if (code == GL_NO_ERROR) {
-    glProgramBinary(program, format, binary->getCurPtr(), remaining);
-    code = glGetError();
-  }
+  // The result is GL's link status after the call. Only a refusal asks for
+  // GL's error, so an error left pending by earlier work stays pending when
+  // the bytes are taken.
+  glProgramBinary(program, format, binary->getCurPtr(), remaining);
+  if (isLinked())
+    return true;
+  const GLenum code = glGetError();
   if (code != GL_NO_ERROR) {
     glErrorText = glErrorCodeName(code);
     return refuseBinary(glErrorText);
   }
-  if (isLinked())
-    return true;
   // GL took the call but not the bytes; its info log, if any, says why.
   refuseBinary("not linked");
   appendProgramLog(program);

@@ -101,8 +101,9 @@ public:
   // creates one; it passes the bytes from the buffer's cursor to its end.
   // Each loadBinary failure appends "Binary not loaded: " and its reason to
   // the log: no program object, no bytes, "cannot read <file>", the name of
-  // the GL error that refused the bytes (or was already pending), or "not
-  // linked" followed by GL's info log.
+  // the GL error that refused the bytes, or "not linked" followed by GL's
+  // info log. The result is GL's link status after the call; an error that
+  // was pending before a successful load is left pending.
   bool createProgram(); // glCreateProgram unless one exists; true when one does
   std::unique_ptr<DataBuffer> getBinary(GLenum* format);
   bool saveBinary(const char* fileName, GLenum* format);
