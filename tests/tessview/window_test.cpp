@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <iostream>
 #include <fstream>
 
 using namespace tessview;
@@ -24,8 +25,23 @@ protected:
     glGetIntegerv(GL_MAX_TESS_GEN_LEVEL, &maxLevel);
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    // A quit key ends tessview on its press, so the window can be gone when
+    // the key's release is sent: that BadWindow is expected. Any other X
+    // error fails the test (with tessview's output) instead of ending the
+    // test process.
+    XSetErrorHandler([](Display*, XErrorEvent* event) {
+      if (event->error_code != BadWindow || event->request_code != 25 /* X_SendEvent */)
+        ADD_FAILURE() << "X error " << int(event->error_code) << " on request "
+                      << int(event->request_code);
+      return 0;
+    });
   }
   void TearDown() override {
+    if (HasFailure() && child.pid > 0) {
+      const int status = waitChild(child, 0);
+      std::cerr << "tessview status " << status << "\nstdout:\n" << child.out << "stderr:\n"
+                << child.err;
+    }
     killChild(child);
     if (display)
       XCloseDisplay(display);
