@@ -78,7 +78,7 @@ bool parseLevels(const std::string& option, const std::string& text, float* leve
   if (static_cast<int>(parts.size()) > maxCount)
     return fail(error, option + " " + quoted(text) + " has " + std::to_string(parts.size()) +
                            " levels (accepted: " + accepted + ")");
-  float values[4];
+  float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   for (size_t i = 0; i < parts.size(); ++i)
     if (!parseLevel(option, parts[i], values[i], error))
       return false;
