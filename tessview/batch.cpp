@@ -10,7 +10,6 @@
 
 #include "tools/png_file.h"
 
-#include <tesskit/util/debug_output.h>
 #include <tesskit/util/gl_caps.h>
 
 #include <cstdio>
@@ -54,7 +53,6 @@ int runBatch(const Options& options) {
   }
   while (glGetError() != GL_NO_ERROR) {
   }
-  tesskit::enableDebugOutput(stderr);
 
   int maxWidth = 0, maxHeight = 0;
   largestTarget(maxWidth, maxHeight);

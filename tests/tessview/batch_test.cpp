@@ -309,9 +309,8 @@ TEST_F(TessviewBatch, ABrokenStageIsReportedWithItsFileAndLine) {
                                     dir.path.string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  // The driver's own message may come first, through the debug output.
-  EXPECT_NE(run.err.find(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: "),
-            std::string::npos)
+  EXPECT_EQ(run.err.rfind(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: ", 0),
+            0u)
       << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
 }
