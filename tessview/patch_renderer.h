@@ -3,7 +3,7 @@
 //
 // Owns a vertex array, a buffer with the patch corners and a query object;
 // they are made by create() and deleted by the destructor while a GL context
-// is current. Move-only in effect: copying is disabled. Needs OpenGL 4.0
+// is current. Copying is disabled. Needs OpenGL 4.0
 // (patches, GL_PRIMITIVES_GENERATED queries) with GLEW initialised.
 
 #include "tess_settings.h"

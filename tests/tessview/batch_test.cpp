@@ -315,6 +315,30 @@ TEST_F(TessviewBatch, ABrokenStageIsReportedWithItsFileAndLine) {
   EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
 }
 
+TEST_F(TessviewBatch, ABrokenCompositeSectionNamesTheLineInTheWholeFile) {
+  std::ifstream in(TESSVIEW_EXAMPLES "/colored.glsl");
+  std::string text, line;
+  int number = 0, broken = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line == "  color = vec4(0.3 + 0.7 * weights, 1.0);") {
+      line.pop_back(); // no semicolon: the compiler stops at the next line's "}"
+      broken = number + 1;
+    }
+    text += line + "\n";
+  }
+  ASSERT_GT(broken, 0) << "the example's fragment line";
+  const std::string file = dir / "broken.glsl";
+  std::ofstream(file) << text;
+  const RunResult run = runTessview({"--render", "x.png", "--composite", file}, dir.path.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind(file + ": the fragment stage does not compile:\n" + file + ":" +
+                              std::to_string(broken) + ":1: ",
+                          0),
+            0u)
+      << run.err;
+}
+
 TEST_F(TessviewBatch, HelpListsUsageOptionsAndKeys) {
   const RunResult run = runTessview({"--help"}, dir.path.string());
   EXPECT_EQ(run.status, 0);

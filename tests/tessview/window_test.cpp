@@ -196,6 +196,22 @@ TEST_F(TessviewWindow, EscapeQuits) {
   EXPECT_EQ(child.out.find("disagree"), std::string::npos) << child.out;
 }
 
+TEST_F(TessviewWindow, DragTurnsThePatch) {
+  start({"--domain", "quads", "--inner", "4", "--outer", "4"});
+  const TessSettings s = levels(Domain::Quads, Spacing::Equal, {4}, {4});
+  window = findWindow(display, title(s), 20000);
+  ASSERT_NE(window, 0u) << "no window titled " << title(s);
+  const Image flat = captureFirstFrame(display, window, 10000);
+  const Box flatBox = litBox(flat);
+  sendDrag(display, window, 400, 400, 400, 520); // 60 degrees about x: the square leans back
+  const Image turned = captureAfterChange(display, window, flat, 10000);
+  const Box turnedBox = litBox(turned);
+  EXPECT_LT(turnedBox.height(), flatBox.height() * 8 / 10);
+  EXPECT_EQ(windowTitle(display, window), title(s)) << "a drag leaves the levels";
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+}
+
 TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "mine");
   const std::string frag = dir / "mine/colored.frag";
