@@ -339,6 +339,18 @@ TEST_F(TessviewBatch, ABrokenCompositeSectionNamesTheLineInTheWholeFile) {
       << run.err;
 }
 
+TEST_F(TessviewBatch, TheWindowRefusesBadUsageBeforeOpening) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"--shaders", dir / "none"}, {"--outer", "0.5"}, {"--inner", "1,0"}, {"--spacing", "x"}};
+  for (const auto& args : rows) {
+    const RunResult run = runTessview(args, dir.path.string());
+    EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(run.out, "") << args[0] << " " << args[1];
+    EXPECT_EQ(run.err.rfind("tessview: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  }
+}
+
 TEST_F(TessviewBatch, HelpListsUsageOptionsAndKeys) {
   const RunResult run = runTessview({"--help"}, dir.path.string());
   EXPECT_EQ(run.status, 0);
