@@ -19,7 +19,7 @@ inline float4 load4(const float* p) {
 inline void store4(float* p, float4 v) { std::memcpy(p, &v, sizeof v); }
 inline float4 splat(float s) { return float4{s, s, s, s}; }
 // Lanes i0..i3 of the eight lanes of a followed by b. GCC before 12 has only
-// __builtin_shuffle; both builtins give the same shuffle instructions.
+// __builtin_shuffle, which takes the lane numbers as a vector.
 template <int i0, int i1, int i2, int i3>
 inline float4 shuffle(float4 a, float4 b) {
 #if defined(__clang__) || __GNUC__ >= 12
