@@ -30,7 +30,6 @@ public:
   // True when any file's stamp differs from the one recorded; records the new
   // stamps, so one change is reported once.
   bool changed();
-  const std::vector<std::string>& paths() const { return files; }
 
 private:
   std::vector<std::string> files;

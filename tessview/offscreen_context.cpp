@@ -87,20 +87,16 @@ bool OffscreenContext::createEgl() {
     return false;
   glewExperimental = GL_TRUE;
   glewInit(); // 4 (no GLX display) under EGL, with the entry points loaded
-  if (!GLEW_VERSION_4_1)
-    return false;
-  how = "EGL surfaceless";
-  return true;
+  return GLEW_VERSION_4_1;
 }
 
 bool OffscreenContext::createGlut(std::string& error) {
-  if (displayOpens()) {
-    how = std::string("X display ") + std::getenv("DISPLAY");
-  } else {
+  std::string where = "the X display";
+  if (!displayOpens()) {
     if (!xServer.start(30000, error))
       return false;
     ::setenv("DISPLAY", xServer.display().c_str(), 1);
-    how = "private X server " + xServer.display();
+    where = "a private X server";
   }
   int argc = 1;
   char name[] = "tessview";
@@ -117,7 +113,7 @@ bool OffscreenContext::createGlut(std::string& error) {
   glewExperimental = GL_TRUE;
   glewInit();
   if (!GLEW_VERSION_4_1) {
-    error = "OpenGL 4.1 is not supported on " + how;
+    error = "OpenGL 4.1 is not supported on " + where;
     return false;
   }
   return true;

@@ -24,8 +24,6 @@ public:
 
   // Makes the context current. False, with error set, when no way works.
   bool create(std::string& error);
-  // "EGL surfaceless", "X display :0" or "private X server :5".
-  const std::string& description() const { return how; }
 
 private:
   bool createEgl();
@@ -35,7 +33,6 @@ private:
   void* eglContext = nullptr;
   int glutWindow = 0;
   PrivateXServer xServer;
-  std::string how;
 };
 
 } // namespace tessview
