@@ -75,6 +75,39 @@ void readToEnd(ChildProcess& child) {
   closePipe(child.errFd);
 }
 
+// While one lives, X errors about windows and drawables that no longer
+// exist (another client's window closed between being listed and being
+// asked about, or the child's window gone while a key is sent) are ignored
+// instead of ending the process through Xlib's default handler. The calls
+// made meanwhile then report failure (a zero status, an empty title, no
+// image). Any other error goes to the handler that was there before.
+class VanishedWindowsIgnored {
+public:
+  explicit VanishedWindowsIgnored(Display* display) : display_(display) {
+    XSync(display_, False);
+    saved_ = XSetErrorHandler(handle);
+    if (saved_ != handle) // not nested in another of these
+      previous_ = saved_;
+  }
+  ~VanishedWindowsIgnored() {
+    XSync(display_, False); // errors of the requests made meanwhile arrive now
+    XSetErrorHandler(saved_);
+  }
+  VanishedWindowsIgnored(const VanishedWindowsIgnored&) = delete;
+  VanishedWindowsIgnored& operator=(const VanishedWindowsIgnored&) = delete;
+
+private:
+  static int handle(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch)
+      return 0;
+    return previous_ ? previous_(display, error) : 0;
+  }
+  static inline XErrorHandler previous_ = nullptr;
+  Display* display_;
+  XErrorHandler saved_ = nullptr;
+};
+
 Window searchTree(Display* display, Window parent, const std::string& title) {
   Window root, parentOut, *children = nullptr;
   unsigned int count = 0;
@@ -93,11 +126,13 @@ Window searchTree(Display* display, Window parent, const std::string& title) {
 }
 
 void sendEvent(Display* display, Window window, XEvent& event) {
+  const VanishedWindowsIgnored guard(display);
   XSendEvent(display, window, False, 0, &event);
   XFlush(display);
 }
 
 Image capture(Display* display, Window window) {
+  const VanishedWindowsIgnored guard(display);
   Image image;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes))
@@ -205,6 +240,7 @@ void killChild(ChildProcess& child) {
 }
 
 std::string windowTitle(Display* display, Window window) {
+  const VanishedWindowsIgnored guard(display);
   char* name = nullptr;
   std::string title;
   if (XFetchName(display, window, &name) && name) {
@@ -217,6 +253,7 @@ std::string windowTitle(Display* display, Window window) {
 Window findWindow(Display* display, const std::string& title, int timeoutMs) {
   const Clock::time_point start = Clock::now();
   for (;;) {
+    const VanishedWindowsIgnored guard(display);
     if (Window found = searchTree(display, DefaultRootWindow(display), title)) {
       XWindowAttributes attributes;
       if (XGetWindowAttributes(display, found, &attributes) &&
