@@ -212,6 +212,43 @@ TEST_F(TessviewWindow, DragTurnsThePatch) {
   EXPECT_EQ(waitChild(child, 20000), 0);
 }
 
+TEST_F(TessviewWindow, ADisagreementIsPrintedOnce) {
+  // The user's evaluation stage tessellates with fractional_odd spacing while
+  // the explorer's rules count for equal spacing.
+  std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "odd");
+  std::ifstream in(dir / "odd/colored.tese");
+  std::string tese((std::istreambuf_iterator<char>(in)), {});
+  tese.replace(tese.find("equal_spacing"), 13, "fractional_odd_spacing");
+  replaceFile(dir / "odd/colored.tese", tese);
+
+  start({"--shaders", dir / "odd", "--inner", "3", "--outer", "2,3,4"});
+  TessSettings rules = levels(Domain::Triangles, Spacing::Equal, {3}, {2, 3, 4});
+  TessSettings drawn = rules;
+  drawn.spacing = Spacing::FractionalOdd;
+  const std::string first = titleText(rules, predictPrimitives(drawn, maxLevel),
+                                      predictPrimitives(rules, maxLevel), maxLevel);
+  ASSERT_NE(predictPrimitives(drawn, maxLevel), predictPrimitives(rules, maxLevel));
+  window = findWindow(display, first, 20000);
+  ASSERT_NE(window, 0u) << "no window titled " << first;
+  ASSERT_TRUE(waitForOutput("driver and rules disagree: " + first + "\n"));
+
+  keys("+"); // other settings: their own line
+  rules.inner[0] = rules.inner[1] = drawn.inner[0] = drawn.inner[1] = 4;
+  const std::string second = titleText(rules, predictPrimitives(drawn, maxLevel),
+                                       predictPrimitives(rules, maxLevel), maxLevel);
+  ASSERT_TRUE(waitForTitle(display, window, second, 10000)) << windowTitle(display, window);
+  ASSERT_TRUE(waitForOutput("driver and rules disagree: " + second + "\n"));
+  keys("-"); // back: no second line for the first settings
+  ASSERT_TRUE(waitForTitle(display, window, first, 10000)) << windowTitle(display, window);
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+  size_t count = 0;
+  for (size_t at = child.out.find("disagree"); at != std::string::npos;
+       at = child.out.find("disagree", at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u) << child.out;
+}
+
 TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "mine");
   const std::string frag = dir / "mine/colored.frag";
