@@ -23,10 +23,16 @@ inline constexpr DemoStage kDemoStages[] = {
 
 // Every demo stage has its row in the library's table (the failure line
 // takes the stage's name from it).
+// Compares types rather than table pointers, which a sanitizer build does
+// not accept in a constant expression.
 constexpr bool demoStagesAreKnown() {
-  for (const DemoStage& stage : kDemoStages)
-    if (!tesskit::findShaderStage(stage.type))
+  for (const DemoStage& stage : kDemoStages) {
+    bool known = false;
+    for (const tesskit::ShaderStage& row : tesskit::kShaderStages)
+      known = known || row.type == stage.type;
+    if (!known)
       return false;
+  }
   return true;
 }
 static_assert(demoStagesAreKnown());
