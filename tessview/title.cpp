@@ -62,7 +62,10 @@ std::string titleText(const TessSettings& s, long long counted, long long predic
   title += levelList(used, [&](bool inner, int i) {
     return levelText(inner ? s.inner[i] : s.outer[i]);
   });
-  title += ": " + std::to_string(counted) + " " + primitiveName(s) +
+  std::string noun = primitiveName(s);
+  if (counted == 1)
+    noun.pop_back(); // "1 triangle", "1 line", "1 point"
+  title += ": " + std::to_string(counted) + " " + noun +
            " (rules: " + std::to_string(predicted) + ")";
   if (patchDiscarded(s))
     return title + " [GL: discarded]";

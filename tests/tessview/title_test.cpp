@@ -50,7 +50,7 @@ TEST(TessviewTitle, ShowsTheLevelsTheDomainUsesAndBothCounts) {
       {settings(Domain::Triangles, Spacing::Equal, 3, 9, 2, 2, 4, 9), 30, 30,
        "triangles, equal, inner 3, outer 2 2 4: 30 triangles (rules: 30)"},
       {settings(Domain::Triangles, Spacing::Equal, 1, 1, 1, 1, 1, 1), 1, 1,
-       "triangles, equal, inner 1, outer 1 1 1: 1 triangles (rules: 1)"},
+       "triangles, equal, inner 1, outer 1 1 1: 1 triangle (rules: 1)"},
       {settings(Domain::Triangles, Spacing::Equal, 2.5f, 1, 100, 1, 1, 1), 7, 8,
        "triangles, equal, inner 2.5, outer 100 1 1: 7 triangles (rules: 8) "
        "[GL: inner 3, outer 64 1 1]"},
