@@ -102,25 +102,20 @@ protected:
 };
 
 // Empty when the demo's window can be read through X on this driver, else
-// why not: zink (OpenGL on Vulkan) presents nothing that X can read in Xvfb,
-// the window stays black; everything read back through GL works there.
-std::string windowPixelsUnreadable() {
+// why not (zink's windows stay black in Xvfb).
+std::string demoWindowUnreadable() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const char* driver = std::getenv("GALLIUM_DRIVER");
-  if ((renderer && std::strstr(renderer, "zink")) || (driver && std::strcmp(driver, "zink") == 0))
-    return std::string("the window's pixels cannot be read through X on ") +
-           (renderer ? renderer : "zink") + ": zink's windows stay black in Xvfb";
-  return "";
+  return ::windowPixelsUnreadable(renderer ? renderer : "");
 }
 
 #define SKIP_UNLESS_WINDOW_PIXELS_READABLE()                                                     \
   do {                                                                                           \
-    const std::string why = windowPixelsUnreadable();                                            \
+    const std::string why = demoWindowUnreadable();                                            \
     if (!why.empty())                                                                            \
       GTEST_SKIP() << why;                                                                       \
   } while (0)
 
-bool windowPixelsReadable() { return windowPixelsUnreadable().empty(); }
+bool windowPixelsReadable() { return demoWindowUnreadable().empty(); }
 
 GLint raw(GLenum limit) {
   GLint value = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -337,6 +338,15 @@ void sendClose(Display* display, Window window) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   sendEvent(display, window, event);
+}
+
+std::string windowPixelsUnreadable(const std::string& glRenderer) {
+  const char* driver = std::getenv("GALLIUM_DRIVER");
+  if (glRenderer.find("zink") == std::string::npos && !(driver && std::strcmp(driver, "zink") == 0))
+    return "";
+  return "the window's pixels cannot be read through X on " +
+         (glRenderer.empty() ? std::string("zink") : glRenderer) +
+         ": zink's windows stay black in Xvfb";
 }
 
 Image captureWhen(Display* display, Window window, const std::function<bool(const Image&)>& ready,

@@ -69,6 +69,14 @@ struct Box {
 };
 Box litBox(const Image& image);
 
+// Empty when a window's pixels can be read through X under the GL driver in
+// use, else why not, for a test to print as it skips: Mesa's zink (OpenGL
+// on Vulkan) presents nothing that X can read in Xvfb, its windows stay
+// black (everything read back through GL works there). The driver is known
+// from glRenderer (GL_RENDERER, or empty without a context) or from
+// GALLIUM_DRIVER.
+std::string windowPixelsUnreadable(const std::string& glRenderer);
+
 // Screenshots that wait for what they need. Each captures the window again
 // and again until the event it names is seen, then until two captures in a
 // row agree (the frame has settled), and returns the last capture. After
