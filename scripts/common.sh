@@ -9,6 +9,7 @@ BUILD="$ROOT/build"
 PACKAGES=(g++ cmake make libglew-dev freeglut3-dev libgl1-mesa-dri mesa-vulkan-drivers xvfb
           xauth x11-utils libx11-dev libpng-dev libgtest-dev libglm-dev libbenchmark-dev valgrind)
 PACKAGES+=(libegl-dev libegl-mesa0) # tessview renders offscreen through EGL
+PACKAGES+=(clang-14) # the package tests also build consumers with clang++
 
 install_missing() {
   local missing=()
