@@ -228,8 +228,15 @@ template <typename V, typename I, vector_detail::ViewedAndIntegral<V, I> = 0>
 void operator+(const V&, I) = delete;
 template <typename V, typename I, vector_detail::ViewedAndIntegral<V, I> = 0>
 void operator+(I, const V&) = delete;
-template <typename V, typename I, vector_detail::ViewedAndIntegral<V, I> = 0>
-void operator-(const V&, I) = delete;
+// Likewise ==, != and binary - between two different types (Vector3 and
+// Vector4, Matrix4 and Matrix3) or with a pointer, null or an integer; for two
+// values of one type the exact operators above and in the matrix headers win.
+template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
+void operator-(const A&, const B&) = delete;
+template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
+bool operator==(const A&, const B&) = delete;
+template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
+bool operator!=(const A&, const B&) = delete;
 
 constexpr float dot(const Vector3& a, const Vector3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
 constexpr Vector3 cross(const Vector3& a, const Vector3& b) {
