@@ -54,7 +54,11 @@ public:
   // Stage types: the five of kShaderStages (shader_stages.h), whose log line
   // each load appends. The first load with a usable source creates the
   // program object. A geometry stage needs OpenGL 3.2; the tessellation
-  // stages need OpenGL 4.0 or GL_ARB_tessellation_shader.
+  // stages need OpenGL 4.0 or GL_ARB_tessellation_shader. The file forms
+  // (loadShader, loadComposite) append "Error loading shader from <name>\n"
+  // for a file that cannot be read or is empty, with no GL call. Any other
+  // type appends "Unknown shader type.\n" after glCreateShader has flagged
+  // GL_INVALID_ENUM, which stays pending and fails the next load.
   bool loadShader(const char* fileName, GLenum type);
   // Given a null buffer or one without bytes, the buffer forms (loadShader,
   // compileShader, loadComposite) append "Error loading shader: no source
@@ -153,6 +157,7 @@ public:
   bool getUniformOffsetAndSize(const char* name, GLint& offset, GLint& size) const;
 
   // Bindings that take effect at the next link (they set needsRelink()).
+  // The result is always true: GL's error, if any, is left pending.
   bool bindFragDataLocation(const char* name, GLuint colorNumber);
   bool bindFragDataLocationIndexed(const char* name, GLuint colorNumber, GLuint index); // 3.3
   // Names separated by runs of spaces and commas; see splitVaryingNames.
