@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -29,8 +30,10 @@ class DemoTest : public GlTest {
 protected:
   void SetUp() override {
     GlTest::SetUp();
+    // One folder per test and process: runs side by side never share one.
     dir = fs::temp_directory_path() /
-          ("tessdemo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("tessdemo-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const DemoStage& stage : kDemoStages)

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <sys/resource.h>
@@ -44,7 +45,8 @@ class PngFile : public ::testing::Test {
 protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("png_file-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("png_file-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
