@@ -54,13 +54,8 @@ int runBatch(const Options& options) {
   while (glGetError() != GL_NO_ERROR) {
   }
 
-  int maxWidth = 0, maxHeight = 0;
-  largestTarget(maxWidth, maxHeight);
-  if (options.width > maxWidth || options.height > maxHeight) {
-    std::fprintf(stderr,
-                 "tessview: --size '%dx%d' is larger than this driver allows (accepted: up to "
-                 "%dx%d)\n",
-                 options.width, options.height, maxWidth, maxHeight);
+  if (!sizeFitsDriver(options.width, options.height, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
 

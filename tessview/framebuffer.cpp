@@ -56,4 +56,15 @@ void largestTarget(int& width, int& height) {
   height = std::min(renderbuffer, viewport[1]);
 }
 
+bool sizeFitsDriver(int width, int height, std::string& error) {
+  int maxWidth = 0, maxHeight = 0;
+  largestTarget(maxWidth, maxHeight);
+  if (width <= maxWidth && height <= maxHeight)
+    return true;
+  error = "tessview: --size '" + std::to_string(width) + "x" + std::to_string(height) +
+          "' is larger than this driver allows (accepted: up to " + std::to_string(maxWidth) +
+          "x" + std::to_string(maxHeight) + ")";
+  return false;
+}
+
 } // namespace tessview

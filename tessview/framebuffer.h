@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tessview {
@@ -35,5 +36,11 @@ std::vector<uint8_t> readRgbTopFirst(int width, int height);
 // The largest picture the driver can draw and read back: the smaller of
 // GL_MAX_RENDERBUFFER_SIZE and GL_MAX_VIEWPORT_DIMS, per axis.
 void largestTarget(int& width, int& height);
+
+// True when a picture or window of width x height is within largestTarget;
+// otherwise false with error set to the line to print (bad usage: "tessview:
+// --size 'WxH' is larger than this driver allows (accepted: up to ...)",
+// without a line feed).
+bool sizeFitsDriver(int width, int height, std::string& error);
 
 } // namespace tessview

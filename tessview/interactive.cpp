@@ -229,6 +229,13 @@ int runInteractive(const Options& options, int argc, char** argv) {
   }
   while (glGetError() != GL_NO_ERROR) {
   }
+  // A window beyond the driver's largest target is bad usage (llvmpipe
+  // crashes drawing into one).
+  std::string sizeError;
+  if (!sizeFitsDriver(options.width, options.height, sizeError)) {
+    std::fprintf(stderr, "%s\n", sizeError.c_str());
+    return 2;
+  }
   tesskit::enableDebugOutput(stderr);
   state.maxLevel = tesskit::maxTessGenLevel();
   state.renderer.create();

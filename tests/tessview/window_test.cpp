@@ -10,6 +10,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <fstream>
@@ -194,6 +195,28 @@ TEST_F(TessviewWindow, EscapeQuits) {
   keys("\x1b");
   EXPECT_EQ(waitChild(child, 20000), 0);
   EXPECT_EQ(child.out.find("disagree"), std::string::npos) << child.out;
+}
+
+// A window larger than the driver can draw into is bad usage, found once the
+// context exists and before anything is drawn (llvmpipe crashed drawing into
+// such a window).
+TEST_F(TessviewWindow, ASizeBeyondTheDriversIsRefused) {
+  GLint renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const std::string accepted = "up to " + std::to_string(std::min(renderbuffer, viewport[0])) +
+                               "x" + std::to_string(std::min(renderbuffer, viewport[1])) + ")";
+  for (const std::string& size :
+       {std::to_string(std::min(renderbuffer, viewport[0]) + 1) + "x100",
+        "100x" + std::to_string(std::min(renderbuffer, viewport[1]) + 1),
+        std::string("100000x100000")}) {
+    const RunResult run = runTessview({"--size", size}, dir.path.string());
+    EXPECT_EQ(run.status, 2) << size << ": " << run.err;
+    EXPECT_EQ(run.out, "") << size;
+    EXPECT_EQ(run.err, "tessview: --size '" + size +
+                           "' is larger than this driver allows (accepted: " + accepted + "\n")
+        << size;
+  }
 }
 
 TEST_F(TessviewWindow, DragTurnsThePatch) {
