@@ -195,7 +195,7 @@ void poll(int) {
 
 } // namespace
 
-int runInteractive(const Options& options, int argc, char** argv) {
+int runInteractive(const Options& options) {
   static Session state;
   session = &state;
   state.options = options;
@@ -213,6 +213,9 @@ int runInteractive(const Options& options, int argc, char** argv) {
     }
   }
 
+  int argc = 1;
+  char name[] = "tessview";
+  char* argv[] = {name, nullptr};
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
   glutInitWindowSize(options.width, options.height);

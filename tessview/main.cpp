@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
   case RunMode::Interactive:
     break;
   }
-  return runInteractive(options, argc, argv);
+  return runInteractive(options);
 }

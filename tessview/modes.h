@@ -14,8 +14,10 @@ namespace tessview {
 // without the stages, 1 for any other failure (nothing is written then).
 int runBatch(const Options& options);
 
-// The explorer window; returns only for a start-up failure.
-int runInteractive(const Options& options, int argc, char** argv);
+// The explorer window; returns only for a start-up failure. freeglut sees
+// none of the command line: it is tessview's own, and a value such as
+// "-display" is not freeglut's to take.
+int runInteractive(const Options& options);
 
 // The user's stages named by --shaders or --composite: the files to watch
 // and, when they can be read, their sources. False with error set (one line)

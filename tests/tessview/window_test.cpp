@@ -219,6 +219,18 @@ TEST_F(TessviewWindow, ASizeBeyondTheDriversIsRefused) {
   }
 }
 
+// The command line is tessview's alone: a composite file named like one of
+// freeglut's own options ("-display") is the user's file, not freeglut's.
+TEST_F(TessviewWindow, ValuesThatLookLikeFreeglutOptionsAreTessviews) {
+  std::filesystem::copy(TESSVIEW_EXAMPLES "/colored.glsl", dir.path / "-display");
+  start({"--composite", "-display"});
+  ASSERT_TRUE(waitForOutput("built the program from -display\n")) << child.out << child.err;
+  window = findWindow(display, title(TessSettings()), 20000);
+  ASSERT_NE(window, 0u) << "no window titled " << title(TessSettings());
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+}
+
 TEST_F(TessviewWindow, DragTurnsThePatch) {
   start({"--domain", "quads", "--inner", "4", "--outer", "4"});
   const TessSettings s = levels(Domain::Quads, Spacing::Equal, {4}, {4});
