@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 using namespace tessview;
 
@@ -299,6 +300,59 @@ TEST_F(TessviewBatch, UserStagesFromAFolderOrACompositeFile) {
     EXPECT_GT(greens, 100) << source[0];
     EXPECT_GT(blues, 100) << source[0];
   }
+}
+
+// As the README says: the demo's stages read uniforms tessview does not set
+// (int inner and outer, mv, proj), so they draw nothing as they are; with
+// tessview's uniforms in their place they draw what the rules count.
+TEST_F(TessviewBatch, TheDemosStagesWorkWithTessviewsUniforms) {
+  const std::string demo = TESSVIEW_EXAMPLES "/../../tess";
+  TessSettings s;
+  s.inner[0] = s.inner[1] = 3;
+  s.outer[0] = 2, s.outer[1] = 3, s.outer[2] = 4;
+  const std::vector<std::string> levels = {"--inner", "3", "--outer", "2,3,4"};
+  std::vector<std::string> args = {"--render", "demo.png", "--shaders", demo};
+  args.insert(args.end(), levels.begin(), levels.end());
+  RunResult run = runTessview(args, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "primitives: 0, predicted: " +
+                         std::to_string(predictPrimitives(s, raw(GL_MAX_TESS_GEN_LEVEL))) + "\n");
+
+  std::filesystem::create_directories(dir.path / "demo");
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+  } files[] = {
+      {"3.vsh", {}},
+      {"3.gsh", {}},
+      {"3.fsh", {}},
+      {"3.tcs",
+       {{"uniform int inner;", "uniform vec2 tessInner;"},
+        {"uniform int outer;", "uniform vec4 tessOuter;"},
+        {"float(inner)", "tessInner.x"},
+        {"float(outer)", "tessOuter.x"},
+        {"float(outer)", "tessOuter.y"},
+        {"float(outer)", "tessOuter.z"}}},
+      {"3.tes", {{"uniform mat4 mv;", "uniform mat4 mvp;"}, {"uniform mat4 proj;", ""},
+                 {"proj * mv *", "mvp *"}}},
+  };
+  for (const auto& file : files) {
+    std::ifstream in(demo + "/" + file.name);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty()) << file.name;
+    for (const auto& edit : file.edits) {
+      const size_t at = text.find(edit.first);
+      ASSERT_NE(at, std::string::npos) << file.name << ": " << edit.first;
+      text.replace(at, edit.first.size(), edit.second);
+    }
+    std::ofstream(dir / ("demo/" + std::string(file.name))) << text;
+  }
+  args = {"--render", "demo.png", "--shaders", dir / "demo"};
+  args.insert(args.end(), levels.begin(), levels.end());
+  run = runTessview(args, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, outputLine(s));
+  EXPECT_GT(litPixels(readPng(dir / "demo.png")), 400);
 }
 
 TEST_F(TessviewBatch, ABrokenStageIsReportedWithItsFileAndLine) {
