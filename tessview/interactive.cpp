@@ -56,6 +56,12 @@ void say(const std::string& text) {
   std::fflush(stdout);
 }
 
+// Diagnostics (a stage that does not build) go to standard error.
+void complain(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 // The built-in program depends on the domain, spacing and point mode.
 void rebuildBuiltinIfNeeded() {
   std::vector<StageSource> stages = builtinStages(session->explorer.settings);
@@ -67,7 +73,7 @@ void rebuildBuiltinIfNeeded() {
   std::string report;
   std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(stages, report);
   if (!program) {
-    say(report); // a fault of ours: keep what draws
+    complain(report); // a fault of ours: keep what draws
     return;
   }
   session->program = std::move(program);
@@ -91,9 +97,9 @@ void rebuildUserProgram(bool first) {
     s.watch.watch(files);
   }
   if (!program) {
-    say(report);
-    say(s.program ? "tessview: the last good program keeps drawing\n"
-                  : "tessview: drawing the built-in stages until these build\n");
+    complain(report);
+    complain(s.program ? "tessview: the last good program keeps drawing\n"
+                       : "tessview: drawing the built-in stages until these build\n");
     if (!s.program)
       rebuildBuiltinIfNeeded();
     return;

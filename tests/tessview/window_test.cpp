@@ -70,10 +70,12 @@ protected:
       sendKey(display, window, key);
   }
 
-  // Waits until the child's standard output holds text (after from).
-  bool waitForOutput(const std::string& text, size_t from = 0, int timeoutMs = 20000) {
+  // Waits until the child's standard output (with onError its standard
+  // error) holds text (after from).
+  bool waitForOutput(const std::string& text, size_t from = 0, bool onError = false,
+                     int timeoutMs = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (child.out.find(text, from) == std::string::npos) {
+    while ((onError ? child.err : child.out).find(text, from) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end)
         return false;
       pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
@@ -309,15 +311,18 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
     ASSERT_GT(litPixels(good), 2000);
   }
 
-  // Broken: the compiler's message with the file and line; the old picture stays.
-  size_t from = child.out.size();
+  // Broken: the compiler's message with the file and line on standard error,
+  // nothing on standard output; the old picture stays.
+  const size_t outBefore = child.out.size();
+  size_t from = child.err.size();
   replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n");
-  ASSERT_TRUE(waitForOutput("tessview: the last good program keeps drawing\n", from))
-      << child.out;
-  EXPECT_NE(child.out.find(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: ",
+  ASSERT_TRUE(waitForOutput("tessview: the last good program keeps drawing\n", from, true))
+      << child.out << child.err;
+  EXPECT_NE(child.err.find(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: ",
                            from),
             std::string::npos)
-      << child.out;
+      << child.err;
+  EXPECT_EQ(child.out.size(), outBefore) << child.out.substr(outBefore);
   // Frames drawn after the failure still come from the old program: a level
   // up shows its colours, and the level back shows the first picture again.
   keys("+");
