@@ -17,6 +17,7 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <X11/Xlib.h>
 
 #include <unistd.h>
 
@@ -218,6 +219,18 @@ int runInteractive(const Options& options) {
       return 2;
     }
   }
+
+  // freeglut would end with its own message; say what does work instead.
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "tessview: cannot open the X display '%s' that the window needs (batch mode, "
+                 "--render OUT.png, needs none)\n",
+                 name ? name : "");
+    return 1;
+  }
+  XCloseDisplay(x);
 
   int argc = 1;
   char name[] = "tessview";

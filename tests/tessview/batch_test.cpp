@@ -405,6 +405,16 @@ TEST_F(TessviewBatch, TheWindowRefusesBadUsageBeforeOpening) {
   }
 }
 
+// The window with no X display: tessview's own line, pointing to batch mode.
+TEST_F(TessviewBatch, TheWindowWithoutADisplaySaysWhatWorks) {
+  const ScopedEnv noDisplay("DISPLAY", nullptr);
+  const RunResult run = runTessview({"--domain", "quads"}, dir.path.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tessview: cannot open the X display '' that the window needs (batch mode, "
+                     "--render OUT.png, needs none)\n");
+}
+
 TEST_F(TessviewBatch, HelpListsUsageOptionsAndKeys) {
   const RunResult run = runTessview({"--help"}, dir.path.string());
   EXPECT_EQ(run.status, 0);
