@@ -2,6 +2,8 @@
 // patch drawn with the built-in stages, for every domain, spacing and point
 // mode and a table of levels.
 #include "gl_fixture.h"
+#include "settings_cases.h"
+#include "support/demo_program.h"
 
 #include <tessview/builtin_shaders.h>
 #include <tessview/rules.h>
@@ -65,16 +67,6 @@ std::vector<Levels> levelTable() {
   return rows;
 }
 
-std::string describe(const TessSettings& s) {
-  std::string text = std::string(domainName(s.domain)) + ", " + spacingName(s.spacing) +
-                     (s.pointMode ? ", point_mode" : "") + ", inner";
-  for (float level : s.inner)
-    text += " " + std::to_string(level);
-  text += ", outer";
-  for (float level : s.outer)
-    text += " " + std::to_string(level);
-  return text;
-}
 
 class TessviewRulesGl : public GlTest {
 protected:
@@ -104,30 +96,13 @@ protected:
   // Draws one patch of the settings' domain and returns what GL counted.
   static GLuint countPrimitives(ShaderProgram& program, const TessSettings& s) {
     const float corners[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
-    const GLsizei vertices = patchVertexCount(s.domain);
-    GLuint vao = 0, vbo = 0, query = 0, generated = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     program.bind();
-    program.setAttribute("position", 3, 12, 0, GL_FLOAT, false);
     program.setUniform("tessInner", tesskit::Vector2(s.inner[0], s.inner[1]));
     program.setUniform("tessOuter",
                        tesskit::Vector4(s.outer[0], s.outer[1], s.outer[2], s.outer[3]));
     program.setUniform("mvp", tesskit::Matrix4::identity());
-    glPatchParameteri(GL_PATCH_VERTICES, vertices);
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    glDrawArrays(GL_PATCHES, 0, vertices);
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &generated);
+    const GLuint generated = countPatchPrimitives(program, corners, patchVertexCount(s.domain));
     program.unbind();
-    glBindVertexArray(0);
-    glDeleteQueries(1, &query);
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
     return generated;
   }
 };

@@ -1,5 +1,6 @@
 // The counting rules on small patches counted by hand.
 #include <tessview/rules.h>
+#include "settings_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,6 @@ namespace {
 
 const int kMax = 64;
 
-TessSettings make(Domain domain, Spacing spacing, bool points, float inner0, float inner1,
-                  float o0, float o1, float o2, float o3) {
-  TessSettings s;
-  s.domain = domain;
-  s.spacing = spacing;
-  s.pointMode = points;
-  s.inner[0] = inner0;
-  s.inner[1] = inner1;
-  s.outer[0] = o0;
-  s.outer[1] = o1;
-  s.outer[2] = o2;
-  s.outer[3] = o3;
-  return s;
-}
-
-std::string describe(const TessSettings& s) {
-  std::string text = std::string(domainName(s.domain)) + ", " + spacingName(s.spacing) +
-                     (s.pointMode ? ", points" : "") + ", inner";
-  for (float level : s.inner)
-    text += " " + std::to_string(level);
-  text += ", outer";
-  for (float level : s.outer)
-    text += " " + std::to_string(level);
-  return text;
-}
 
 } // namespace
 
@@ -104,19 +80,19 @@ TEST(TessviewRules, EffectiveLevelsApplyTheDomainsSpecialCases) {
     EffectiveLevels expected;
   } rows[] = {
       // One triangle: nothing above 1 anywhere.
-      {make(T, E, false, 1, 1, 1, 1, 1, 1), {{1, 0}, {1, 1, 1, 0}}},
+      {makeSettings(T, E, false, 1, 1, 1, 1, 1, 1), {{1, 0}, {1, 1, 1, 0}}},
       // An inner 1 beside a larger outer level is 1 + epsilon.
-      {make(T, E, false, 1, 1, 1, 1.5f, 1, 1), {{2, 0}, {1, 2, 1, 0}}},
-      {make(T, O, false, 1, 1, 1, 1, 1.5f, 1), {{3, 0}, {1, 1, 3, 0}}},
+      {makeSettings(T, E, false, 1, 1, 1, 1.5f, 1, 1), {{2, 0}, {1, 2, 1, 0}}},
+      {makeSettings(T, O, false, 1, 1, 1, 1, 1.5f, 1), {{3, 0}, {1, 1, 3, 0}}},
       // Fractional even never goes below 2.
-      {make(T, V, false, 1, 1, 1, 1, 1, 1), {{2, 0}, {2, 2, 2, 0}}},
+      {makeSettings(T, V, false, 1, 1, 1, 1, 1, 1), {{2, 0}, {2, 2, 2, 0}}},
       // One quad; then each inner 1 raised on its own when anything exceeds 1.
-      {make(Q, E, false, 1, 1, 1, 1, 1, 1), {{1, 1}, {1, 1, 1, 1}}},
-      {make(Q, E, false, 1, 3, 1, 1, 1, 1), {{2, 3}, {1, 1, 1, 1}}},
-      {make(Q, O, false, 1, 1, 1, 1, 1, 2), {{3, 3}, {1, 1, 1, 3}}},
+      {makeSettings(Q, E, false, 1, 1, 1, 1, 1, 1), {{1, 1}, {1, 1, 1, 1}}},
+      {makeSettings(Q, E, false, 1, 3, 1, 1, 1, 1), {{2, 3}, {1, 1, 1, 1}}},
+      {makeSettings(Q, O, false, 1, 1, 1, 1, 1, 2), {{3, 3}, {1, 1, 1, 3}}},
       // Isolines: the line count ignores the spacing.
-      {make(I, O, false, 5, 5, 2, 2, 5, 5), {{0, 0}, {2, 3, 0, 0}}},
-      {make(I, V, false, 1, 1, 2.5f, 2.5f, 1, 1), {{0, 0}, {3, 4, 0, 0}}},
+      {makeSettings(I, O, false, 5, 5, 2, 2, 5, 5), {{0, 0}, {2, 3, 0, 0}}},
+      {makeSettings(I, V, false, 1, 1, 2.5f, 2.5f, 1, 1), {{0, 0}, {3, 4, 0, 0}}},
   };
   for (const Row& row : rows) {
     const EffectiveLevels e = effectiveLevels(row.settings, kMax);
@@ -136,57 +112,57 @@ TEST(TessviewRules, PredictedCountsOfSmallPatches) {
     long long expected;
   } rows[] = {
       // The patch itself: one triangle with its three corners.
-      {make(T, E, false, 1, 1, 1, 1, 1, 1), 1},
-      {make(T, E, true, 1, 1, 1, 1, 1, 1), 3},
+      {makeSettings(T, E, false, 1, 1, 1, 1, 1, 1), 1},
+      {makeSettings(T, E, true, 1, 1, 1, 1, 1, 1), 3},
       // Inner 2, outer 2: each edge halved, the inner ring collapses to the
       // centre, which fans to the six boundary vertices: 6 triangles, 7 points.
-      {make(T, E, false, 2, 2, 2, 2, 2, 2), 6},
-      {make(T, E, true, 2, 2, 2, 2, 2, 2), 7},
+      {makeSettings(T, E, false, 2, 2, 2, 2, 2, 2), 6},
+      {makeSettings(T, E, true, 2, 2, 2, 2, 2, 2), 7},
       // Fractional even rounds every 1 up to 2: the same picture.
-      {make(T, V, false, 1, 1, 1, 1, 1, 1), 6},
+      {makeSettings(T, V, false, 1, 1, 1, 1, 1, 1), 6},
       // Inner 3, outer 3: 9 boundary segments stitched to a 3-segment inner
       // triangle (9 + 3 = 12 triangles) plus the inner triangle: 13; 9 + 3
       // vertices.
-      {make(T, E, false, 3, 3, 3, 3, 3, 3), 13},
-      {make(T, E, true, 3, 3, 3, 3, 3, 3), 12},
+      {makeSettings(T, E, false, 3, 3, 3, 3, 3, 3), 13},
+      {makeSettings(T, E, true, 3, 3, 3, 3, 3, 3), 12},
       // Inner 1, outer 2 1 1: the inner level acts as 2, a centre point that
       // fans to the 4 boundary vertices: 4 triangles, 5 points.
-      {make(T, E, false, 1, 1, 2, 1, 1, 1), 4},
-      {make(T, E, true, 1, 1, 2, 1, 1, 1), 5},
+      {makeSettings(T, E, false, 1, 1, 2, 1, 1, 1), 4},
+      {makeSettings(T, E, true, 1, 1, 2, 1, 1, 1), 5},
       // Inner 4, outer 1 1 1: rings of 2 segments per edge (6 vertices) and
       // a centre. Outer strip 3 + 6 = 9, inner strip 6 fan triangles: 15.
-      {make(T, E, false, 4, 4, 1, 1, 1, 1), 15},
+      {makeSettings(T, E, false, 4, 4, 1, 1, 1, 1), 15},
       // The square itself as two triangles, four corners.
-      {make(Q, E, false, 1, 1, 1, 1, 1, 1), 2},
-      {make(Q, E, true, 1, 1, 1, 1, 1, 1), 4},
+      {makeSettings(Q, E, false, 1, 1, 1, 1, 1, 1), 2},
+      {makeSettings(Q, E, true, 1, 1, 1, 1, 1, 1), 4},
       // Inner 2 2, outer 2: a 2x2 grid of cells, two triangles each; 9 points.
-      {make(Q, E, false, 2, 2, 2, 2, 2, 2), 8},
-      {make(Q, E, true, 2, 2, 2, 2, 2, 2), 9},
+      {makeSettings(Q, E, false, 2, 2, 2, 2, 2, 2), 8},
+      {makeSettings(Q, E, true, 2, 2, 2, 2, 2, 2), 9},
       // Inner 3 1 (acting as 3 2), outer 1: the inner rectangle collapses to
       // a line of 2 vertices; the 4 boundary segments and the line's two
       // sides are stitched: 4 + 2 = 6 triangles, 6 points.
-      {make(Q, E, false, 3, 1, 1, 1, 1, 1), 6},
-      {make(Q, E, true, 3, 1, 1, 1, 1, 1), 6},
+      {makeSettings(Q, E, false, 3, 1, 1, 1, 1, 1), 6},
+      {makeSettings(Q, E, true, 3, 1, 1, 1, 1, 1), 6},
       // Inner 3.5 2 odd (5 3), outer 1 2 3 4 odd (1 3 3 5): 4x2 interior
       // grid vertices, 12 boundary ones: 2*8 + 12 - 2 = 26.
-      {make(Q, O, false, 3.5f, 2, 1, 2, 3, 4), 26},
+      {makeSettings(Q, O, false, 3.5f, 2, 1, 2, 3, 4), 26},
       // Isolines 3 x 4: three lines of four segments; five points each.
-      {make(I, E, false, 1, 1, 3, 4, 1, 1), 12},
-      {make(I, E, true, 1, 1, 3, 4, 1, 1), 15},
+      {makeSettings(I, E, false, 1, 1, 3, 4, 1, 1), 12},
+      {makeSettings(I, E, true, 1, 1, 3, 4, 1, 1), 15},
       // Isolines 2.5 x 2.5, odd: 3 lines (equal), 3 segments (odd): 9.
-      {make(I, O, false, 1, 1, 2.5f, 2.5f, 1, 1), 9},
+      {makeSettings(I, O, false, 1, 1, 2.5f, 2.5f, 1, 1), 9},
       // Isolines 1 x 1, even: one line of 2 segments, 3 points.
-      {make(I, V, true, 1, 1, 1, 1, 1, 1), 3},
+      {makeSettings(I, V, true, 1, 1, 1, 1, 1, 1), 3},
   };
   for (const Row& row : rows)
     EXPECT_EQ(predictPrimitives(row.settings, kMax), row.expected) << describe(row.settings);
 }
 
 TEST(TessviewRules, PrimitiveNames) {
-  EXPECT_STREQ(primitiveName(make(Domain::Quads, Spacing::Equal, false, 1, 1, 1, 1, 1, 1)),
+  EXPECT_STREQ(primitiveName(makeSettings(Domain::Quads, Spacing::Equal, false, 1, 1, 1, 1, 1, 1)),
                "triangles");
-  EXPECT_STREQ(primitiveName(make(Domain::Isolines, Spacing::Equal, false, 1, 1, 1, 1, 1, 1)),
+  EXPECT_STREQ(primitiveName(makeSettings(Domain::Isolines, Spacing::Equal, false, 1, 1, 1, 1, 1, 1)),
                "lines");
-  EXPECT_STREQ(primitiveName(make(Domain::Isolines, Spacing::Equal, true, 1, 1, 1, 1, 1, 1)),
+  EXPECT_STREQ(primitiveName(makeSettings(Domain::Isolines, Spacing::Equal, true, 1, 1, 1, 1, 1, 1)),
                "points");
 }

@@ -1,6 +1,7 @@
 // The explorer's title: levels as set, both counts, and GL's segment counts
 // where they differ from the levels as set.
 #include "tessview/title.h"
+#include "settings_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,7 @@ namespace {
 
 TessSettings settings(Domain domain, Spacing spacing, float inner0, float inner1, float o0,
                       float o1, float o2, float o3, bool points = false) {
-  TessSettings s;
-  s.domain = domain;
-  s.spacing = spacing;
-  s.pointMode = points;
-  s.inner[0] = inner0;
-  s.inner[1] = inner1;
-  s.outer[0] = o0;
-  s.outer[1] = o1;
-  s.outer[2] = o2;
-  s.outer[3] = o3;
-  return s;
+  return makeSettings(domain, spacing, points, inner0, inner1, o0, o1, o2, o3);
 }
 
 } // namespace
