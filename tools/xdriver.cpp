@@ -49,22 +49,6 @@ void closePipe(int& fd) {
   fd = -1;
 }
 
-// Waits up to waitMs for output on either pipe and reads all there is;
-// a pipe that has ended is closed.
-void readAvailable(ChildProcess& child, int waitMs) {
-  pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
-  if (child.outFd < 0 && child.errFd < 0) {
-    sleepMs(waitMs);
-    return;
-  }
-  if (poll(fds, 2, waitMs) <= 0)
-    return;
-  if (fds[0].revents && !readPipe(child.outFd, child.out))
-    closePipe(child.outFd);
-  if (fds[1].revents && !readPipe(child.errFd, child.err))
-    closePipe(child.errFd);
-}
-
 // After the child has ended: reads both pipes to their end (or to what is
 // there, should a process the child started still hold them) and closes them.
 void readToEnd(ChildProcess& child) {
@@ -213,6 +197,20 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
   return true;
 }
 
+void readChildOutput(ChildProcess& child, int waitMs) {
+  pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
+  if (child.outFd < 0 && child.errFd < 0) {
+    sleepMs(waitMs);
+    return;
+  }
+  if (poll(fds, 2, waitMs) <= 0)
+    return;
+  if (fds[0].revents && !readPipe(child.outFd, child.out))
+    closePipe(child.outFd);
+  if (fds[1].revents && !readPipe(child.errFd, child.err))
+    closePipe(child.errFd);
+}
+
 int waitChild(ChildProcess& child, int timeoutMs) {
   const Clock::time_point start = Clock::now();
   for (;;) {
@@ -227,7 +225,7 @@ int waitChild(ChildProcess& child, int timeoutMs) {
       return -1;
     // Wakes for output, for the pipes' end when the child exits, or after
     // a short while to look at the child's state again.
-    readAvailable(child, 20);
+    readChildOutput(child, 20);
   }
 }
 

@@ -24,6 +24,9 @@ struct ChildProcess {
 // Starts program with the given arguments in workDir. False when it cannot.
 bool startChild(const std::string& program, const std::vector<std::string>& args,
                 const std::string& workDir, ChildProcess& child);
+// Waits up to waitMs for output on either of the child's pipes and appends
+// all there is to child.out and child.err; a pipe that has ended is closed.
+void readChildOutput(ChildProcess& child, int waitMs);
 // Waits up to timeoutMs for the child to end, reading both of its outputs
 // into child.out and child.err all the while, so a child that writes more
 // than a pipe holds never blocks. Returns its exit status, 128 + signal when

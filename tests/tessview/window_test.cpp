@@ -8,8 +8,6 @@
 #include "tessview/rules.h"
 #include "tessview/title.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -78,14 +76,7 @@ protected:
     while ((onError ? child.err : child.out).find(text, from) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end)
         return false;
-      pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
-      ::poll(fds, 2, 50);
-      char buffer[4096];
-      for (int i = 0; i < 2; ++i) {
-        ssize_t n;
-        while ((n = ::read(fds[i].fd, buffer, sizeof buffer)) > 0)
-          (i == 0 ? child.out : child.err).append(buffer, static_cast<size_t>(n));
-      }
+      readChildOutput(child, 50);
     }
     return true;
   }
