@@ -1,13 +1,14 @@
 // PNG files as libpng reads them back, and writes that fail leave the old file.
 #include "tools/png_file.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <csignal>
 #include <filesystem>
 #include <unistd.h>
-#include <fstream>
 #include <random>
 #include <sys/resource.h>
 
@@ -34,11 +35,6 @@ Decoded readPng(const fs::path& path) {
   d.width = static_cast<int>(image.width);
   d.height = static_cast<int>(image.height);
   return d;
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 class PngFile : public ::testing::Test {
@@ -103,7 +99,7 @@ TEST_F(PngFile, FailedWriteKeepsTheOldFile) {
   const fs::path path = dir / "kept.png";
   const std::vector<uint8_t> small(2 * 2 * 3, 200);
   ASSERT_TRUE(writePngFile(path.string(), 2, 2, 3, small.data()));
-  const std::string before = readAll(path);
+  const std::string before = readText(path);
 
   // Noise does not compress: the encoding is far above the limit.
   std::mt19937 random(12);
@@ -121,7 +117,7 @@ TEST_F(PngFile, FailedWriteKeepsTheOldFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
 
   EXPECT_FALSE(written);
-  EXPECT_TRUE(readAll(path) == before) << "the old picture is intact";
+  EXPECT_TRUE(readText(path) == before) << "the old picture is intact";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
       << "no temporary file is left";
 }
