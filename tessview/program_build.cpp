@@ -10,10 +10,6 @@ namespace tessview {
 
 namespace {
 
-const GLenum kStageTypes[tesskit::kCompositeStageCount] = {
-    GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER, GL_TESS_CONTROL_SHADER,
-    GL_TESS_EVALUATION_SHADER};
-
 // The part of a failed stage load's log after its "Loading ... shader." line.
 std::string afterStageLine(const std::string& appended) {
   if (appended.rfind("Loading ", 0) == 0) {
@@ -47,7 +43,7 @@ std::unique_ptr<ShaderProgram> buildProgram(const std::vector<StageSource>& stag
     const size_t before = program->getLog().size();
     tesskit::DataBuffer text(const_cast<char*>(source.text.data()),
                              static_cast<int32_t>(source.text.size()));
-    if (!program->loadShader(&text, kStageTypes[source.stage])) {
+    if (!program->loadShader(&text, tesskit::kShaderStages[source.stage].type)) {
       report = source.file + ": the " + stageName(source.stage) + " stage does not compile:\n" +
                nameLogLines(afterStageLine(program->getLog().substr(before)), source.file,
                             source.firstLine);
