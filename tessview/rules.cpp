@@ -6,19 +6,6 @@ namespace tessview {
 
 namespace {
 
-// The outer levels whose value can discard the patch.
-int relevantOuterCount(Domain domain) {
-  switch (domain) {
-  case Domain::Triangles:
-    return 3;
-  case Domain::Quads:
-    return 4;
-  case Domain::Isolines:
-    return 2;
-  }
-  return 3;
-}
-
 // The count GL uses for an inner count of 1 that it treats as 1 + epsilon:
 // the next count up that the spacing allows.
 int aboveOne(Spacing spacing, int maxLevel) {
@@ -54,7 +41,7 @@ int effectiveSegments(float level, Spacing spacing, int maxLevel) {
 }
 
 bool patchDiscarded(const TessSettings& settings) {
-  for (int i = 0; i < relevantOuterCount(settings.domain); ++i)
+  for (int i = 0; i < usedLevels(settings.domain).outer; ++i)
     if (!(settings.outer[i] > 0.0f)) // also true for NaN
       return true;
   return false;

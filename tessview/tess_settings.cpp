@@ -43,4 +43,16 @@ const char* spacingLayout(Spacing spacing) {
 
 int patchVertexCount(Domain domain) { return domain == Domain::Triangles ? 3 : 4; }
 
+UsedLevels usedLevels(Domain domain) {
+  switch (domain) {
+  case Domain::Triangles:
+    return {1, 3};
+  case Domain::Quads:
+    return {2, 4};
+  case Domain::Isolines:
+    return {0, 2};
+  }
+  return {1, 3};
+}
+
 } // namespace tessview

@@ -24,4 +24,12 @@ const char* domainLayout(Domain);
 const char* spacingLayout(Spacing);
 int patchVertexCount(Domain); // 3 for triangles, 4 for quads and isolines
 
+// How many inner and outer levels a domain uses: triangles 1 and 3, quads 2
+// and 4, isolines 0 and 2.
+struct UsedLevels {
+  int inner;
+  int outer;
+};
+UsedLevels usedLevels(Domain);
+
 } // namespace tessview

@@ -9,23 +9,6 @@ namespace tessview {
 
 namespace {
 
-struct UsedLevels {
-  int inner; // how many inner levels the domain uses
-  int outer;
-};
-
-UsedLevels usedLevels(Domain domain) {
-  switch (domain) {
-  case Domain::Triangles:
-    return {1, 3};
-  case Domain::Quads:
-    return {2, 4};
-  case Domain::Isolines:
-    return {0, 2};
-  }
-  return {1, 3};
-}
-
 // "inner A B, outer C D E F" (a part left out when the domain has none).
 template <typename Text>
 std::string levelList(const UsedLevels& used, Text text) {
