@@ -37,12 +37,7 @@ bool displayOpens() {
 } // namespace
 
 OffscreenContext::~OffscreenContext() {
-  if (eglDisplay) {
-    eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (eglContext)
-      eglDestroyContext(eglDisplay, eglContext);
-    eglTerminate(eglDisplay);
-  }
+  endEgl();
   if (glutWindow) {
     glutDestroyWindow(glutWindow);
     glutExit();
@@ -122,14 +117,18 @@ bool OffscreenContext::createGlut(std::string& error) {
 bool OffscreenContext::create(std::string& error) {
   if (createEgl())
     return true;
-  if (eglDisplay) {
-    eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (eglContext)
-      eglDestroyContext(eglDisplay, eglContext);
-    eglTerminate(eglDisplay);
-    eglDisplay = eglContext = nullptr;
-  }
+  endEgl();
   return createGlut(error);
+}
+
+void OffscreenContext::endEgl() {
+  if (!eglDisplay)
+    return;
+  eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (eglContext)
+    eglDestroyContext(eglDisplay, eglContext);
+  eglTerminate(eglDisplay);
+  eglDisplay = eglContext = nullptr;
 }
 
 } // namespace tessview

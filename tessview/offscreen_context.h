@@ -28,6 +28,7 @@ public:
 private:
   bool createEgl();
   bool createGlut(std::string& error);
+  void endEgl(); // ends what createEgl made, if anything
 
   void* eglDisplay = nullptr;
   void* eglContext = nullptr;
