@@ -1,6 +1,7 @@
 // tessview --render end to end: the picture, the one output line, every bad
 // input, and runs with no display.
 #include "gl_fixture.h"
+#include "settings_cases.h"
 #include "tessview_run.h"
 
 #include "tessview/patch_view.h"
@@ -14,12 +15,6 @@
 using namespace tessview;
 
 namespace {
-
-GLint raw(GLenum limit) {
-  GLint value = 0;
-  glGetIntegerv(limit, &value);
-  return value;
-}
 
 // Distance from (x, y) to the segment a-b.
 double segmentDistance(double x, double y, double ax, double ay, double bx, double by) {
@@ -67,7 +62,7 @@ double polygonArea(const std::vector<std::pair<double, double>>& poly) {
 }
 
 std::string outputLine(const TessSettings& settings) {
-  const long long predicted = predictPrimitives(settings, raw(GL_MAX_TESS_GEN_LEVEL));
+  const long long predicted = predictPrimitives(settings, glInteger(GL_MAX_TESS_GEN_LEVEL));
   return "primitives: " + std::to_string(predicted) + ", predicted: " +
          std::to_string(predicted) + "\n";
 }
@@ -111,29 +106,18 @@ TEST_F(TessviewBatch, DrawsEachDomainInsideThePatchAndPrintsOneLine) {
     TessSettings settings;
     bool fill;
   };
-  auto with = [](Domain d, Spacing s, float i0, float i1, std::vector<float> outer, bool points) {
-    TessSettings t;
-    t.domain = d;
-    t.spacing = s;
-    t.inner[0] = i0;
-    t.inner[1] = i1;
-    for (size_t i = 0; i < 4; ++i)
-      t.outer[i] = outer[i < outer.size() ? i : 0];
-    t.pointMode = points;
-    return t;
-  };
   const Row rows[] = {
       {{"--domain", "triangles", "--inner", "3", "--outer", "2,3,4"},
-       with(Domain::Triangles, Spacing::Equal, 3, 3, {2, 3, 4, 1}, false), false},
+       makeSettings(Domain::Triangles, Spacing::Equal, false, 3, 3, 2, 3, 4, 1), false},
       {{"--domain", "quads", "--spacing", "fractional_odd", "--inner", "3.5,2", "--outer", "1,2,3,4"},
-       with(Domain::Quads, Spacing::FractionalOdd, 3.5f, 2, {1, 2, 3, 4}, false), false},
+       makeSettings(Domain::Quads, Spacing::FractionalOdd, false, 3.5f, 2, 1, 2, 3, 4), false},
       {{"--domain", "isolines", "--outer", "4,8"},
-       with(Domain::Isolines, Spacing::Equal, 1, 1, {4, 8, 1, 1}, false), false},
+       makeSettings(Domain::Isolines, Spacing::Equal, false, 1, 1, 4, 8, 1, 1), false},
       {{"--inner", "5", "--outer", "5", "--fill"},
-       with(Domain::Triangles, Spacing::Equal, 5, 5, {5}, false), true},
+       makeSettings(Domain::Triangles, Spacing::Equal, false, 5, 5, 5, 5, 5, 5), true},
       {{"--domain", "quads", "--spacing", "fractional_even", "--inner", "6.5", "--outer", "7",
         "--points", "--size", "300x200"},
-       with(Domain::Quads, Spacing::FractionalEven, 6.5f, 6.5f, {7}, true), false},
+       makeSettings(Domain::Quads, Spacing::FractionalEven, true, 6.5f, 6.5f, 7, 7, 7, 7), false},
   };
   for (const Row& row : rows) {
     std::vector<std::string> args = {"--render", "out.png"};
@@ -185,9 +169,9 @@ TEST_F(TessviewBatch, LevelsOfZeroDiscardThePatch) {
 TEST_F(TessviewBatch, BadInputEndsWithStatusTwoAndWritesNothing) {
   GLint viewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  const GLint largest = std::min({raw(GL_MAX_RENDERBUFFER_SIZE), viewport[0], viewport[1]});
-  const std::string tooWide = std::to_string(std::min(raw(GL_MAX_RENDERBUFFER_SIZE), viewport[0]) + 1) + "x1";
-  const std::string tooTall = "1x" + std::to_string(std::min(raw(GL_MAX_RENDERBUFFER_SIZE), viewport[1]) + 1);
+  const GLint largest = std::min({glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[0], viewport[1]});
+  const std::string tooWide = std::to_string(std::min(glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[0]) + 1) + "x1";
+  const std::string tooTall = "1x" + std::to_string(std::min(glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[1]) + 1);
   ASSERT_GT(largest, 0);
   struct Row {
     std::vector<std::string> args;
@@ -316,7 +300,7 @@ TEST_F(TessviewBatch, TheDemosStagesWorkWithTessviewsUniforms) {
   RunResult run = runTessview(args, dir.path.string());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "primitives: 0, predicted: " +
-                         std::to_string(predictPrimitives(s, raw(GL_MAX_TESS_GEN_LEVEL))) + "\n");
+                         std::to_string(predictPrimitives(s, glInteger(GL_MAX_TESS_GEN_LEVEL))) + "\n");
 
   std::filesystem::create_directories(dir.path / "demo");
   const struct {
