@@ -104,27 +104,14 @@ protected:
   std::string out, err;
 };
 
-// Empty when the demo's window can be read through X on this driver, else
-// why not (zink's windows stay black in Xvfb).
-std::string demoWindowUnreadable() {
-  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  return ::windowPixelsUnreadable(renderer ? renderer : "");
-}
-
 #define SKIP_UNLESS_WINDOW_PIXELS_READABLE()                                                     \
   do {                                                                                           \
-    const std::string why = demoWindowUnreadable();                                            \
+    const std::string why = windowPixelsUnreadable(glRenderer());                                \
     if (!why.empty())                                                                            \
       GTEST_SKIP() << why;                                                                       \
   } while (0)
 
-bool windowPixelsReadable() { return demoWindowUnreadable().empty(); }
-
-GLint raw(GLenum limit) {
-  GLint value = 0;
-  glGetIntegerv(limit, &value);
-  return value;
-}
+bool windowPixelsReadable() { return windowPixelsUnreadable(glRenderer()).empty(); }
 
 } // namespace
 
@@ -141,15 +128,15 @@ TEST_F(DemoTest, ReportsAndEndsWhenTheWindowIsClosed) {
   // The expected report comes from this process's own context on the same driver.
   std::ostringstream expected;
   expected << glslLine() << "TessControl out 3\n"
-           << "MaxTessEvalOutputComponents: " << raw(0x8E86) << "\n"
-           << "maxVertexOutputComponents: " << raw(0x9122) << "\n"
-           << "maxGeometryUniformComponents: " << raw(0x8DDF) << "\n"
-           << "maxGeometryInputComponents: " << raw(0x9123) << "\n"
-           << "maxGeometryTotalOutputComponents: " << raw(0x8DE1) << "\n"
-           << "maxGeometryOutputComponents: " << raw(0x9124) << "\n"
-           << "maxTessGenLevel: " << raw(0x8E7E) << "\n"
-           << "maxTransformFeedbackSeparateAttribs: " << raw(0x8C8B) << "\n"
-           << "maxTransformFeedbackInterleavedComponents: " << raw(0x8C8A) << "\n";
+           << "MaxTessEvalOutputComponents: " << glInteger(0x8E86) << "\n"
+           << "maxVertexOutputComponents: " << glInteger(0x9122) << "\n"
+           << "maxGeometryUniformComponents: " << glInteger(0x8DDF) << "\n"
+           << "maxGeometryInputComponents: " << glInteger(0x9123) << "\n"
+           << "maxGeometryTotalOutputComponents: " << glInteger(0x8DE1) << "\n"
+           << "maxGeometryOutputComponents: " << glInteger(0x9124) << "\n"
+           << "maxTessGenLevel: " << glInteger(0x8E7E) << "\n"
+           << "maxTransformFeedbackSeparateAttribs: " << glInteger(0x8C8B) << "\n"
+           << "maxTransformFeedbackInterleavedComponents: " << glInteger(0x8C8A) << "\n";
   EXPECT_EQ(out, expected.str());
   EXPECT_EQ(ourStderr(), "");
 }

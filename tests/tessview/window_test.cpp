@@ -50,13 +50,6 @@ protected:
     ASSERT_TRUE(startChild(TESSVIEW_BINARY, args, dir.path.string(), child));
   }
 
-  // Empty when the window's pixels can be read through X on this driver,
-  // else why not (zink's windows stay black in Xvfb).
-  static std::string pixelsUnreadable() {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return windowPixelsUnreadable(renderer ? renderer : "");
-  }
-
   // The title for these settings, with the driver's count equal to the rules'.
   std::string title(const TessSettings& s) const {
     const long long predicted = predictPrimitives(s, maxLevel);
@@ -232,8 +225,9 @@ TEST_F(TessviewWindow, ValuesThatLookLikeFreeglutOptionsAreTessviews) {
 }
 
 TEST_F(TessviewWindow, DragTurnsThePatch) {
-  if (!pixelsUnreadable().empty())
-    GTEST_SKIP() << pixelsUnreadable();
+  const std::string why = windowPixelsUnreadable(glRenderer());
+  if (!why.empty())
+    GTEST_SKIP() << why;
   start({"--domain", "quads", "--inner", "4", "--outer", "4"});
   const TessSettings s = levels(Domain::Quads, Spacing::Equal, {4}, {4});
   window = findWindow(display, title(s), 20000);
@@ -295,7 +289,7 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   window = findWindow(display, title(s), 20000);
   ASSERT_NE(window, 0u) << "no window titled " << title(s);
   // Where X cannot read the window (zink), only the messages are checked.
-  const bool pixels = pixelsUnreadable().empty();
+  const bool pixels = windowPixelsUnreadable(glRenderer()).empty();
   Image good;
   if (pixels) {
     good = captureFirstFrame(display, window, 10000);
