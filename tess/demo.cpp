@@ -1,5 +1,4 @@
 // The tessellation demo: one triangle patch drawn as a tessellated wireframe.
-#include <tesskit/math/matrix4.h>
 #include <tesskit/shaders/shader_program.h>
 #include "tess/interaction.h"
 #include "tess/stages.h"
