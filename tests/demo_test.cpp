@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -30,12 +29,7 @@ class DemoTest : public GlTest {
 protected:
   void SetUp() override {
     GlTest::SetUp();
-    // One folder per test and process: runs side by side never share one.
-    dir = fs::temp_directory_path() /
-          ("tessdemo-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = freshTestFolder("tessdemo");
     for (const DemoStage& stage : kDemoStages)
       fs::copy_file(demoShaderPath(stage.fileName), dir / stage.fileName);
     display = XOpenDisplay(nullptr);

@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <unistd.h>
 #include <random>
 #include <sys/resource.h>
 
@@ -40,11 +39,7 @@ Decoded readPng(const fs::path& path) {
 class PngFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("png_file-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = freshTestFolder("png_file");
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;

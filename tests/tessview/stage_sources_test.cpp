@@ -1,10 +1,9 @@
 // A user's stage files: found by name, split from a composite file, and the
 // compiler's messages turned into file:line form.
 #include "tessview/stage_sources.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,11 +16,7 @@ namespace {
 class TessviewStageFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tessview-stages-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = freshTestFolder("tessview-stages");
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) {

@@ -2,12 +2,11 @@
 // Helpers for the tessview end-to-end tests: a temporary folder per test,
 // running the binary to its end, and reading back the PNGs it writes.
 
+#include "test_files.h"
 #include "tools/xdriver.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -35,13 +34,7 @@ inline RunResult runTessview(const std::vector<std::string>& args, const std::st
 // A folder of its own for the running test, removed by the destructor.
 struct TestFolder {
   std::filesystem::path path;
-  TestFolder() {
-    path = std::filesystem::temp_directory_path() /
-           ("tessview-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
+  TestFolder() : path(freshTestFolder("tessview")) {}
   ~TestFolder() { std::filesystem::remove_all(path); }
   std::string operator/(const std::string& name) const { return (path / name).string(); }
   // Names of everything in the folder.
