@@ -1,6 +1,7 @@
 // Change detection by file status: edits, replacements, removals, and a
 // change reported once.
 #include "tessview/file_watch.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ namespace {
 class TessviewFileWatch : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tessview-watch-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = freshTestFolder("tessview-watch");
     a = (dir / "a.vert").string();
     b = (dir / "b.frag").string();
     write(a, "one");
