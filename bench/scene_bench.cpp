@@ -14,6 +14,7 @@
 // so the picture stays the same), so that each frame captures the levels
 // again as the window does after a drag, against the same frame with the
 // fixed rule; and the capture alone.
+#include "check.h"
 #include "framebuffer.h"
 #include "heightmap_texture.h"
 #include "options.h"
@@ -307,6 +308,65 @@ void captureAlone(benchmark::State& state, const std::string& name,
   }
 }
 
+// --check on a 16x16 grid, its capture programs built by the first check:
+// each iteration a frame of a new state and the check of it, against the
+// same frame drawn twice (the picture and one more draw of it).
+void checkedFrame(benchmark::State& state, const std::string& name,
+                  const std::vector<std::string>& args) {
+  SceneCase* c = sceneCase(name, args, state);
+  if (!c)
+    return;
+  FrameState frame = c->state;
+  const auto check = [&] {
+    frame.time = frame.time == 0.0f ? 1.0f : 0.0f;
+    const DrawCounts counts = c->drawing.draw(frame, c->options.fill, c->options.cage, true);
+    CheckResult result;
+    std::string error;
+    if (!runCheck(c->drawing, frame, c->options, counts, c->maxLevel, result, error)) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    glFinish();
+    return true;
+  };
+  if (!check()) // builds the capture programs
+    return;
+  for (auto _ : state)
+    if (!check())
+      break;
+}
+
+void twiceDrawnFrame(benchmark::State& state, const std::string& name,
+                     const std::vector<std::string>& args) {
+  SceneCase* c = sceneCase(name, args, state);
+  if (!c)
+    return;
+  FrameState frame = c->state;
+  for (auto _ : state) {
+    frame.time = frame.time == 0.0f ? 1.0f : 0.0f;
+    drawFrame(*c, frame);
+    drawFrame(*c, frame);
+  }
+}
+
+// The window's frame, of a new state each time, in a drawing that has been
+// checked (its capture programs built, its cracks known) against one that
+// never was: the inspectors, off, cost nothing.
+void afterCheckFrame(benchmark::State& state, const std::string& name,
+                     const std::vector<std::string>& args) {
+  SceneCase* c = sceneCase(name, args, state);
+  if (!c)
+    return;
+  const DrawCounts counts = c->drawing.draw(c->state, c->options.fill, c->options.cage, true);
+  CheckResult result;
+  std::string error;
+  if (!runCheck(c->drawing, c->state, c->options, counts, c->maxLevel, result, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  changingFrame(state, name, args);
+}
+
 // A small closed mesh written for the mesh scene: an icosahedron whose
 // faces are split in four twice and pushed onto the unit sphere, 320
 // triangles, as OBJ.
@@ -408,6 +468,17 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Ref/FixedRuleFrame", changingFrame, "Terrain", fixed)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Ours/LevelCapture", captureAlone, "TerrainDistance", distance)
+      ->Unit(benchmark::kMillisecond);
+
+  const std::vector<std::string> grid16 = {"--scene", "grid", "--grid", "16", "--lod", "distance"};
+  benchmark::RegisterBenchmark("Ours/Grid16Check", checkedFrame, "Grid16", grid16)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Ref/Grid16Check", twiceDrawnFrame, "Grid16", grid16)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Ours/Grid16InspectorsOff", afterCheckFrame, "Grid16Checked",
+                               grid16)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Ref/Grid16InspectorsOff", changingFrame, "Grid16", grid16)
       ->Unit(benchmark::kMillisecond);
 
   ensureGlContext();

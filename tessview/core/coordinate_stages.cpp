@@ -5,7 +5,7 @@
 namespace tessview {
 
 const char* const kCoordinateCaptureVaryings =
-    "tessview_patch tessview_coord tessview_position";
+    "tessview_patch tessview_coord tessview_position tessview_outer tessview_inner";
 
 bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wrapped,
                                       std::string& error) {
@@ -22,11 +22,16 @@ bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wr
             "flat out int tessview_patch;\n"
             "out vec3 tessview_coord;\n"
             "out vec4 tessview_position;\n"
+            "out vec4 tessview_outer;\n"
+            "out vec2 tessview_inner;\n"
             "void main() {\n"
             "  tessview_user_main();\n"
             "  tessview_patch = gl_PrimitiveID;\n"
             "  tessview_coord = gl_TessCoord;\n"
             "  tessview_position = gl_Position;\n"
+            "  tessview_outer = vec4(gl_TessLevelOuter[0], gl_TessLevelOuter[1],\n"
+            "                        gl_TessLevelOuter[2], gl_TessLevelOuter[3]);\n"
+            "  tessview_inner = vec2(gl_TessLevelInner[0], gl_TessLevelInner[1]);\n"
             "}\n";
   return true;
 }

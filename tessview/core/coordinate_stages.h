@@ -11,8 +11,11 @@
 // - at its end `layout(point_mode) in;` (GLSL accepts the layout again), so
 //   the tessellator gives every distinct vertex once;
 // - a main of ours that calls the stage's own and then writes the record:
-//   the patch's index (gl_PrimitiveID, int), gl_TessCoord (vec3) and the
-//   gl_Position the stage wrote (vec4), interleaved in that order.
+//   the patch's index (gl_PrimitiveID, int), gl_TessCoord (vec3), the
+//   gl_Position the stage wrote (vec4), and the patch's levels as the
+//   evaluation stage receives them, as the control stage wrote them (or the
+//   patch default levels) before any clamping or rounding: the four outer
+//   (vec4) and the two inner (vec2), interleaved in that order.
 // Every name added starts with tessview_.
 
 #include <string>
@@ -27,6 +30,6 @@ bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wr
 // The transform feedback varyings, in record order.
 extern const char* const kCoordinateCaptureVaryings;
 // Floats in one record (the int counts as one 4-byte component).
-constexpr int kCoordinateRecordComponents = 8;
+constexpr int kCoordinateRecordComponents = 14;
 
 } // namespace tessview

@@ -17,13 +17,14 @@ CoordinateCapture::~CoordinateCapture() {
 
 CoordinateCapture::CoordinateCapture(CoordinateCapture&& other) noexcept
     : program(std::move(other.program)), captureLayout(other.captureLayout),
-      buffer(std::exchange(other.buffer, 0u)) {}
+      buffer(std::exchange(other.buffer, 0u)), capacity(std::exchange(other.capacity, 0)) {}
 
 CoordinateCapture& CoordinateCapture::operator=(CoordinateCapture&& other) noexcept {
   if (this != &other) {
     std::swap(program, other.program);
     std::swap(captureLayout, other.captureLayout);
     std::swap(buffer, other.buffer);
+    std::swap(capacity, other.capacity);
   }
   return *this;
 }
@@ -66,9 +67,12 @@ bool CoordinateCapture::build(const std::vector<StageSource>& stages, std::strin
 }
 
 bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state,
-                                const std::vector<PatchLevels>& levels, int maxLevel,
-                                std::vector<CapturedVertex>& vertices, std::string& error) {
+                                long long sizeHint, std::vector<CapturedVertex>& vertices,
+                                std::vector<PatchLevels>& levels, std::string& error) {
   vertices.clear();
+  levels.assign(static_cast<size_t>(renderer.patchCount()), PatchLevels());
+  for (PatchLevels& patch : levels)
+    patch.patch = -1;
   if (!program) {
     error = "the coordinate capture is not built";
     return false;
@@ -77,43 +81,51 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
     GLint patch;
     float coord[3];
     float position[4];
+    float outer[4];
+    float inner[2];
   };
   static_assert(sizeof(Record) == kCoordinateRecordComponents * 4, "one record as GL writes it");
-  TessSettings settings = captureLayout.settings;
-  long long expected = 0;
-  if (levels.empty()) {
-    std::copy(state.settings.inner, state.settings.inner + 2, settings.inner);
-    std::copy(state.settings.outer, state.settings.outer + 4, settings.outer);
-    expected = renderer.patchCount() * predictPrimitives(settings, maxLevel);
-  } else {
-    expected = predictPatches(settings, levels, maxLevel);
-  }
-  // One spare record, so that a driver writing more is seen.
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
-  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER,
-               static_cast<GLsizeiptr>((expected + 1) * static_cast<long long>(sizeof(Record))),
-               nullptr, GL_STREAM_READ);
-  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
-  const GLuint64 written = renderer.drawFeedback(*program, state);
-  const bool ok = written <= static_cast<GLuint64>(expected);
-  if (ok) {
-    std::vector<Record> records(static_cast<size_t>(written));
-    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0,
-                       static_cast<GLsizeiptr>(records.size() * sizeof(Record)), records.data());
-    for (const Record& r : records) {
-      CapturedVertex v;
-      v.patch = r.patch;
-      std::copy(r.coord, r.coord + 3, v.coord);
-      std::copy(r.position, r.position + 4, v.position);
-      vertices.push_back(v);
+  GLuint64 written = 0;
+  GLuint64 made = 0;
+  for (long long wanted = std::max(sizeHint, 1LL);; wanted = static_cast<long long>(made)) {
+    if (wanted > capacity) {
+      capacity = wanted;
+      glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER,
+                   static_cast<GLsizeiptr>(capacity * static_cast<long long>(sizeof(Record))),
+                   nullptr, GL_STREAM_READ);
     }
-  } else {
-    error = "the coordinate capture wrote more records than the " + std::to_string(expected) +
-            " vertices the rules count";
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+    written = renderer.drawFeedback(*program, state, &made);
+    if (made <= written)
+      break;
   }
+  std::vector<Record> records(static_cast<size_t>(written));
+  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0,
+                     static_cast<GLsizeiptr>(records.size() * sizeof(Record)), records.data());
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
-  return ok;
+  vertices.reserve(records.size());
+  for (const Record& r : records) {
+    if (r.patch < 0 || r.patch >= renderer.patchCount()) {
+      error = "the coordinate capture wrote a record for patch " + std::to_string(r.patch) +
+              " of " + std::to_string(renderer.patchCount());
+      vertices.clear();
+      return false;
+    }
+    CapturedVertex v;
+    v.patch = r.patch;
+    std::copy(r.coord, r.coord + 3, v.coord);
+    std::copy(r.position, r.position + 4, v.position);
+    vertices.push_back(v);
+    PatchLevels& patch = levels[static_cast<size_t>(r.patch)];
+    if (patch.patch < 0) {
+      patch.patch = r.patch;
+      std::copy(r.outer, r.outer + 4, patch.outer);
+      std::copy(r.inner, r.inner + 2, patch.inner);
+    }
+  }
+  return true;
 }
 
 } // namespace tessview

@@ -7,11 +7,9 @@
 // Its program is built once for each program drawn: the program's vertex
 // stage and control stage (if any) as they are, and its evaluation stage
 // wrapped as coordinate_stages.h describes (point mode, one record a
-// vertex); a geometry or fragment stage of the program is left out. It is
-// drawn over the renderer's patches with rasterization off, the records
-// captured by transform feedback into a buffer sized by the rules'
-// point-mode count with one spare record, so that a driver writing more is
-// seen.
+// vertex, with its patch's levels); a geometry or fragment stage of the
+// program is left out. It is drawn over the renderer's patches with
+// rasterization off, the records captured by transform feedback.
 //
 // Owns its program and the feedback buffer, deleted on destruction while a
 // GL context is current; move-only. Needs OpenGL 4.0 (tessellation, and
@@ -54,19 +52,23 @@ public:
   // mode).
   const ProgramLayout& layout() const { return captureLayout; }
 
-  // Draws the renderer's patches with the capture program and returns their
-  // vertices in the order GL wrote them. levels: every patch's levels as
-  // captured (SceneRenderer::captureLevels), or empty when every patch takes
-  // the state's set levels. False, with error set, when the capture is not
-  // built or GL wrote more records than the rules count.
-  bool capture(SceneRenderer& renderer, const FrameState& state,
-               const std::vector<PatchLevels>& levels, int maxLevel,
-               std::vector<CapturedVertex>& vertices, std::string& error);
+  // Draws the renderer's patches with the capture program, once: every
+  // distinct vertex in the order GL wrote it, and levels[p] the levels patch
+  // p's evaluation stage received (as GL received them, before clamping and
+  // rounding), or patch -1 for a patch that left no vertex (GL discarded
+  // it). sizeHint: the records to make room for (a bound from the picture's
+  // count, say); when GL makes more, the buffer grows to fit and the draw
+  // runs once more. False, with error set, when the capture is not built or
+  // a record names no patch of the renderer's.
+  bool capture(SceneRenderer& renderer, const FrameState& state, long long sizeHint,
+               std::vector<CapturedVertex>& vertices, std::vector<PatchLevels>& levels,
+               std::string& error);
 
 private:
   std::unique_ptr<tesskit::ShaderProgram> program;
   ProgramLayout captureLayout;
   GLuint buffer = 0;
+  long long capacity = 0; // records the buffer holds
 };
 
 } // namespace tessview

@@ -5,6 +5,7 @@
 #include <tesskit/util/data_buffer.h>
 #include <tesskit/util/gl_context.h>
 
+#include <algorithm>
 #include <cstring>
 
 using tesskit::ShaderProgram;
@@ -222,9 +223,9 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
   return last;
 }
 
-bool SceneDrawing::captureVertices(const FrameState& state, const std::vector<PatchLevels>& levels,
-                                   int maxLevel, std::vector<CapturedVertex>& vertices,
-                                   std::string& error) {
+bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
+                           Inspection& inspection, std::string& error) {
+  inspection = Inspection();
   if (!coordinatesTried) {
     coordinatesTried = true;
     if (!coordinates.build(stages, coordinatesError))
@@ -236,7 +237,52 @@ bool SceneDrawing::captureVertices(const FrameState& state, const std::vector<Pa
   }
   if (hasHeightmap)
     heightmap.bind();
-  return coordinates.capture(renderer, state, levels, maxLevel, vertices, error);
+  const TessSettings& layout = coordinates.layout().settings;
+  const long long perPrimitive =
+      programLayout_.settings.pointMode ? 1 : layout.domain == Domain::Isolines ? 2 : 3;
+  // Room for what the picture made, within reason: past it the capture
+  // grows to the driver's count.
+  const long long hint = std::min(drawnPrimitives * perPrimitive, 1LL << 20);
+  if (!coordinates.capture(renderer, state, hint, inspection.vertices, inspection.levels, error))
+    return false;
+
+  std::vector<PatchLevels>& levels = inspection.levels;
+  const bool discarded = std::any_of(levels.begin(), levels.end(),
+                                     [](const PatchLevels& p) { return p.patch < 0; });
+  if (levelsFixed) {
+    for (int p = 0; p < patchCount(); ++p) {
+      PatchLevels& set = levels[static_cast<size_t>(p)];
+      set.patch = p;
+      std::copy(state.settings.outer, state.settings.outer + 4, set.outer);
+      std::copy(state.settings.inner, state.settings.inner + 2, set.inner);
+    }
+    inspection.predicted = predict(state, maxLevel).primitives;
+    return true;
+  }
+  if (discarded) {
+    if (!captureTried) {
+      captureTried = true;
+      buildCapture(captureError);
+    }
+    std::vector<PatchLevels> written;
+    error = captureError;
+    if (!capture || !renderer.captureLevels(*capture, state, written, error)) {
+      error = "the levels could not be captured: " + error;
+      return false;
+    }
+    for (PatchLevels& patch : levels)
+      if (patch.patch < 0)
+        patch = written[static_cast<size_t>(&patch - levels.data())];
+  }
+  inspection.predicted = predictPatches(programLayout_.settings, levels, maxLevel);
+  last = Prediction();
+  last.primitives = inspection.predicted;
+  last.captured = true;
+  last.levels = levels;
+  lastValid = true;
+  lastState = state;
+  lastMaxLevel = maxLevel;
+  return true;
 }
 
 } // namespace tessview

@@ -57,6 +57,12 @@ struct Prediction {
   std::string error;               // why the levels could not be captured (then none predicted)
 };
 
+struct Inspection {
+  long long predicted = 0;              // the rules' count for the levels below
+  std::vector<PatchLevels> levels;      // every patch's, in patch order
+  std::vector<CapturedVertex> vertices; // in the order GL wrote them
+};
+
 class SceneDrawing {
 public:
   SceneDrawing() = default;
@@ -97,13 +103,20 @@ public:
   int patchCount() const { return renderer.patchCount(); }
   const Scene& scene() const { return scene_; }
 
-  // Every distinct tessellated vertex of every patch: its patch, its
+  // What the inspectors need, from one capture draw (coordinate_capture.h):
+  // every distinct tessellated vertex of every patch (its patch, its
   // tessellation coordinate and its position after the program's own
-  // evaluation stage (coordinate_capture.h). levels: the patches' captured
-  // levels, or empty for the set ones. The capture program is built once a
-  // program. False with error set when it cannot be built or run.
-  bool captureVertices(const FrameState& state, const std::vector<PatchLevels>& levels,
-                       int maxLevel, std::vector<CapturedVertex>& vertices, std::string& error);
+  // evaluation stage), every patch's levels as GL received them, and the
+  // count the rules predict from those levels, which predict() then keeps
+  // while the state stays the same. A patch GL discarded leaves no vertex:
+  // its levels are the set ones where the levels are fixed, or else come
+  // from the level capture, a second draw made only when a patch was
+  // discarded. drawnPrimitives: the picture's count for the state, which
+  // bounds the vertices (no more than a primitive's vertices each). The
+  // capture programs are built once a program. False with error set when
+  // one cannot be built or run.
+  bool inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
+               Inspection& inspection, std::string& error);
   // The layout the vertex capture tessellates with (the program's, in point
   // mode).
   const TessSettings& vertexLayout() const { return coordinates.layout().settings; }

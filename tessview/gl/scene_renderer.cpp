@@ -142,19 +142,26 @@ bool SceneRenderer::captureLevels(tesskit::ShaderProgram& capture, const FrameSt
   return ok;
 }
 
-GLuint64 SceneRenderer::drawFeedback(tesskit::ShaderProgram& program, const FrameState& state) {
+GLuint64 SceneRenderer::drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
+                                     GLuint64* made) {
   prepare(program, state);
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, written);
+  if (made)
+    glBeginQuery(GL_PRIMITIVES_GENERATED, generated);
   glBeginTransformFeedback(GL_POINTS);
   glDrawArrays(GL_PATCHES, 0, patches * verticesPerPatch);
   glEndTransformFeedback();
+  if (made)
+    glEndQuery(GL_PRIMITIVES_GENERATED);
   glEndQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN);
   glDisable(GL_RASTERIZER_DISCARD);
   program.unbind();
   glBindVertexArray(0);
   GLuint64 records = 0;
   glGetQueryObjectui64v(written, GL_QUERY_RESULT, &records);
+  if (made)
+    glGetQueryObjectui64v(generated, GL_QUERY_RESULT, made);
   return records;
 }
 

@@ -79,8 +79,11 @@ public:
   // Draws every patch with the program, rasterization off, capturing points
   // by transform feedback into the buffer bound at index 0 of
   // GL_TRANSFORM_FEEDBACK_BUFFER, which the caller sizes; returns
-  // GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN.
-  GLuint64 drawFeedback(tesskit::ShaderProgram& program, const FrameState& state);
+  // GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, and in made (when given)
+  // GL_PRIMITIVES_GENERATED: more than were written when the buffer was too
+  // small.
+  GLuint64 drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
+                        GLuint64* made = nullptr);
 
 private:
   void prepare(tesskit::ShaderProgram& program, const FrameState& state);

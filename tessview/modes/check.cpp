@@ -6,36 +6,23 @@ namespace tessview {
 
 bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& options,
               const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error) {
-  const Prediction& prediction = drawing.predict(state, maxLevel);
-  if (!prediction.error.empty()) {
-    error = "the levels could not be captured: " + prediction.error;
+  Inspection inspection;
+  if (!drawing.inspect(state, maxLevel, counts.counted, inspection, error))
     return false;
-  }
   result.counted = counts.counted;
-  result.predicted = prediction.primitives;
+  result.predicted = inspection.predicted;
   result.predictedKnown = true;
-  if (counts.counted != prediction.primitives)
+  if (counts.counted != inspection.predicted)
     result.findings.push_back("count: driver " + std::to_string(counts.counted) + ", predicted " +
-                              std::to_string(prediction.primitives));
+                              std::to_string(inspection.predicted));
 
-  // Every patch's levels: captured, or the set ones for every patch.
-  std::vector<PatchLevels> levels = prediction.levels;
-  if (levels.empty())
-    for (int p = 0; p < drawing.patchCount(); ++p) {
-      PatchLevels set;
-      set.patch = p;
-      std::copy(state.settings.outer, state.settings.outer + 4, set.outer);
-      std::copy(state.settings.inner, state.settings.inner + 2, set.inner);
-      levels.push_back(set);
-    }
+  const std::vector<PatchLevels>& levels = inspection.levels;
   const TessSettings& layout = drawing.layout().settings;
   for (const PatchLevels& patch : levels)
     result.traces.push_back(traceLevels(layout, patch, maxLevel));
   result.summary = summarizeLevels(result.traces);
 
-  std::vector<CapturedVertex> vertices;
-  if (!drawing.captureVertices(state, prediction.levels, maxLevel, vertices, error))
-    return false;
+  const std::vector<CapturedVertex>& vertices = inspection.vertices;
   for (const std::string& finding :
        checkCoordinates(drawing.vertexLayout(), levels, vertices, maxLevel))
     result.findings.push_back(finding);

@@ -742,10 +742,11 @@ TEST_F(TessviewCheck, CrackFreeStagesReportNoFinding) {
 TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
   const std::string broken = stages("broken", std::string(kCentreControl) + "this is not GLSL\n",
                                     quadsEvaluation("equal"));
-  // Its main defined through a macro: the levels cannot be captured.
-  std::string hidden = kCentreControl;
+  // An evaluation stage whose main is defined through a macro: its vertices
+  // cannot be captured.
+  std::string hidden = quadsEvaluation("equal");
   hidden.replace(hidden.find("void main() {"), 13, "#define ENTRY main\nvoid ENTRY() {");
-  const std::string uncapturable = stages("uncapturable", hidden, quadsEvaluation("equal"));
+  const std::string uncapturable = stages("uncapturable", kCentreControl, hidden);
   struct Row {
     std::vector<std::string> args;
     int status;

@@ -74,6 +74,13 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The settings with a patch's levels in place of theirs.
+TessSettings levelsSettings(TessSettings s, const PatchLevels& p) {
+  std::copy(p.outer, p.outer + 4, s.outer);
+  std::copy(p.inner, p.inner + 2, s.inner);
+  return s;
+}
+
 PatchLevels levelsOf(const TessSettings& s, int patch) {
   PatchLevels p;
   p.patch = patch;
@@ -108,9 +115,19 @@ protected:
     FrameState state;
     state.settings = s;
     std::vector<CapturedVertex> vertices;
+    std::vector<PatchLevels> levels;
     std::string error;
-    EXPECT_TRUE(capture(s).capture(renderer, state, {}, maxLevel(), vertices, error))
+    // Room for one record: the capture grows to what the driver makes.
+    EXPECT_TRUE(capture(s).capture(renderer, state, 1, vertices, levels, error))
         << describe(s) << ": " << error;
+    // The patch default levels as set, unclamped and unrounded; none for a
+    // discarded patch.
+    EXPECT_EQ(levels.size(), 1u);
+    const bool discarded = vertices.empty();
+    EXPECT_EQ(levels[0].patch, discarded ? -1 : 0);
+    if (!discarded) {
+      EXPECT_EQ(describe(levelsSettings(s, levels[0])), describe(s));
+    }
     return vertices;
   }
 };
@@ -247,37 +264,23 @@ void main() {
                               p));
   }
   std::vector<CapturedVertex> vertices;
+  std::vector<PatchLevels> captured;
   std::string error;
-  ASSERT_TRUE(capture.capture(renderer, FrameState(), levels, maxLevel(), vertices, error))
-      << error;
+  ASSERT_TRUE(capture.capture(renderer, FrameState(), 1, vertices, captured, error)) << error;
   EXPECT_EQ(static_cast<long long>(vertices.size()),
             predictPatches(capture.layout().settings, levels, maxLevel()));
+  // Each patch's levels as its control stage wrote them.
+  ASSERT_EQ(captured.size(), levels.size());
+  for (size_t p = 0; p < levels.size(); ++p) {
+    EXPECT_EQ(captured[p].patch, levels[p].patch);
+    EXPECT_EQ(describe(levelsSettings(layout, captured[p])),
+              describe(levelsSettings(layout, levels[p])));
+  }
   EXPECT_EQ(joined(checkCoordinates(layout, levels, vertices, maxLevel())), "");
   // The patches told apart: the levels of patch 0 for patch 1 do not hold.
   std::vector<PatchLevels> swapped = levels;
   std::swap(swapped[0].patch, swapped[1].patch);
   EXPECT_NE(joined(checkCoordinates(layout, swapped, vertices, maxLevel())), "");
-}
-
-// Levels that undercount what the driver draws: the spare record shows it.
-TEST_F(TessviewCoordinateCapture, MoreRecordsThanTheRulesCountAreAnError) {
-  const TessSettings s = makeSettings(Domain::Quads, Spacing::Equal, true, 3, 3, 3, 3, 3, 3);
-  SceneRenderer renderer;
-  renderer.create();
-  renderer.upload(patchScene(Domain::Quads));
-  FrameState state;
-  state.settings = s;
-  TessSettings fewer = s;
-  fewer.outer[0] = 2; // the rules count 15 vertices where the driver makes 16
-  std::vector<CapturedVertex> vertices;
-  std::string error;
-  EXPECT_FALSE(capture(s).capture(renderer, state, {levelsOf(fewer, 0)}, maxLevel(), vertices,
-                                  error));
-  EXPECT_EQ(error, "the coordinate capture wrote more records than the 15 vertices the rules "
-                   "count");
-  EXPECT_TRUE(capture(s).capture(renderer, state, {levelsOf(s, 0)}, maxLevel(), vertices, error))
-      << error;
-  EXPECT_EQ(vertices.size(), 16u);
 }
 
 namespace {
@@ -402,8 +405,9 @@ void main(void) {
   state.settings = makeSettings(Domain::Triangles, Spacing::FractionalOdd, true, 3.5f, 1, 2.5f,
                                 3.5f, 4, 1);
   std::vector<CapturedVertex> vertices;
+  std::vector<PatchLevels> levels;
   std::string error;
-  ASSERT_TRUE(capture.capture(renderer, state, {}, maxLevel(), vertices, error)) << error;
+  ASSERT_TRUE(capture.capture(renderer, state, 1, vertices, levels, error)) << error;
   EXPECT_EQ(static_cast<long long>(vertices.size()), predictPrimitives(state.settings, maxLevel()));
   EXPECT_EQ(joined(checkCoordinates(state.settings, {levelsOf(state.settings, 0)}, vertices,
                                     maxLevel())),

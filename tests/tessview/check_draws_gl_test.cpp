@@ -1,0 +1,146 @@
+// What the inspectors draw, counted on the driver: the binary defines
+// glDrawArrays itself (tessview's libraries, linked statically, call it) and
+// forwards to libGL's. A picture alone draws no capture, and a check of a
+// 16x16 grid costs one draw beyond the picture once its capture programs
+// are built; a second only when some patch was discarded.
+#include "gl_fixture.h"
+#include "real_function.h"
+
+#include "check.h"
+#include "framebuffer.h"
+#include "options.h"
+#include "patch_view.h"
+#include "program_build.h"
+#include "scene_drawing.h"
+#include "scene_input.h"
+
+#include <tesskit/util/gl_caps.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tessview;
+
+namespace {
+int draws = 0;
+} // namespace
+
+extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  using DrawArrays = void (*)(GLenum, GLint, GLsizei);
+  static const DrawArrays real = realFunction<DrawArrays>("glDrawArrays");
+  ++draws;
+  real(mode, first, count);
+}
+
+namespace {
+
+// A scene as batch mode opens it, drawn into a framebuffer of its size.
+struct Opened {
+  Options options;
+  Scene scene;
+  Heightmap heightmap;
+  std::vector<StageSource> stages;
+  std::unique_ptr<tesskit::ShaderProgram> program;
+  Framebuffer target;
+  SceneDrawing drawing;
+  int maxLevel = 0;
+
+  bool open(const std::vector<std::string>& args, std::string& error) {
+    std::vector<const char*> argv = {"tessview", "--check"};
+    for (const std::string& arg : args)
+      argv.push_back(arg.c_str());
+    if (!parseOptions(static_cast<int>(argv.size()), argv.data(), options, error) ||
+        !loadSceneInput(options, scene, heightmap, error))
+      return false;
+    maxLevel = tesskit::maxTessGenLevel();
+    const SceneStageChoice choice = stageChoice(options, options.settings);
+    stages = builtinStages(choice);
+    program = buildProgram(stages, error);
+    if (!program || !target.create(options.width, options.height) ||
+        !drawing.create(scene, heightmap.width, heightmap.height, heightmap.values, error))
+      return false;
+    drawing.setProgram(program.get(), stages, takesSetLevels(choice));
+    drawing.setView(options.dots, options.color, {}, maxLevel);
+    return true;
+  }
+
+  // The state of the camera at a zoom: each zoom its own state, so that
+  // nothing is kept from an earlier frame.
+  FrameState state(float distance) const {
+    View view;
+    view.zoom = distance;
+    return frameState(options, scene, options.settings, view, options.width, options.height,
+                      0.0f);
+  }
+};
+
+class TessviewCheckDraws : public GlTest {};
+
+} // namespace
+
+TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
+  struct Row {
+    std::vector<std::string> args;
+    int extra; // draws of a check beyond the picture
+  } rows[] = {
+      {{"--scene", "grid", "--grid", "16", "--outer", "4", "--inner", "4"}, 1},
+      {{"--scene", "grid", "--grid", "16", "--lod", "distance", "--outer", "6"}, 1},
+      {{"--scene", "grid", "--grid", "16", "--lod", "screen", "--domain", "quads"}, 1},
+      // Patches culled: their levels come from the level capture.
+      {{"--scene", "grid", "--grid", "16", "--lod", "distance", "--cull"}, 2},
+  };
+  for (const Row& row : rows) {
+    std::string name;
+    for (const std::string& arg : row.args)
+      name += arg + " ";
+    SCOPED_TRACE(name);
+    Opened opened;
+    std::string error;
+    ASSERT_TRUE(opened.open(row.args, error)) << error;
+    // The first check builds the capture programs.
+    CheckResult first;
+    FrameState state = opened.state(row.extra == 2 ? 2.5f : 1.0f);
+    DrawCounts counts = opened.drawing.draw(state, false, false, true);
+    ASSERT_TRUE(runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, first,
+                         error))
+        << error;
+    // Culling leaves holes beside the culled patches, which the check names.
+    EXPECT_EQ(first.findings.empty(), row.extra == 1);
+    EXPECT_EQ(first.summary.discarded > 0, row.extra == 2);
+
+    state = opened.state(row.extra == 2 ? 2.0f : 1.25f);
+    draws = 0;
+    counts = opened.drawing.draw(state, false, false, true);
+    const int picture = draws;
+    EXPECT_GT(picture, 0);
+    CheckResult result;
+    ASSERT_TRUE(runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, result,
+                         error))
+        << error;
+    EXPECT_EQ(draws - picture, row.extra);
+    EXPECT_EQ(result.findings.empty(), row.extra == 1);
+    EXPECT_EQ(result.predicted, counts.counted);
+    // The prediction the check made is kept: predicting again draws nothing.
+    draws = 0;
+    EXPECT_EQ(opened.drawing.predict(state, opened.maxLevel).primitives, counts.counted);
+    EXPECT_EQ(draws, 0);
+  }
+}
+
+// Inspectors off: a picture with the fixed rule draws no capture, however
+// often it is drawn.
+TEST_F(TessviewCheckDraws, APictureAloneDrawsNoCapture) {
+  Opened opened;
+  std::string error;
+  ASSERT_TRUE(opened.open({"--scene", "grid", "--grid", "16", "--outer", "3"}, error)) << error;
+  const FrameState state = opened.state(1.0f);
+  draws = 0;
+  opened.drawing.draw(state, false, false, false);
+  const int picture = draws;
+  opened.drawing.predict(state, opened.maxLevel);
+  EXPECT_EQ(draws, picture);
+  opened.drawing.draw(opened.state(1.5f), false, false, false);
+  opened.drawing.predict(opened.state(1.5f), opened.maxLevel);
+  EXPECT_EQ(draws, 2 * picture);
+}
