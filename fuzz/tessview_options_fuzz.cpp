@@ -3,10 +3,13 @@
 // line holds only values the program can use (scenes with their own domain),
 // and writing it back out as options parses to the same result.
 #include "fuzz_check.h"
+#include "decimal.h"
 #include "options.h"
+#include "sweep.h"
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +42,20 @@ std::string levelList(const float* levels, int count) {
 std::vector<std::string> commandLine(const Options& o) {
   std::vector<std::string> args;
   const bool draws = o.mode != RunMode::Export;
-  const bool batch = o.mode == RunMode::Render;
+  const bool batch = o.mode == RunMode::Render || o.mode == RunMode::Sweep;
   if (batch && !o.output.empty())
     args.insert(args.end(), {"--render", o.output});
+  // A sweep's SPECs as lists of their values, which read back the same.
+  for (const SweepAxis& axis : o.sweeps) {
+    std::string spec = std::string(sweepKeyName(axis.key)) + "=";
+    for (size_t i = 0; i < axis.values.size(); ++i)
+      spec += (i ? "," : "") + axis.values[i].text;
+    args.insert(args.end(), {"--sweep", spec});
+  }
+  if (!o.renderDir.empty())
+    args.insert(args.end(), {"--render-dir", o.renderDir});
+  if (!o.contactSheet.empty())
+    args.insert(args.end(), {"--contact-sheet", o.contactSheet});
   if (o.check)
     args.push_back("--check");
   if (!o.report.empty())
@@ -104,6 +118,46 @@ std::vector<std::string> commandLine(const Options& o) {
   return args;
 }
 
+bool sameSweeps(const std::vector<SweepAxis>& a, const std::vector<SweepAxis>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].key != b[i].key || a[i].values.size() != b[i].values.size())
+      return false;
+    for (size_t v = 0; v < a[i].values.size(); ++v) {
+      const SweepValue &x = a[i].values[v], &y = b[i].values[v];
+      if (x.text != y.text || x.level != y.level || x.spacing != y.spacing || x.domain != y.domain)
+        return false;
+    }
+  }
+  return true;
+}
+
+// A sweep holds distinct values an axis, each text reading back as its
+// level, and its pictures' names are safe file names.
+void checkSweep(const Options& o) {
+  FUZZ_CHECK(!o.renderDir.empty() && o.output.empty() && o.report.empty());
+  FUZZ_CHECK(o.exportDir.empty());
+  const size_t count = sweepCount(o.sweeps);
+  FUZZ_CHECK(count >= 1 && count <= kMaxSweepPictures);
+  for (const SweepAxis& axis : o.sweeps) {
+    std::set<std::string> texts;
+    for (const SweepValue& v : axis.values) {
+      FUZZ_CHECK(texts.insert(v.text).second);
+      if (axis.key != SweepKey::Spacing && axis.key != SweepKey::Domain) {
+        float level = -1.0f;
+        FUZZ_CHECK(readDecimal(v.text, level) && level == v.level);
+        FUZZ_CHECK(std::isfinite(v.level) && v.level >= 0.0f && !std::signbit(v.level));
+      }
+    }
+  }
+  for (size_t picture : {size_t(0), count - 1}) {
+    const std::string name = sweepFileName(o.sweeps, picture);
+    FUZZ_CHECK(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                      "0123456789._=-") == std::string::npos);
+  }
+}
+
 bool sameLevels(const float* a, const float* b, int count) {
   for (int i = 0; i < count; ++i)
     if (a[i] != b[i])
@@ -145,7 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(options.width >= 1 && options.width <= (1 << 20));
   FUZZ_CHECK(options.height >= 1 && options.height <= (1 << 20));
   FUZZ_CHECK(options.shaderDir.empty() || options.composite.empty());
-  FUZZ_CHECK((options.mode == RunMode::Render) == (!options.output.empty() || options.check));
+  FUZZ_CHECK((options.mode == RunMode::Sweep) == !options.sweeps.empty());
+  if (options.mode == RunMode::Sweep)
+    checkSweep(options);
+  else
+    FUZZ_CHECK((options.mode == RunMode::Render) == (!options.output.empty() || options.check));
   FUZZ_CHECK(options.report.empty() || options.check);
   FUZZ_CHECK(options.grid >= 1 && options.grid <= kMaxGrid);
   FUZZ_CHECK(std::fabs(options.camera.pitch) <= kMaxPitch && options.camera.distance > 0.0f);
@@ -178,5 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(again.check == options.check && again.report == options.report);
   FUZZ_CHECK(again.tolerance == options.tolerance);
   FUZZ_CHECK(again.dots == options.dots && again.color == options.color);
+  FUZZ_CHECK(sameSweeps(again.sweeps, options.sweeps));
+  FUZZ_CHECK(again.renderDir == options.renderDir && again.contactSheet == options.contactSheet);
   return 0;
 }

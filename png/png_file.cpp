@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+static_assert(kPngRowFilters == PNG_FILTER_UP, "the filter is libpng's");
+
 namespace {
 
 void appendBytes(png_structp png, png_bytep data, png_size_t size) {
@@ -41,6 +43,8 @@ bool encode(std::vector<uint8_t>& out, int width, int height, int channels,
   png_set_IHDR(png, info, width, height, 8,
                channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngRowFilters);
+  png_set_compression_level(png, kPngCompressionLevel);
   png_write_info(png, info);
   const size_t stride = static_cast<size_t>(width) * channels;
   for (int y = 0; y < height; ++y)

@@ -414,3 +414,43 @@ Box litBox(const Image& image) {
       }
   return box;
 }
+
+void sendClick(Display* display, Window window, int x, int y, unsigned button) {
+  XEvent move{};
+  move.xmotion.type = MotionNotify;
+  move.xmotion.display = display;
+  move.xmotion.window = window;
+  move.xmotion.root = DefaultRootWindow(display);
+  move.xmotion.same_screen = True;
+  move.xmotion.x = x;
+  move.xmotion.y = y;
+  sendEvent(display, window, move);
+  XEvent event{};
+  event.xbutton.type = ButtonPress;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.same_screen = True;
+  event.xbutton.button = button;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  sendEvent(display, window, event);
+  event.xbutton.type = ButtonRelease;
+  event.xbutton.state = Button1Mask << (button - Button1);
+  sendEvent(display, window, event);
+}
+
+void sendKeySym(Display* display, Window window, unsigned long sym) {
+  XEvent event{};
+  event.xkey.type = KeyPress;
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.time = CurrentTime;
+  event.xkey.x = event.xkey.y = 10;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = XKeysymToKeycode(display, static_cast<KeySym>(sym));
+  sendEvent(display, window, event);
+  event.xkey.type = KeyRelease;
+  sendEvent(display, window, event);
+}

@@ -44,10 +44,14 @@ std::string windowTitle(Display* display, Window window);
 bool waitForTitle(Display* display, Window window, const std::string& expected, int timeoutMs);
 
 void sendKey(Display* display, Window window, char key); // printable or 27 (Escape)
+// A key by its X key symbol (XK_Tab, XK_Return...), without modifiers.
+void sendKeySym(Display* display, Window window, unsigned long sym);
 // modifiers: keys held through the drag (ShiftMask, ...).
 void sendDrag(Display* display, Window window, int x0, int y0, int x1, int y1,
               unsigned modifiers = 0);
 void sendClose(Display* display, Window window); // WM_DELETE_WINDOW
+// A press and release of button at (x, y), the pointer moved there first.
+void sendClick(Display* display, Window window, int x, int y, unsigned button = Button1);
 
 struct Image {
   int width = 0;

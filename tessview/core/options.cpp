@@ -1,8 +1,10 @@
 #include "options.h"
 
 #include "explorer.h"
+#include "panel_model.h"
 #include "decimal.h"
 #include "quoted.h"
+#include "sweep.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -204,6 +206,9 @@ const OptionRow kOptions[] = {
      "into DIR (SCENE.vert, .tesc, .tese, .frag), never over\n"
      "a file"},
     {"--dots", nullptr, kAllScenes, kWindow | kBatch, "vertex dots over the picture (key v)"},
+    {"--plain", nullptr, kAllScenes, kBatch,
+     "the stages' own picture alone, without tessview's passes\n"
+     "(edge colours, labels, shading, dots, colours, cracks)"},
     {"--color", "NAME", kAllScenes, kWindow | kBatch,
      "shade (default): the stages' own colours; levels: every\n"
      "patch by its largest level GL used; patches: a colour a\n"
@@ -217,6 +222,24 @@ const OptionRow kOptions[] = {
     {"--tolerance", "P", kAllScenes, kBatch,
      "--check: how many pixels apart the two sides of a\n"
      "shared edge may be; default 0: bitwise equal"},
+    {"--sweep", "SPEC", kAllScenes, kBatch,
+     "many pictures in one run, each level or choice of the\n"
+     "SPEC in turn: KEY=START:END:STEP or KEY=A,B,... with\n"
+     "KEY inner, inner1, inner2, outer, outer1 to outer4,\n"
+     "spacing or domain; given again, the product, the first\n"
+     "varying slowest"},
+    {"--render-dir", "DIR", kAllScenes, kBatch,
+     "--sweep: the pictures' folder, made if missing"},
+    {"--contact-sheet", "FILE.png", kAllScenes, kBatch,
+     "--sweep: every picture in a grid, its settings under it"},
+    {"--no-panel", nullptr, kAllScenes, kWindow,
+     "starts without the control panel (Tab shows it)"},
+    {"--save-window", "OUT.png", kAllScenes, kWindow,
+     "draws the window for a moment, writes it as shown (the\n"
+     "panel too) to OUT.png and quits"},
+    {"--panel-layout", nullptr, kAllScenes, kWindow,
+     "prints the panel's widget rectangles after each frame\n"
+     "that moves them (for tools that click on it)"},
     {"--help", nullptr, kAllScenes, kAnyMode, "this text"},
 };
 
@@ -364,17 +387,34 @@ bool applyOption(const OptionRow& row, const std::string& value, Options& o,
     o.animate = true;
   } else if (option == "--dots") {
     o.dots = true;
+  } else if (option == "--plain") {
+    o.plain = true;
   } else if (option == "--color") {
     return parseName(option, value, kColorModes, colorModeName, o.color, error);
+  } else if (option == "--no-panel") {
+    o.panel = false;
+  } else if (option == "--panel-layout") {
+    o.panelLayout = true;
+  } else if (option == "--save-window") {
+    if (value.empty())
+      return fail(error, "--save-window needs a file name (accepted: a path such as window.png)");
+    o.windowPicture = value;
   } else if (option == "--check") {
     o.check = true;
   } else if (option == "--tolerance") {
     return parseNumber(option, value, 0.0f, 1e6f, false,
                        "a decimal number of pixels from 0 to 1e6, e.g. 0.5", o.tolerance, error);
+  } else if (option == "--sweep") {
+    SweepAxis axis;
+    std::string message;
+    if (!parseSweep(value, axis, message))
+      return fail(error, message);
+    o.sweeps.push_back(axis);
   } else {
     // The paths: --heightmap, --mesh, --patches, --shaders, --composite,
-    // --export-stages, --report.
-    const bool folder = option == "--shaders" || option == "--export-stages";
+    // --export-stages, --report, --render-dir, --contact-sheet.
+    const bool folder =
+        option == "--shaders" || option == "--export-stages" || option == "--render-dir";
     if (value.empty())
       return fail(error, option + " needs a path (accepted: " + (folder ? "a folder" : "a file") +
                              ")");
@@ -384,6 +424,8 @@ bool applyOption(const OptionRow& row, const std::string& value, Options& o,
                         : option == "--shaders" ? o.shaderDir
                         : option == "--composite" ? o.composite
                         : option == "--report"    ? o.report
+                        : option == "--render-dir" ? o.renderDir
+                        : option == "--contact-sheet" ? o.contactSheet
                                                   : o.exportDir;
     path = value;
   }
@@ -392,13 +434,54 @@ bool applyOption(const OptionRow& row, const std::string& value, Options& o,
 
 const char* modeName(RunMode mode) {
   return mode == RunMode::Render   ? "batch mode (--render, --check)"
+         : mode == RunMode::Sweep  ? "--sweep"
          : mode == RunMode::Export ? "--export-stages without --render"
                                    : "the window";
 }
 
+// What --sweep cannot go with, and its SPECs against the scene.
+bool checkSweepOptions(const Options& options, std::string& error) {
+  if (!options.output.empty())
+    return fail(error, "--render writes one picture and cannot be combined with --sweep "
+                       "(accepted: --sweep with --render-dir DIR)");
+  if (!options.report.empty())
+    return fail(error, "--report describes one picture and cannot be combined with --sweep "
+                       "(accepted: --check alone with --sweep)");
+  if (!options.exportDir.empty())
+    return fail(error, "--export-stages writes one scene's stages and cannot be combined with "
+                       "--sweep (accepted: one of them)");
+  if (options.renderDir.empty())
+    return fail(error, "--sweep needs --render-dir DIR (accepted: a folder for the pictures)");
+  std::string message;
+  if (!checkSweeps(options.sweeps, message))
+    return fail(error, message);
+  const bool userStages = !options.shaderDir.empty() || !options.composite.empty();
+  const int made = sceneDomain(options.scene);
+  for (const SweepAxis& axis : options.sweeps) {
+    if (axis.key != SweepKey::Spacing && axis.key != SweepKey::Domain)
+      continue;
+    const std::string key = sweepKeyName(axis.key);
+    if (userStages)
+      return fail(error, "--sweep " + key + " sets the built-in stages' " + key + ", and " +
+                             (options.composite.empty() ? "--shaders" : "--composite") +
+                             " stages declare their own (accepted: level sweeps with your "
+                             "stages)");
+    if (axis.key == SweepKey::Domain && made >= 0)
+      for (const SweepValue& value : axis.values)
+        if (value.domain != static_cast<Domain>(made))
+          return fail(error, "the " + std::string(sceneName(options.scene)) +
+                                 " scene is made of " + domainName(static_cast<Domain>(made)) +
+                                 " patches, not " + value.text + " (accepted: no --sweep domain "
+                                 "in this scene)");
+  }
+  return true;
+}
+
 } // namespace
 
-int defaultSize(RunMode mode) { return mode == RunMode::Render ? 512 : 800; }
+int defaultSize(RunMode mode) {
+  return mode == RunMode::Render || mode == RunMode::Sweep ? 512 : 800;
+}
 
 int defaultGrid(SceneKind scene) { return scene == SceneKind::Terrain ? 8 : 4; }
 
@@ -470,10 +553,17 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     return fail(error, "--export-stages writes the built-in stages and cannot be combined with " +
                            std::string(options.shaderDir.empty() ? "--composite" : "--shaders") +
                            " (accepted: one of them)");
-  options.mode = !options.output.empty() || options.check ? RunMode::Render
-                 : !options.exportDir.empty() ? RunMode::Export
-                                              : RunMode::Interactive;
-  const unsigned mode = options.mode == RunMode::Render   ? kBatch
+  const bool sweep = !options.sweeps.empty();
+  for (const OptionRow* row : given) {
+    const std::string name = row->name;
+    if ((name == "--render-dir" || name == "--contact-sheet") && !sweep)
+      return fail(error, name + " belongs to --sweep (accepted: with --sweep)");
+  }
+  options.mode = sweep                                     ? RunMode::Sweep
+                 : !options.output.empty() || options.check ? RunMode::Render
+                 : !options.exportDir.empty()               ? RunMode::Export
+                                                            : RunMode::Interactive;
+  const unsigned mode = options.mode == RunMode::Render || sweep ? kBatch
                         : options.mode == RunMode::Export ? kExport
                                                           : kWindow;
   for (const OptionRow* row : given) {
@@ -492,6 +582,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
       return fail(error, "--phong-alpha belongs to --surface phong, not " +
                              std::string(surfaceName(options.surface)) +
                              " (accepted: with --surface phong)");
+    if ((name == "--dots" || name == "--color") && options.plain)
+      return fail(error, name + " is one of tessview's passes, which --plain leaves out "
+                                "(accepted: one of them)");
     if ((name == "--report" || name == "--tolerance") && !options.check)
       return fail(error, name + " belongs to --check (accepted: with --check)");
     if (name == "--edge-pixels" && options.lod != LevelRule::Screen)
@@ -499,6 +592,8 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
                              std::string(levelRuleName(options.lod)) +
                              " (accepted: with --lod screen)");
   }
+  if (sweep && !checkSweepOptions(options, error))
+    return false;
 
   const int domain = sceneDomain(options.scene);
   if (domain >= 0) {
@@ -531,6 +626,14 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     options.width = options.height = defaultSize(options.mode);
   if (options.grid == 0)
     options.grid = defaultGrid(options.scene);
+  if (!options.contactSheet.empty()) {
+    const SheetLayout sheet = sheetLayout(options.sweeps, options.width, options.height);
+    if (sheet.width > kMaxSheetSide || sheet.height > kMaxSheetSide)
+      return fail(error, "--contact-sheet " + quoted(options.contactSheet) + " would be " +
+                             std::to_string(sheet.width) + "x" + std::to_string(sheet.height) +
+                             " pixels (accepted: at most " + std::to_string(kMaxSheetSide) +
+                             " on a side: fewer pictures or a smaller --size)");
+  }
   out = options;
   return true;
 }
@@ -546,6 +649,11 @@ std::string helpText() {
       "  tessview --check [--render OUT.png] [OPTIONS]\n"
       "      batch mode with every inspector; status 0 with no finding, 3 with any,\n"
       "      1 when the check cannot run\n"
+      "  tessview --sweep SPEC [--sweep SPEC...] --render-dir DIR [--contact-sheet\n"
+      "           FILE.png] [--check] [OPTIONS]\n"
+      "      renders a picture for each setting of the SPECs' product into DIR, named\n"
+      "      after its settings, in one process, and prints\n"
+      "      \"FILE: primitives: N, predicted: M\" for each\n"
       "  tessview --export-stages DIR [OPTIONS]\n"
       "      writes the built-in stages of the scene into DIR, to edit and run with\n"
       "      --shaders DIR\n"
@@ -589,7 +697,7 @@ std::string helpText() {
           "Exit status: 0 success, 1 failure (no GL 4.1, file not written), 2 bad usage,\n"
           "3 findings of --check.\n"
           "\n";
-  return text + keyListText();
+  return text + keyListText() + panelKeyText();
 }
 
 } // namespace tessview

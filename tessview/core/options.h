@@ -5,6 +5,8 @@
 //   tessview --render OUT.png [settings] [--shaders DIR | ...]  batch
 //   tessview --check [--render OUT.png] [settings] [...]        batch, with the inspectors
 //   tessview --export-stages DIR [settings]                     the built-in stages as files
+//   tessview --sweep SPEC... --render-dir DIR [--contact-sheet FILE.png] [--check] [settings]
+//                                                               many pictures (sweep.h)
 //   tessview --help
 //
 // Every option also takes its value as --name=value, and belongs to some
@@ -13,14 +15,17 @@
 // caller prints it to standard error and ends with status 2.
 
 #include "scene.h"
+#include "sweep.h"
 #include "tess_settings.h"
 
 #include <string>
+#include <vector>
 
 namespace tessview {
 
-// Render is batch mode: --render, --check or both.
-enum class RunMode { Interactive, Render, Export, Help };
+// Render is batch mode: --render, --check or both. Sweep is batch mode for
+// many pictures (--sweep), where every batch option applies too.
+enum class RunMode { Interactive, Render, Export, Help, Sweep };
 
 // Batch mode's view: degrees about the scene's vertical axis (as a drag to
 // the right) and about the screen's x axis (as a drag down, within
@@ -60,10 +65,17 @@ struct Options {
   bool animate = false;    // --animate (window)
   std::string exportDir;   // --export-stages
   bool dots = false;       // --dots: vertex dots over the picture
+  bool plain = false;      // --plain: the stages' picture alone, none of tessview's passes
   ColorMode color = ColorMode::Shade;
   bool check = false;      // --check: batch mode with every inspector
   std::string report;      // --report (with --check): the JSON report
   float tolerance = 0.0f;  // --tolerance (with --check): pixels; 0: bitwise equal
+  bool panel = true;       // the window's control panel shown at start (--no-panel: hidden)
+  bool panelLayout = false; // --panel-layout: print the panel's widget rectangles
+  std::string windowPicture; // --save-window: the window, panel included, written once drawn
+  std::vector<SweepAxis> sweeps; // --sweep, each given one in order (the first varies slowest)
+  std::string renderDir;         // --render-dir (with --sweep): the pictures' folder
+  std::string contactSheet;      // --contact-sheet (with --sweep): every picture in one PNG
 };
 
 // The window size when --size is absent: 800x800 interactive, 512x512 batch.
@@ -83,7 +95,8 @@ int sceneDomain(SceneKind scene);
 // exponent), finite and not negative, -0 read as 0; without --render they
 // must be at least 1 (the explorer never goes below 1). Levels above GL's
 // maximum are kept; the window brings them down (limitLevels in explorer.h).
-// A repeated option sets its value anew, as if it were the only one. Sizes
+// A repeated option sets its value anew, as if it were the only one, except
+// --sweep, each of which adds a SPEC to the product. Sizes
 // are checked here only for the form WxH with both from 1 to 1048576; the
 // driver's limit is checked once a context exists.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);

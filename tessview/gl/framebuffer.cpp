@@ -3,7 +3,6 @@
 #include <tesskit/util/gl_context.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace tessview {
 
@@ -32,17 +31,21 @@ bool Framebuffer::create(int width, int height) {
 }
 
 std::vector<uint8_t> readRgbTopFirst(int width, int height) {
-  const size_t row = static_cast<size_t>(width) * 3;
-  std::vector<uint8_t> pixels(row * static_cast<size_t>(height));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  std::vector<uint8_t> swap(row);
-  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-    uint8_t* a = &pixels[row * static_cast<size_t>(top)];
-    uint8_t* b = &pixels[row * static_cast<size_t>(bottom)];
-    std::memcpy(swap.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, swap.data(), row);
+  // RGBA is the framebuffer's own format: llvmpipe reads it about eight
+  // times faster than RGB, which it converts pixel by pixel.
+  const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+  std::vector<uint8_t> rgba(w * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<uint8_t> pixels(w * h * 3);
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* from = &rgba[(h - 1 - y) * w * 4];
+    uint8_t* to = &pixels[y * w * 3];
+    for (size_t x = 0; x < w; ++x, from += 4, to += 3) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
   }
   return pixels;
 }

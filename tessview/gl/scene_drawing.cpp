@@ -75,10 +75,9 @@ void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSourc
   coordinates = CoordinateCapture();
   coordinatesTried = false;
   coordinatesError.clear();
-  // Without the surface passes (a stage they cannot take) the others still
-  // draw; nothing to report.
-  std::string ignored;
-  overlays.setStages(stages, programLayout_, ignored);
+  // tessview's passes are built for the program at their first draw: a
+  // picture of the stages alone never pays for them.
+  overlaysBuilt = false;
   lastValid = false;
 }
 
@@ -145,6 +144,12 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
   choice.marks = true;
   choice.dots = dots;
   choice.colour = color;
+  if (passes && !overlaysBuilt) {
+    // Without the surface passes (a stage they cannot take) the others still
+    // draw; nothing to report.
+    overlays.setStages(stages, programLayout_, ignored);
+    overlaysBuilt = true;
+  }
   if (passes)
     overlays.draw(state, choice, levels, maxLevel_, crackEdges, ignored);
   if (cage && cageProgram)

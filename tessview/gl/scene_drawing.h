@@ -137,6 +137,7 @@ private:
   bool captureTried = false;
   CoordinateCapture coordinates;
   OverlayPasses overlays;
+  bool overlaysBuilt = false; // for the program set
   bool passes = false;
   bool dots = false;
   ColorMode color = ColorMode::Shade;

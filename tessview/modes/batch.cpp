@@ -1,5 +1,6 @@
 // Batch mode: one offscreen picture of the scene.
 #include "modes.h"
+#include "batch.h"
 
 #include "framebuffer.h"
 #include "offscreen_context.h"
@@ -43,23 +44,24 @@ std::string glText(GLenum name) {
 }
 
 // --check: the inspectors' findings after the usual first line, the levels'
-// summary, "check: N findings" and the report. 0 with no finding, 3 with
-// any, 1 when the check cannot run.
+// summary, "check: N findings" and the report, each line after prefix. 0
+// with no finding, 3 with any, 1 when the check cannot run.
 int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
-          const FrameState& state, const DrawCounts& counts) {
+          const FrameState& state, const DrawCounts& counts, const std::string& prefix) {
+  const char* const p = prefix.c_str();
   const int maxLevel = tesskit::maxTessGenLevel();
   CheckResult result;
   std::string error;
   if (!runCheck(drawing, state, options, counts, maxLevel, result, error)) {
-    std::fprintf(stderr, "tessview: the check cannot run: %s\n", error.c_str());
+    std::fprintf(stderr, "tessview: %sthe check cannot run: %s\n", p, error.c_str());
     return 1;
   }
-  std::printf("primitives: %lld, predicted: %lld\n", result.counted, result.predicted);
+  std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counted, result.predicted);
   for (const std::string& finding : result.findings)
-    std::printf("%s\n", finding.c_str());
-  std::printf("%s\n", levelSummaryText(result.summary).c_str());
+    std::printf("%s%s\n", p, finding.c_str());
+  std::printf("%s%s\n", p, levelSummaryText(result.summary).c_str());
   const size_t findings = result.findings.size();
-  std::printf("check: %zu %s\n", findings, findings == 1 ? "finding" : "findings");
+  std::printf("%scheck: %zu %s\n", p, findings, findings == 1 ? "finding" : "findings");
   if (!options.report.empty()) {
     DriverInfo driver;
     driver.vendor = glText(GL_VENDOR);
@@ -82,6 +84,31 @@ int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
 
 } // namespace
 
+int startBatch(const Options& options, BatchStart& start) {
+  std::string error;
+  if (!loadSceneInput(options, start.scene, start.heightmap, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!start.context.create(error)) {
+    std::fprintf(stderr, "tessview: no OpenGL 4.1 context: %s\n", error.c_str());
+    return 1;
+  }
+  start.context.keepUntilExit(); // main ends the process with _Exit
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!sizeFitsDriver(options.width, options.height, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!start.target.create(options.width, options.height)) {
+    std::fprintf(stderr, "tessview: the driver cannot make a %dx%d framebuffer\n", options.width,
+                 options.height);
+    return 1;
+  }
+  return 0;
+}
+
 int runBatch(const Options& options) {
   std::vector<std::string> files;
   std::vector<StageSource> stages;
@@ -97,25 +124,9 @@ int runBatch(const Options& options) {
   } else {
     stages = builtinStages(choice);
   }
-  Scene scene;
-  Heightmap heightmap;
-  if (!loadSceneInput(options, scene, heightmap, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
-
-  OffscreenContext context;
-  if (!context.create(error)) {
-    std::fprintf(stderr, "tessview: no OpenGL 4.1 context: %s\n", error.c_str());
-    return 1;
-  }
-  while (glGetError() != GL_NO_ERROR) {
-  }
-
-  if (!sizeFitsDriver(options.width, options.height, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+  BatchStart start;
+  if (const int status = startBatch(options, start))
+    return status;
 
   std::string report;
   std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(stages, report);
@@ -123,22 +134,24 @@ int runBatch(const Options& options) {
     std::fprintf(stderr, "%s", report.c_str());
     return 1;
   }
-  Framebuffer target;
-  if (!target.create(options.width, options.height)) {
-    std::fprintf(stderr, "tessview: the driver cannot make a %dx%d framebuffer\n", options.width,
-                 options.height);
-    return 1;
-  }
   SceneDrawing drawing;
-  if (!drawing.create(scene, heightmap.width, heightmap.height, heightmap.values, error)) {
+  if (!drawing.create(start.scene, start.heightmap.width, start.heightmap.height,
+                      start.heightmap.values, error)) {
     std::fprintf(stderr, "tessview: %s\n", error.c_str());
     return 1;
   }
   drawing.setProgram(program.get(), stages, builtin && takesSetLevels(choice));
-  const FrameState state = frameState(options, scene, options.settings,
-                                      viewOfCamera(options.camera), options.width,
-                                      options.height, options.time);
-  drawing.setView(options.dots, options.color, {}, tesskit::maxTessGenLevel());
+  return drawPicture(options, options.settings, drawing, options.output, "", nullptr);
+}
+
+int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
+                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb) {
+  const char* const p = prefix.c_str();
+  const Scene& scene = drawing.scene();
+  const FrameState state = frameState(options, scene, settings, viewOfCamera(options.camera),
+                                      options.width, options.height, options.time);
+  if (!options.plain)
+    drawing.setView(options.dots, options.color, {}, tesskit::maxTessGenLevel());
   const auto start = std::chrono::steady_clock::now();
   // --check reports every count, the pipeline statistics among them.
   const DrawCounts counts =
@@ -147,31 +160,32 @@ int runBatch(const Options& options) {
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::string reason;
-  if (!options.output.empty()) {
-    const std::vector<uint8_t> pixels = readRgbTopFirst(options.width, options.height);
-    if (!writePngFile(options.output, options.width, options.height, 3, pixels.data(),
-                      &reason)) {
-      std::fprintf(stderr, "tessview: cannot write '%s': %s\n", options.output.c_str(),
-                   reason.c_str());
+  if (!path.empty()) {
+    std::vector<uint8_t> pixels = readRgbTopFirst(options.width, options.height);
+    if (!writePngFile(path, options.width, options.height, 3, pixels.data(), &reason)) {
+      std::fprintf(stderr, "tessview: cannot write '%s': %s\n", path.c_str(), reason.c_str());
       return 1;
     }
+    if (rgb)
+      *rgb = std::move(pixels);
   }
   if (options.check)
-    return check(options, drawing, scene, state, counts);
+    return check(options, drawing, scene, state, counts, prefix);
   const Prediction& prediction = drawing.predict(state, tesskit::maxTessGenLevel());
   if (!prediction.error.empty()) {
-    std::fprintf(stderr, "tessview: no prediction: %s\n", prediction.error.c_str());
-    std::printf("primitives: %lld, predicted: n/a\n", counts.counted);
+    std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());
+    std::printf("%sprimitives: %lld, predicted: n/a\n", p, counts.counted);
   } else {
-    std::printf("primitives: %lld, predicted: %lld\n", counts.counted, prediction.primitives);
+    std::printf("%sprimitives: %lld, predicted: %lld\n", p, counts.counted,
+                prediction.primitives);
   }
   if (options.stats) {
     const auto count = [](long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); };
-    std::printf("patches: %s\n", count(counts.patches).c_str());
-    std::printf("evaluation invocations: %s\n", count(counts.evaluationInvocations).c_str());
-    std::printf("gpu time: %.3f ms\n", counts.gpuMs);
-    std::printf("cpu frame time: %.3f ms\n", cpuMs);
-    std::printf("counted by: %s\n", counts.countedBy);
+    std::printf("%spatches: %s\n", p, count(counts.patches).c_str());
+    std::printf("%sevaluation invocations: %s\n", p, count(counts.evaluationInvocations).c_str());
+    std::printf("%sgpu time: %.3f ms\n", p, counts.gpuMs);
+    std::printf("%scpu frame time: %.3f ms\n", p, cpuMs);
+    std::printf("%scounted by: %s\n", p, counts.countedBy);
   }
   return 0;
 }

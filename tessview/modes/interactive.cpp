@@ -3,6 +3,8 @@
 
 #include "explorer.h"
 #include "file_watch.h"
+#include "panel.h"
+#include "panel_model.h"
 #include "framebuffer.h"
 #include "patch_view.h"
 #include "program_build.h"
@@ -28,7 +30,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <new>
 #include <set>
 
 namespace tessview {
@@ -37,6 +41,18 @@ namespace {
 
 const int kPollMs = 200;   // how often the user's files are looked at
 const int kAnimateMs = 16; // the frame interval with --animate
+const int kWindowPictureFrames = 30; // --save-window: frames drawn first, for the time plots
+
+// One input event, kept while the panel is shown: ImGui 1.86 needs a frame
+// between a press and its release, so events reach it one a frame.
+struct InputEvent {
+  enum Kind { Key, Special, Button, Motion } kind = Key;
+  int code = 0; // the character, special key or button
+  bool down = true;
+  int x = 0;
+  int y = 0;
+  int modifiers = 0; // freeglut's, as they were in the callback
+};
 
 struct Session {
   Options options;
@@ -58,6 +74,15 @@ struct Session {
   std::string title;
   std::set<std::string> reported; // disagreements already printed
   bool saveRequested = false;
+  // The control panel (Tab shows and hides it), the events waiting for it,
+  // what it shows and the layout last printed (--panel-layout).
+  ControlPanel panel;
+  bool panelShown = false;
+  std::deque<InputEvent> input;
+  bool inspecting = false;           // the inspectors' check box
+  std::vector<std::string> findings; // the last check's
+  std::string printedLayout;
+  int framesDrawn = 0;
 };
 
 Session* session = nullptr;
@@ -143,6 +168,21 @@ void savePicture() {
     std::fprintf(stderr, "tessview: cannot write '%s': %s\n", path.c_str(), reason.c_str());
 }
 
+// --save-window: the window as drawn, the panel included, then the end.
+[[noreturn]] void saveWindowAndQuit() {
+  const std::string& path = session->options.windowPicture;
+  const std::vector<uint8_t> pixels = readRgbTopFirst(session->width, session->height);
+  std::string reason;
+  const bool saved =
+      writePngFile(path, session->width, session->height, 3, pixels.data(), &reason);
+  if (saved)
+    say("saved " + path + "\n");
+  else
+    std::fprintf(stderr, "tessview: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+  std::fflush(nullptr);
+  std::_Exit(saved ? 0 : 1);
+}
+
 FrameState currentState() {
   Session& s = *session;
   const float time =
@@ -153,11 +193,194 @@ FrameState currentState() {
                     time);
 }
 
+void sceneKey(unsigned char key);
+void sceneMouse(int button, bool down, int x, int y, bool shift);
+void sceneMotion(int x, int y);
+void checkView();
+
+// The cracks to mark: the one a selected finding names, alone (also with
+// the panel hidden, to see it whole), or all that the last check found.
+std::vector<Crack> markedCracks() {
+  const Session& s = *session;
+  const int selected = s.panel.selectedFinding();
+  const auto isCrack = [&](int i) { return s.findings[i].rfind("crack: ", 0) == 0; };
+  if (selected < 0 || !isCrack(selected))
+    return s.cracks;
+  size_t n = 0; // crack lines come in the order of the cracks
+  for (int i = 0; i < selected; ++i)
+    n += isCrack(i);
+  return n < s.cracks.size() ? std::vector<Crack>{s.cracks[n]} : s.cracks;
+}
+
+// What a key or the mouse does to the scene.
+void sceneEvent(const InputEvent& e) {
+  switch (e.kind) {
+  case InputEvent::Key:
+    if (e.down)
+      sceneKey(static_cast<unsigned char>(e.code));
+    break;
+  case InputEvent::Button:
+    sceneMouse(e.code, e.down, e.x, e.y, (e.modifiers & GLUT_ACTIVE_SHIFT) != 0);
+    break;
+  case InputEvent::Motion:
+    sceneMotion(e.x, e.y);
+    break;
+  case InputEvent::Special:
+    break;
+  }
+}
+
+void feedPanel(const InputEvent& e) {
+  ControlPanel& panel = session->panel;
+  switch (e.kind) {
+  case InputEvent::Key:
+    panel.key(static_cast<unsigned char>(e.code), e.down, (e.modifiers & GLUT_ACTIVE_SHIFT) != 0,
+              (e.modifiers & GLUT_ACTIVE_CTRL) != 0, (e.modifiers & GLUT_ACTIVE_ALT) != 0);
+    break;
+  case InputEvent::Special:
+    panel.special(e.code, e.down);
+    break;
+  case InputEvent::Button:
+    panel.mouseButton(e.code, e.down, e.x, e.y);
+    break;
+  case InputEvent::Motion:
+    panel.motion(e.x, e.y);
+    break;
+  }
+}
+
+// Takes the waiting events: Tab shows or hides the panel; with the panel
+// hidden every event goes to the scene at once; with it shown one event is
+// left for this frame's panel (a run of motions as its last), and true.
+bool takeEvents(InputEvent& forPanel) {
+  Session& s = *session;
+  while (!s.input.empty()) {
+    InputEvent event = s.input.front();
+    s.input.pop_front();
+    if (event.kind == InputEvent::Key && event.code == '\t') {
+      if (event.down)
+        s.panelShown = !s.panelShown;
+      continue;
+    }
+    if (!s.panelShown) {
+      sceneEvent(event);
+      continue;
+    }
+    while (event.kind == InputEvent::Motion && !s.input.empty() &&
+           s.input.front().kind == InputEvent::Motion) {
+      event = s.input.front();
+      s.input.pop_front();
+    }
+    forPanel = event;
+    return true;
+  }
+  return false;
+}
+
+// A new SceneDrawing for a scene (one is made for one scene), with the
+// program set on it again.
+bool remakeDrawing(const Scene& scene, const Heightmap& heightmap, std::string& error) {
+  Session& s = *session;
+  s.drawing.~SceneDrawing();
+  new (&s.drawing) SceneDrawing();
+  const bool made =
+      s.drawing.create(scene, heightmap.width, heightmap.height, heightmap.values, error);
+  if (s.userMode) {
+    rebuildUserProgram(false);
+  } else {
+    s.builtStages.clear();
+    rebuildBuiltinIfNeeded();
+  }
+  return made;
+}
+
+// Another scene, chosen on the panel (the options and domain already its
+// own): its input loaded and drawn; the findings of the old one go. When it
+// cannot be loaded or drawn, the reason is printed and the old scene, with
+// its options and domain, stays.
+void changeScene(const Options& before, Domain domain) {
+  Session& s = *session;
+  Scene scene;
+  Heightmap heightmap;
+  std::string error;
+  const auto keepOld = [&] {
+    s.options = before;
+    s.explorer.settings.domain = domain;
+  };
+  if (!loadSceneInput(s.options, scene, heightmap, error)) {
+    complain(error + "\n");
+    keepOld();
+    return;
+  }
+  if (!remakeDrawing(scene, heightmap, error)) {
+    complain("tessview: " + error + "\n");
+    keepOld();
+    remakeDrawing(s.scene, s.heightmap, error);
+    return;
+  }
+  s.scene = std::move(scene);
+  s.heightmap = std::move(heightmap);
+  s.cage = s.options.cage;
+  s.start.settings.domain = s.explorer.settings.domain; // "r" keeps the scene's domain
+  s.findings.clear();
+  s.cracks.clear();
+  s.panel.clearSelection();
+}
+
+void applyPanelControl(const ControlInput& input) {
+  Session& s = *session;
+  const Options before = s.options;
+  const Domain domain = s.explorer.settings.domain;
+  const ControlEffect effect = applyControl(s.explorer, s.options, s.start, input, s.maxLevel);
+  if (effect.sceneChanged)
+    changeScene(before, domain);
+  if (effect.runCheck)
+    checkView();
+  if (effect.clearFindings) {
+    s.inspecting = false;
+    s.findings.clear();
+    s.cracks.clear();
+    s.panel.clearSelection();
+  }
+  if (effect.effect == KeyEffect::Unchanged)
+    say(effect.why + "\n");
+  if (effect.effect == KeyEffect::Redraw && !s.builtStages.empty())
+    rebuildBuiltinIfNeeded();
+}
+
+// A frame is drawn on events only. With the panel shown it takes one event
+// (to ImGui, and to the scene unless the panel takes it), draws the scene,
+// the panel over it with this frame's figures, and asks for the next frame
+// while events wait or a control touched changed the state (drawn there);
+// so a picture settles.
 void display() {
   Session& s = *session;
+  InputEvent event;
+  const bool hasEvent = takeEvents(event);
+  bool panel = false;
+  if (s.panelShown) {
+    if (hasEvent)
+      feedPanel(event);
+    panel = s.panel.begin(s.width, s.height);
+    if (!panel) {
+      complain("tessview: " + s.panel.getLog());
+      s.panelShown = false;
+    }
+  }
+  if (hasEvent) {
+    const bool keyboard = event.kind == InputEvent::Key || event.kind == InputEvent::Special;
+    const bool taken =
+        panel && (keyboard ? s.panel.wantsKeyboard() : s.panel.wantsMouse());
+    if (!taken)
+      sceneEvent(event);
+  }
   const FrameState state = currentState();
-  s.drawing.setView(s.explorer.dots, s.explorer.color, s.cracks, s.maxLevel);
-  const DrawCounts counts = s.drawing.draw(state, s.explorer.fill, s.cage, false);
+  s.drawing.setView(s.explorer.dots, s.explorer.color, markedCracks(), s.maxLevel);
+  const auto started = std::chrono::steady_clock::now();
+  const DrawCounts counts = s.drawing.draw(state, s.explorer.fill, s.cage, panel);
+  const double cpuMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+          .count();
   const Prediction& prediction = s.drawing.predict(state, s.maxLevel);
   // The title shows the layout the program declares, with the levels set.
   TessSettings shown = s.drawing.layout().settings;
@@ -176,11 +399,40 @@ void display() {
     complain("tessview: no prediction: " + prediction.error + "\n");
   if (predicted >= 0 && counts.counted != predicted && s.reported.insert(title).second)
     say("driver and rules disagree: " + title + "\n");
-  if (s.saveRequested) {
+  if (s.saveRequested) { // the view alone, before the panel is drawn over it
     s.saveRequested = false;
     savePicture();
   }
+  std::vector<ControlInput> touched;
+  int selected = -1;
+  if (panel) {
+    PanelFigures figures;
+    figures.counted = counts.counted;
+    figures.predicted = predicted;
+    figures.countedBy = counts.countedBy;
+    figures.segments = segmentText(shown, prediction.levels, s.maxLevel);
+    figures.patches = counts.patches;
+    figures.evaluationInvocations = counts.evaluationInvocations;
+    s.panel.addFrameTimes(cpuMs, counts.gpuMs);
+    selected = s.panel.selectedFinding();
+    s.panel.build(s.explorer, s.options, s.maxLevel, figures, s.inspecting, s.findings, touched);
+    s.panel.draw();
+    if (s.options.panelLayout && s.panel.layoutText() != s.printedLayout) {
+      s.printedLayout = s.panel.layoutText();
+      say(s.printedLayout);
+    }
+  } else {
+    s.printedLayout.clear(); // printed again when the panel is back
+  }
+  if (!s.options.windowPicture.empty() && ++s.framesDrawn >= kWindowPictureFrames)
+    saveWindowAndQuit();
   glutSwapBuffers();
+  // What the panel's controls change is drawn in the next frame.
+  for (const ControlInput& input : touched)
+    applyPanelControl(input);
+  if (!s.input.empty() || !touched.empty() || (panel && s.panel.selectedFinding() != selected) ||
+      !s.options.windowPicture.empty())
+    glutPostRedisplay();
 }
 
 // The camera as a --camera value, and what one frame costs.
@@ -223,6 +475,9 @@ void checkView() {
           (findings == 1 ? " finding\n" : " findings\n");
   say(text);
   s.cracks = result.cracks;
+  s.findings = result.findings;
+  s.inspecting = true;
+  s.panel.clearSelection();
   glutPostRedisplay();
 }
 
@@ -240,7 +495,7 @@ void reshape(int width, int height) {
   glViewport(0, 0, session->width, session->height);
 }
 
-void keyboard(unsigned char key, int, int) {
+void sceneKey(unsigned char key) {
   Session& s = *session;
   const int domain = sceneDomain(s.scene.kind);
   if (key == 'd' && domain >= 0) {
@@ -270,7 +525,7 @@ void keyboard(unsigned char key, int, int) {
   case KeyEffect::Quit:
     quit();
   case KeyEffect::Help:
-    say(keyListText());
+    say(keyListText() + panelKeyText());
     return;
   case KeyEffect::Selection:
     say(selectionText(s.explorer) + "\n");
@@ -291,15 +546,53 @@ void keyboard(unsigned char key, int, int) {
   glutPostRedisplay();
 }
 
-void mouse(int button, int state, int x, int y) {
-  const bool shift = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
-  if (applyMouse(session->explorer.view, button, state == GLUT_DOWN, x, y, shift))
+void sceneMouse(int button, bool down, int x, int y, bool shift) {
+  if (applyMouse(session->explorer.view, button, down, x, y, shift))
     glutPostRedisplay();
 }
 
-void motion(int x, int y) {
+void sceneMotion(int x, int y) {
   if (applyMotion(session->explorer.view, x, y))
     glutPostRedisplay();
+}
+
+// Input waits for the next frame (display), in order. Releases, special
+// keys and motion without a button matter to the panel alone.
+void pushEvent(const InputEvent& event) {
+  session->input.push_back(event);
+  glutPostRedisplay();
+}
+
+void keyboard(unsigned char key, int x, int y) {
+  pushEvent({InputEvent::Key, key, true, x, y, glutGetModifiers()});
+}
+
+void keyboardUp(unsigned char key, int x, int y) {
+  if (session->panelShown)
+    pushEvent({InputEvent::Key, key, false, x, y, glutGetModifiers()});
+}
+
+void special(int key, int x, int y) {
+  if (session->panelShown)
+    pushEvent({InputEvent::Special, key, true, x, y, 0});
+}
+
+void specialUp(int key, int x, int y) {
+  if (session->panelShown)
+    pushEvent({InputEvent::Special, key, false, x, y, 0});
+}
+
+void mouse(int button, int state, int x, int y) {
+  pushEvent({InputEvent::Button, button, state == GLUT_DOWN, x, y, glutGetModifiers()});
+}
+
+void motion(int x, int y) {
+  pushEvent({InputEvent::Motion, 0, true, x, y, 0});
+}
+
+void passiveMotion(int x, int y) {
+  if (session->panelShown)
+    pushEvent({InputEvent::Motion, 0, true, x, y, 0});
 }
 
 void poll(int) {
@@ -329,6 +622,7 @@ int runInteractive(const Options& options) {
   state.explorer = state.start;
   state.userMode = !options.shaderDir.empty() || !options.composite.empty();
   state.cage = options.cage;
+  state.panelShown = options.panel;
   std::string inputError;
   if (!loadSceneInput(options, state.scene, state.heightmap, inputError)) {
     std::fprintf(stderr, "%s\n", inputError.c_str());
@@ -396,7 +690,7 @@ int runInteractive(const Options& options) {
     return 1;
   }
 
-  say(keyListText());
+  say(keyListText() + panelKeyText());
   if (state.userMode) {
     // The folder's entries are watched, so a stage file added, removed or
     // renamed is seen as well as an edit.
@@ -418,8 +712,12 @@ int runInteractive(const Options& options) {
   glutDisplayFunc(display);
   glutReshapeFunc(reshape);
   glutKeyboardFunc(keyboard);
+  glutKeyboardUpFunc(keyboardUp);
+  glutSpecialFunc(special);
+  glutSpecialUpFunc(specialUp);
   glutMouseFunc(mouse);
   glutMotionFunc(motion);
+  glutPassiveMotionFunc(passiveMotion);
   glutCloseFunc([] { quit(); });
   if (state.userMode)
     glutTimerFunc(kPollMs, poll, 0);

@@ -1,11 +1,13 @@
 // tessview: an explorer of tessellation, and a headless renderer.
 #include "modes.h"
 #include "options.h"
+#include "sweep.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace tessview;
 
@@ -19,6 +21,15 @@ void keepStandardDescriptors() {
   }
   if (fd > 2)
     ::close(fd);
+}
+
+// Batch mode's end: the picture is written and renamed, the output goes
+// out, and the process ends without tearing down GL and EGL (their teardown
+// costs milliseconds and frees nothing the end would not).
+[[noreturn]] void endBatch(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 } // namespace
@@ -43,7 +54,9 @@ int main(int argc, char** argv) {
       if (status != 0)
         return status;
     }
-    return runBatch(options);
+    endBatch(runBatch(options));
+  case RunMode::Sweep:
+    endBatch(runSweep(options));
   case RunMode::Interactive:
     break;
   }

@@ -1,5 +1,7 @@
 #include "offscreen_context.h"
 
+#include "gl_entry_points.h"
+
 #include <GL/glew.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -46,7 +48,8 @@ private:
 } // namespace
 
 OffscreenContext::~OffscreenContext() {
-  endEgl();
+  if (!keepEgl)
+    endEgl();
   endGlx();
   xServer.stop();
 }
@@ -86,9 +89,8 @@ bool OffscreenContext::createEgl() {
   eglContext = context;
   if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
     return false;
-  glewExperimental = GL_TRUE;
-  glewInit(); // 4 (no GLX display) under EGL, with the entry points loaded
-  return GLEW_VERSION_4_1;
+  // Not glewInit: under EGL it looks up thousands of functions through GLX.
+  return loadBatchGlEntryPoints(eglGetProcAddress) && GLEW_VERSION_4_1;
 }
 
 bool OffscreenContext::createGlx() {

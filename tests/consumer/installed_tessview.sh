@@ -1,8 +1,11 @@
 #!/bin/sh
 # Installs the built tree BUILD into a temporary prefix and runs the
-# installed explorer from its bin/ folder: --help answers with its usage.
+# installed explorer from its bin/ folder: --help answers with its usage,
+# and the mesh scene finds its reader, a module installed apart, with the
+# example mesh of EXAMPLES.
 set -eu
 build="$1"
+examples="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
@@ -13,3 +16,7 @@ if [ ! -x "$work/prefix/bin/tessview" ]; then
 fi
 "$work/prefix/bin/tessview" --help > "$work/help.txt"
 grep -q '^Usage:' "$work/help.txt" || { cat "$work/help.txt"; exit 1; }
+"$work/prefix/bin/tessview" --render "$work/mesh.png" --scene mesh \
+  --mesh "$examples/icosahedron.obj" > "$work/mesh.txt"
+grep -q '^primitives: ' "$work/mesh.txt" || { cat "$work/mesh.txt"; exit 1; }
+test -s "$work/mesh.png"

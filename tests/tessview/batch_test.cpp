@@ -172,6 +172,46 @@ TEST_F(TessviewBatch, DrawsEachDomainInsideThePatchAndPrintsOneLine) {
   }
 }
 
+// --plain: the stages' own picture alone. Every pixel drawn is in their
+// colour, on the patch, where the default picture also has tessview's
+// marks and labels in colours of their own, outside the patch too.
+TEST_F(TessviewBatch, PlainDrawsTheStagesAlone) {
+  const std::vector<std::string> settings = {"--domain", "quads", "--inner", "3", "--outer", "2,3,4,5"};
+  const auto picture = [&](bool plain) {
+    std::vector<std::string> args = {"--render", "p.png"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    if (plain)
+      args.push_back("--plain");
+    const RunResult run = runTessview(args, dir.path.string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, outputLine(makeSettings(Domain::Quads, Spacing::Equal, false, 3, 3, 2, 3,
+                                               4, 5)));
+    return readPng(dir / "p.png");
+  };
+  const auto patch = projectedPatch(Domain::Quads, 512, 512);
+  for (bool plain : {false, true}) {
+    const Image image = picture(plain);
+    int stages = 0, others = 0, outside = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        if (!image.lit(x, y))
+          continue;
+        const bool own = stagesColour(image.at(x, y));
+        stages += own;
+        others += !own;
+        outside += !nearPolygon(patch, x + 0.5, y + 0.5, 1.5);
+      }
+    EXPECT_GT(stages, 400) << "plain " << plain;
+    if (plain) {
+      EXPECT_EQ(others, 0) << "a colour that is not the stages'";
+      EXPECT_EQ(outside, 0) << "a pixel outside the patch";
+    } else {
+      EXPECT_GT(others, 100) << "the marks' colours";
+      EXPECT_GT(outside, 20) << "the labels beside the patch";
+    }
+  }
+}
+
 // Nothing tessellated shows: not the stages' colour, nor the isolines' dots,
 // nor the outer edges' colours along the patch's outline (at level 1 every
 // edge is an outer one; the labels sit beside the edges' middles, which are

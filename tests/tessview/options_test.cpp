@@ -206,9 +206,19 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
       "--render, --scene, --domain, --spacing, --inner, --outer, --points, --fill, --size, "
       "--grid, --heightmap, --height, --mesh, --surface, --phong-alpha, --patches, --cage, "
       "--lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, --shaders, "
-      "--composite, --export-stages, --dots, --color, --check, --report, --tolerance, --help";
+      "--composite, --export-stages, --dots, --plain, --color, --check, --report, --tolerance, "
+      "--sweep, --render-dir, --contact-sheet, --no-panel, --save-window, --panel-layout, "
+      "--help";
   const Row rows[] = {
       {{"--bogus"}, "tessview: unknown option '--bogus' (accepted: " + names + ")"},
+      {{"--render", "o.png", "--plain", "--dots"},
+       "tessview: --dots is one of tessview's passes, which --plain leaves out (accepted: one of "
+       "them)"},
+      {{"--render", "o.png", "--color", "levels", "--plain"},
+       "tessview: --color is one of tessview's passes, which --plain leaves out (accepted: one of "
+       "them)"},
+      {{"--plain"},
+       "tessview: --plain does not belong to the window (accepted: with --render or --check)"},
       {{"-x"}, "tessview: unknown option '-x' (accepted: " + names + ")"},
       {{"stray"}, "tessview: unexpected argument 'stray' (accepted: the options " + names + ")"},
       {{"--render", "o.png", "--domain", "cubes"},

@@ -59,6 +59,12 @@ std::string boxText(const Box& box) {
 
 class TessviewSceneWindow : public TessviewWindowTest {
 protected:
+  // Without the panel, which would cover the pixels these tests read.
+  void start(std::vector<std::string> args) {
+    args.insert(args.begin(), "--no-panel");
+    TessviewWindowTest::start(args);
+  }
+
   void SetUp() override {
     TessviewWindowTest::SetUp();
     pixels = windowPixelsUnreadable(glRenderer());

@@ -21,6 +21,13 @@ namespace {
 
 class TessviewWindow : public TessviewWindowTest {
 protected:
+  // Without the panel, which would cover the pixels these tests read (the
+  // panel's own tests have it shown).
+  void start(std::vector<std::string> args) {
+    args.insert(args.begin(), "--no-panel");
+    TessviewWindowTest::start(args);
+  }
+
   // The title for these settings, with the driver's count equal to the rules'.
   std::string title(const TessSettings& s) const {
     const long long predicted = predictPrimitives(s, maxLevel);

@@ -1,0 +1,206 @@
+#include "panel_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessview {
+
+const char* panelKeyText() { return "  Tab      the control panel on/off\n"; }
+
+std::vector<SceneKind> offeredScenes(const Options& options) {
+  std::vector<SceneKind> scenes = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain};
+  if (!options.mesh.empty())
+    scenes.push_back(SceneKind::Mesh);
+  if (!options.patches.empty())
+    scenes.push_back(SceneKind::Bezier);
+  return scenes;
+}
+
+Options optionsForScene(const Options& options, SceneKind scene) {
+  Options o = options;
+  if (o.grid == defaultGrid(o.scene))
+    o.grid = defaultGrid(scene);
+  o.scene = scene;
+  const int domain = sceneDomain(scene);
+  if (domain >= 0)
+    o.settings.domain = static_cast<Domain>(domain);
+  if (scene != SceneKind::Mesh)
+    o.surface = Surface::Flat;
+  if (scene != SceneKind::Bezier)
+    o.cage = false;
+  return o;
+}
+
+std::vector<LevelRef> shownLevels(Domain domain) {
+  const UsedLevels used = usedLevels(domain);
+  std::vector<LevelRef> rows;
+  for (int i = 0; i < used.inner; ++i)
+    rows.push_back({true, i});
+  for (int i = 0; i < used.outer; ++i)
+    rows.push_back({false, i});
+  return rows;
+}
+
+std::string levelLabel(const LevelRef& level) {
+  return (level.inner ? "inner " : "outer ") + std::to_string(level.index + 1);
+}
+
+namespace {
+
+// A choice that differs from the value set: set it and redraw.
+template <typename T> ControlEffect choose(T& field, int choice) {
+  ControlEffect effect;
+  const T chosen = static_cast<T>(choice);
+  if (field != chosen) {
+    field = chosen;
+    effect.effect = KeyEffect::Redraw;
+  }
+  return effect;
+}
+
+// A level's step button: the key of that level, with that level selected.
+ControlEffect stepLevel(Explorer& e, const Explorer& start, const LevelRef& level, bool up,
+                        int maxLevel) {
+  Explorer stepped = e;
+  stepped.innerSelection = level.inner ? level.index + 1 : e.innerSelection;
+  stepped.outerSelection = level.inner ? e.outerSelection : level.index + 1;
+  const unsigned char key = level.inner ? (up ? '+' : '-') : (up ? '*' : '/');
+  ControlEffect effect;
+  effect.effect = applyKey(stepped, start, key, maxLevel, effect.why);
+  // The keys' selection stays as the user made it.
+  stepped.innerSelection = e.innerSelection;
+  stepped.outerSelection = e.outerSelection;
+  e = stepped;
+  return effect;
+}
+
+} // namespace
+
+ControlEffect applyControl(Explorer& e, Options& options, const Explorer& start,
+                           const ControlInput& in, int maxLevel) {
+  ControlEffect effect;
+  switch (in.control) {
+  case Control::Scene: {
+    const SceneKind scene = static_cast<SceneKind>(in.choice);
+    const std::vector<SceneKind> offered = offeredScenes(options);
+    if (scene == options.scene || std::find(offered.begin(), offered.end(), scene) == offered.end())
+      return effect;
+    options = optionsForScene(options, scene);
+    e.settings.domain = options.settings.domain;
+    effect.effect = KeyEffect::Redraw;
+    effect.sceneChanged = true;
+    return effect;
+  }
+  case Control::Domain:
+    if (sceneDomain(options.scene) >= 0)
+      return effect;
+    return choose(e.settings.domain, in.choice);
+  case Control::Spacing:
+    return choose(e.settings.spacing, in.choice);
+  case Control::PointMode:
+    return choose(e.settings.pointMode, in.on);
+  case Control::Fill:
+    return choose(e.fill, in.on);
+  case Control::Dots:
+    return choose(e.dots, in.on);
+  case Control::Color:
+    return choose(e.color, in.choice);
+  case Control::Lod:
+    return choose(options.lod, in.choice);
+  case Control::EdgePixels: {
+    // The accepted range of --edge-pixels: above 0, up to 1e6.
+    if (!(in.value > 0.0f) || in.value > 1e6f || in.value == options.edgePixels)
+      return effect;
+    options.edgePixels = in.value;
+    effect.effect = KeyEffect::Redraw;
+    return effect;
+  }
+  case Control::Cull:
+    return choose(options.cull, in.on);
+  case Control::Level: {
+    const UsedLevels used = usedLevels(e.settings.domain);
+    if (in.level.index < 0 || in.level.index >= (in.level.inner ? used.inner : used.outer) ||
+        !std::isfinite(in.value))
+      return effect;
+    const double tenths = std::round(static_cast<double>(in.value) * 10.0) / 10.0;
+    const float level = static_cast<float>(std::clamp(tenths, 1.0, maxLevel + 1.0));
+    float& set = in.level.inner ? e.settings.inner[in.level.index]
+                                : e.settings.outer[in.level.index];
+    if (set != level) {
+      set = level;
+      effect.effect = KeyEffect::Redraw;
+    }
+    return effect;
+  }
+  case Control::LevelDown:
+  case Control::LevelUp:
+    return stepLevel(e, start, in.level, in.control == Control::LevelUp, maxLevel);
+  case Control::Inspect:
+    effect.runCheck = in.on;
+    effect.clearFindings = !in.on;
+    return effect;
+  }
+  return effect;
+}
+
+namespace {
+
+struct Range {
+  int low = 0;
+  int high = 0;
+  bool any = false;
+  void add(int n) {
+    low = any ? std::min(low, n) : n;
+    high = any ? std::max(high, n) : n;
+    any = true;
+  }
+  std::string text() const {
+    return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
+  }
+};
+
+} // namespace
+
+std::string segmentText(const TessSettings& layout, const std::vector<PatchLevels>& patches,
+                        int maxLevel) {
+  std::vector<TessSettings> each;
+  if (patches.empty())
+    each.push_back(layout);
+  for (const PatchLevels& p : patches) {
+    TessSettings s = layout;
+    std::copy(p.inner, p.inner + 2, s.inner);
+    std::copy(p.outer, p.outer + 4, s.outer);
+    each.push_back(s);
+  }
+  Range inner[2], outer[4];
+  int discarded = 0;
+  for (const TessSettings& s : each) {
+    if (patchDiscarded(s)) {
+      ++discarded;
+      continue;
+    }
+    const EffectiveLevels levels = effectiveLevels(s, maxLevel);
+    for (int i = 0; i < 2; ++i)
+      inner[i].add(levels.inner[i]);
+    for (int i = 0; i < 4; ++i)
+      outer[i].add(levels.outer[i]);
+  }
+  if (discarded == static_cast<int>(each.size()))
+    return "discarded";
+  const UsedLevels used = usedLevels(layout.domain);
+  std::string text;
+  if (used.inner > 0) {
+    text = "inner";
+    for (int i = 0; i < used.inner; ++i)
+      text += " " + inner[i].text();
+    text += ", ";
+  }
+  text += "outer";
+  for (int i = 0; i < used.outer; ++i)
+    text += " " + outer[i].text();
+  if (discarded > 0)
+    text += ", " + std::to_string(discarded) + " discarded";
+  return text;
+}
+
+} // namespace tessview

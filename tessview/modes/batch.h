@@ -1,0 +1,42 @@
+#pragma once
+// Batch mode's parts that --sweep shares: the start (the scene, a context,
+// the picture's target) and one picture drawn, written and reported. Needs
+// the GL of SceneDrawing (OpenGL 4.1).
+
+#include "framebuffer.h"
+#include "heightmap_file.h"
+#include "offscreen_context.h"
+#include "options.h"
+#include "scene.h"
+#include "scene_drawing.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessview {
+
+struct BatchStart {
+  Scene scene;
+  Heightmap heightmap;
+  OffscreenContext context;
+  Framebuffer target; // options.width x options.height
+};
+
+// Loads the scene the options ask for, makes an offscreen context current
+// and binds the target. 0 when done; otherwise the exit status, with the
+// reason printed: 2 for a scene file that cannot be used or a size beyond
+// the driver's, 1 for no context or no target.
+int startBatch(const Options& options, BatchStart& start);
+
+// Draws the scene with settings (the program already set on drawing) into
+// the bound target, writes the picture to path when it is not empty (and
+// hands its pixels, RGB rows top first, to rgb when given) and prints its
+// lines, each after prefix: "primitives: N, predicted: M", then with
+// --stats the statistics, or with --check the findings (check.h) and the
+// report. 0, or 3 with a finding; 1, with the reason on standard error,
+// when the picture cannot be written or the check cannot run.
+int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
+                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb);
+
+} // namespace tessview

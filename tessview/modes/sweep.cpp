@@ -1,0 +1,217 @@
+#include "sweep.h"
+
+#include "batch.h"
+#include "modes.h"
+#include "program_build.h"
+#include "scene_input.h"
+#include "text_overlay.h"
+
+#include "png_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace tessview {
+
+namespace {
+
+// DIR made when missing: one level, mode 0777 less the umask.
+bool makeFolder(const std::string& dir, std::string& reason) {
+  if (::mkdir(dir.c_str(), 0777) == 0)
+    return true;
+  const int failed = errno;
+  struct stat status;
+  if (failed == EEXIST && ::stat(dir.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return true;
+  reason = std::strerror(failed);
+  return false;
+}
+
+// The stages' text, as the key a program is built once for.
+std::string stagesKey(const std::vector<StageSource>& stages) {
+  std::string key;
+  for (const StageSource& stage : stages)
+    key += std::to_string(static_cast<int>(stage.stage)) + ":" + stage.text + '\0';
+  return key;
+}
+
+// The scene drawn in one domain, and the program set on it.
+struct DomainDrawing {
+  Domain domain;
+  std::unique_ptr<SceneDrawing> drawing;
+  const tesskit::ShaderProgram* program = nullptr;
+};
+
+// Copies a picture (RGB rows, top first) into the sheet at (x, y).
+void place(std::vector<uint8_t>& sheet, long long sheetWidth, const std::vector<uint8_t>& rgb,
+           int width, int height, long long x, long long y) {
+  const size_t row = static_cast<size_t>(width) * 3;
+  for (int r = 0; r < height; ++r)
+    std::memcpy(&sheet[static_cast<size_t>(((y + r) * sheetWidth + x) * 3)],
+                &rgb[row * static_cast<size_t>(r)], row);
+}
+
+// Draws every cell's label (its lines, light on dark) into the sheet under
+// its picture, through a target of the label's size.
+bool drawLabels(const Options& options, const SheetLayout& layout, std::vector<uint8_t>& sheet,
+                std::string& error) {
+  Framebuffer target;
+  if (!target.create(layout.cellWidth, layout.labelHeight)) {
+    error = "the driver cannot make a " + std::to_string(layout.cellWidth) + "x" +
+            std::to_string(layout.labelHeight) + " framebuffer for the labels";
+    return false;
+  }
+  TextOverlay text;
+  const Colour ink = {0.92f, 0.92f, 0.92f};
+  const size_t count = sweepCount(options.sweeps);
+  for (size_t i = 0; i < count; ++i) {
+    glClearColor(0.12f, 0.12f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!text.begin(layout.cellWidth, layout.labelHeight)) {
+      error = "the labels cannot be drawn: " + text.getLog();
+      return false;
+    }
+    std::vector<std::string> lines = sweepLabel(options.sweeps, i);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      // "KEY=VALUE", or the value alone where that does not fit the cell.
+      float width = 0, height = 0;
+      text.textSize(lines[k], width, height);
+      if (width > layout.cellWidth - 2 * kSheetPadding)
+        lines[k].erase(0, lines[k].find('=') + 1);
+      text.addText(kSheetPadding, static_cast<float>(kSheetPadding + k * kSheetLineHeight), ink,
+                   lines[k]);
+    }
+    text.draw();
+    const long long column = static_cast<long long>(i % layout.columns);
+    const long long row = static_cast<long long>(i / layout.columns);
+    place(sheet, layout.width, readRgbTopFirst(layout.cellWidth, layout.labelHeight),
+          layout.cellWidth, layout.labelHeight, column * layout.cellWidth,
+          row * layout.cellHeight + options.height);
+  }
+  return true;
+}
+
+} // namespace
+
+int runSweep(const Options& options) {
+  const bool builtin = options.shaderDir.empty() && options.composite.empty();
+  std::vector<StageSource> userSources;
+  std::string error;
+  if (!builtin) {
+    std::vector<std::string> files;
+    bool usage = false;
+    if (!userStages(options, files, userSources, error, usage)) {
+      std::fprintf(stderr, "tessview: %s\n", error.c_str());
+      return usage ? 2 : 1;
+    }
+  }
+  BatchStart start;
+  if (const int status = startBatch(options, start))
+    return status;
+  std::string reason;
+  if (!makeFolder(options.renderDir, reason)) {
+    std::fprintf(stderr, "tessview: cannot make the folder '%s': %s\n", options.renderDir.c_str(),
+                 reason.c_str());
+    return 1;
+  }
+
+  const bool sheet = !options.contactSheet.empty();
+  const SheetLayout layout = sheetLayout(options.sweeps, options.width, options.height);
+  std::vector<uint8_t> sheetPixels;
+  if (sheet)
+    sheetPixels.assign(static_cast<size_t>(layout.width * layout.height * 3), 0);
+
+  std::vector<std::pair<std::string, std::unique_ptr<tesskit::ShaderProgram>>> programs;
+  std::vector<DomainDrawing> drawings;
+  const std::string dir =
+      options.renderDir.back() == '/' ? options.renderDir : options.renderDir + "/";
+  const size_t count = sweepCount(options.sweeps);
+  bool found = false;
+  for (size_t i = 0; i < count; ++i) {
+    const TessSettings settings = sweepSettings(options.sweeps, i, options.settings);
+    const SceneStageChoice choice = stageChoice(options, settings);
+    const std::vector<StageSource> stages = builtin ? builtinStages(choice) : userSources;
+
+    // The program, built once for its stages.
+    const std::string key = stagesKey(stages);
+    tesskit::ShaderProgram* program = nullptr;
+    for (const auto& entry : programs)
+      if (entry.first == key)
+        program = entry.second.get();
+    if (!program) {
+      std::string report;
+      std::unique_ptr<tesskit::ShaderProgram> built = buildProgram(stages, report);
+      if (!built) {
+        std::fprintf(stderr, "%s", report.c_str());
+        return 1;
+      }
+      program = built.get();
+      programs.emplace_back(key, std::move(built));
+    }
+
+    // The scene, uploaded once for its domain.
+    DomainDrawing* drawn = nullptr;
+    for (DomainDrawing& entry : drawings)
+      if (entry.domain == settings.domain)
+        drawn = &entry;
+    if (!drawn) {
+      Scene scene = start.scene;
+      if (settings.domain != options.settings.domain) {
+        Options inDomain = options;
+        inDomain.settings.domain = settings.domain;
+        Heightmap unused;
+        if (!loadSceneInput(inDomain, scene, unused, error)) {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          return 1;
+        }
+      }
+      DomainDrawing entry{settings.domain, std::make_unique<SceneDrawing>()};
+      if (!entry.drawing->create(scene, start.heightmap.width, start.heightmap.height,
+                                 start.heightmap.values, error)) {
+        std::fprintf(stderr, "tessview: %s\n", error.c_str());
+        return 1;
+      }
+      drawings.push_back(std::move(entry));
+      drawn = &drawings.back();
+    }
+    if (drawn->program != program) {
+      drawn->drawing->setProgram(program, stages, builtin && takesSetLevels(choice));
+      drawn->program = program;
+    }
+
+    const std::string path = dir + sweepFileName(options.sweeps, i);
+    std::vector<uint8_t> rgb;
+    const int status =
+        drawPicture(options, settings, *drawn->drawing, path, path + ": ", sheet ? &rgb : nullptr);
+    if (status == 1)
+      return 1;
+    found = found || status == 3;
+    if (sheet)
+      place(sheetPixels, layout.width, rgb, options.width, options.height,
+            static_cast<long long>(i % layout.columns) * layout.cellWidth,
+            static_cast<long long>(i / layout.columns) * layout.cellHeight);
+  }
+
+  if (sheet) {
+    if (!drawLabels(options, layout, sheetPixels, error)) {
+      std::fprintf(stderr, "tessview: %s\n", error.c_str());
+      return 1;
+    }
+    if (!writePngFile(options.contactSheet, static_cast<int>(layout.width),
+                      static_cast<int>(layout.height), 3, sheetPixels.data(), &reason)) {
+      std::fprintf(stderr, "tessview: cannot write '%s': %s\n", options.contactSheet.c_str(),
+                   reason.c_str());
+      return 1;
+    }
+    std::printf("%s: contact sheet, %d x %d pictures\n", options.contactSheet.c_str(),
+                layout.columns, layout.rows);
+  }
+  return found ? 3 : 0;
+}
+
+} // namespace tessview
