@@ -280,17 +280,24 @@ void refFrame(benchmark::State& state, const std::string& name,
 }
 
 // A frame whose state differs from the one before, so the prediction is made
-// anew each time: the level capture for a computed rule.
-void changingFrame(benchmark::State& state, const std::string& name,
-                   const std::vector<std::string>& args) {
+// anew each time: the level capture for a computed rule. times: the frame
+// drawn that often an iteration.
+void changingFrames(benchmark::State& state, const std::string& name,
+                    const std::vector<std::string>& args, int times) {
   SceneCase* c = sceneCase(name, args, state);
   if (!c)
     return;
   FrameState frame = c->state;
   for (auto _ : state) {
     frame.time = frame.time == 0.0f ? 1.0f : 0.0f;
-    drawFrame(*c, frame);
+    for (int i = 0; i < times; ++i)
+      drawFrame(*c, frame);
   }
+}
+
+void changingFrame(benchmark::State& state, const std::string& name,
+                   const std::vector<std::string>& args) {
+  changingFrames(state, name, args, 1);
 }
 
 void captureAlone(benchmark::State& state, const std::string& name,
@@ -338,15 +345,7 @@ void checkedFrame(benchmark::State& state, const std::string& name,
 
 void twiceDrawnFrame(benchmark::State& state, const std::string& name,
                      const std::vector<std::string>& args) {
-  SceneCase* c = sceneCase(name, args, state);
-  if (!c)
-    return;
-  FrameState frame = c->state;
-  for (auto _ : state) {
-    frame.time = frame.time == 0.0f ? 1.0f : 0.0f;
-    drawFrame(*c, frame);
-    drawFrame(*c, frame);
-  }
+  changingFrames(state, name, args, 2);
 }
 
 // The window's frame, of a new state each time, in a drawing that has been

@@ -116,6 +116,53 @@ void sendEvent(Display* display, Window window, XEvent& event) {
   XFlush(display);
 }
 
+// A key pressed and released, with the modifier state.
+void sendKeyCode(Display* display, Window window, KeyCode code, unsigned state) {
+  XEvent event{};
+  event.xkey.type = KeyPress;
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.x = event.xkey.y = 10;
+  event.xkey.same_screen = True;
+  event.xkey.state = state;
+  event.xkey.keycode = code;
+  sendEvent(display, window, event);
+  event.xkey.type = KeyRelease;
+  sendEvent(display, window, event);
+}
+
+// A press or release (type) of a mouse button at a place.
+void sendButton(Display* display, Window window, int type, unsigned button, unsigned state,
+                int x, int y) {
+  XEvent event{};
+  event.xbutton.type = type;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.same_screen = True;
+  event.xbutton.button = button;
+  event.xbutton.state = state;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  sendEvent(display, window, event);
+}
+
+void sendMotion(Display* display, Window window, unsigned state, int x, int y) {
+  XEvent move{};
+  move.xmotion.type = MotionNotify;
+  move.xmotion.display = display;
+  move.xmotion.window = window;
+  move.xmotion.root = DefaultRootWindow(display);
+  move.xmotion.same_screen = True;
+  move.xmotion.state = state;
+  move.xmotion.x = x;
+  move.xmotion.y = y;
+  sendEvent(display, window, move);
+}
+
 Image capture(Display* display, Window window) {
   const VanishedWindowsIgnored guard(display);
   Image image;
@@ -280,53 +327,17 @@ void sendKey(Display* display, Window window, char key) {
   const KeyCode code = XKeysymToKeycode(display, sym);
   // The key's second symbol (a shifted "+" or "Q") needs the shift state.
   const unsigned int state = XkbKeycodeToKeysym(display, code, 0, 0) == sym ? 0 : ShiftMask;
-  XEvent event{};
-  event.xkey.type = KeyPress;
-  event.xkey.display = display;
-  event.xkey.window = window;
-  event.xkey.root = DefaultRootWindow(display);
-  event.xkey.subwindow = None;
-  event.xkey.time = CurrentTime;
-  event.xkey.x = event.xkey.y = 10;
-  event.xkey.same_screen = True;
-  event.xkey.state = state;
-  event.xkey.keycode = code;
-  sendEvent(display, window, event);
-  event.xkey.type = KeyRelease;
-  sendEvent(display, window, event);
+  sendKeyCode(display, window, code, state);
 }
 
 void sendDrag(Display* display, Window window, int x0, int y0, int x1, int y1,
               unsigned modifiers) {
-  XEvent event{};
-  event.xbutton.type = ButtonPress;
-  event.xbutton.display = display;
-  event.xbutton.window = window;
-  event.xbutton.root = DefaultRootWindow(display);
-  event.xbutton.same_screen = True;
-  event.xbutton.button = Button1;
-  event.xbutton.state = modifiers;
-  event.xbutton.x = x0;
-  event.xbutton.y = y0;
-  sendEvent(display, window, event);
+  sendButton(display, window, ButtonPress, Button1, modifiers, x0, y0);
   const int steps = 10;
-  for (int i = 1; i <= steps; ++i) {
-    XEvent move{};
-    move.xmotion.type = MotionNotify;
-    move.xmotion.display = display;
-    move.xmotion.window = window;
-    move.xmotion.root = DefaultRootWindow(display);
-    move.xmotion.same_screen = True;
-    move.xmotion.state = Button1Mask | modifiers;
-    move.xmotion.x = x0 + (x1 - x0) * i / steps;
-    move.xmotion.y = y0 + (y1 - y0) * i / steps;
-    sendEvent(display, window, move);
-  }
-  event.xbutton.type = ButtonRelease;
-  event.xbutton.state = Button1Mask | modifiers;
-  event.xbutton.x = x1;
-  event.xbutton.y = y1;
-  sendEvent(display, window, event);
+  for (int i = 1; i <= steps; ++i)
+    sendMotion(display, window, Button1Mask | modifiers, x0 + (x1 - x0) * i / steps,
+               y0 + (y1 - y0) * i / steps);
+  sendButton(display, window, ButtonRelease, Button1, Button1Mask | modifiers, x1, y1);
 }
 
 void sendClose(Display* display, Window window) {
@@ -416,41 +427,11 @@ Box litBox(const Image& image) {
 }
 
 void sendClick(Display* display, Window window, int x, int y, unsigned button) {
-  XEvent move{};
-  move.xmotion.type = MotionNotify;
-  move.xmotion.display = display;
-  move.xmotion.window = window;
-  move.xmotion.root = DefaultRootWindow(display);
-  move.xmotion.same_screen = True;
-  move.xmotion.x = x;
-  move.xmotion.y = y;
-  sendEvent(display, window, move);
-  XEvent event{};
-  event.xbutton.type = ButtonPress;
-  event.xbutton.display = display;
-  event.xbutton.window = window;
-  event.xbutton.root = DefaultRootWindow(display);
-  event.xbutton.same_screen = True;
-  event.xbutton.button = button;
-  event.xbutton.x = x;
-  event.xbutton.y = y;
-  sendEvent(display, window, event);
-  event.xbutton.type = ButtonRelease;
-  event.xbutton.state = Button1Mask << (button - Button1);
-  sendEvent(display, window, event);
+  sendMotion(display, window, 0, x, y);
+  sendButton(display, window, ButtonPress, button, 0, x, y);
+  sendButton(display, window, ButtonRelease, button, Button1Mask << (button - Button1), x, y);
 }
 
 void sendKeySym(Display* display, Window window, unsigned long sym) {
-  XEvent event{};
-  event.xkey.type = KeyPress;
-  event.xkey.display = display;
-  event.xkey.window = window;
-  event.xkey.root = DefaultRootWindow(display);
-  event.xkey.time = CurrentTime;
-  event.xkey.x = event.xkey.y = 10;
-  event.xkey.same_screen = True;
-  event.xkey.keycode = XKeysymToKeycode(display, static_cast<KeySym>(sym));
-  sendEvent(display, window, event);
-  event.xkey.type = KeyRelease;
-  sendEvent(display, window, event);
+  sendKeyCode(display, window, XKeysymToKeycode(display, static_cast<KeySym>(sym)), 0);
 }

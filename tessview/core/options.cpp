@@ -3,6 +3,7 @@
 #include "explorer.h"
 #include "panel_model.h"
 #include "decimal.h"
+#include "named_values.h"
 #include "quoted.h"
 #include "sweep.h"
 
@@ -100,13 +101,8 @@ template <typename Enum, int Count>
 bool parseName(const std::string& option, const std::string& text, const Enum (&values)[Count],
                const char* (*name)(Enum), Enum& out, std::string& error) {
   std::string accepted;
-  for (Enum value : values) {
-    if (text == name(value)) {
-      out = value;
-      return true;
-    }
-    accepted += (accepted.empty() ? "" : ", ") + std::string(name(value));
-  }
+  if (findByName(text, values, name, out, accepted))
+    return true;
   return fail(error, "unknown " + option.substr(2) + " " + quoted(text) + " (accepted: " +
                          accepted + ")");
 }

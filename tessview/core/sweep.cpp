@@ -1,6 +1,7 @@
 #include "sweep.h"
 
 #include "decimal.h"
+#include "named_values.h"
 #include "quoted.h"
 
 #include <charconv>
@@ -123,13 +124,8 @@ template <typename Enum, int Count>
 bool parseChoice(const std::string& named, const std::string& text, const Enum (&values)[Count],
                  const char* (*name)(Enum), Enum& out, std::string& error) {
   std::string accepted;
-  for (Enum value : values) {
-    if (text == name(value)) {
-      out = value;
-      return true;
-    }
-    accepted += (accepted.empty() ? "" : ", ") + std::string(name(value));
-  }
+  if (findByName(text, values, name, out, accepted))
+    return true;
   return fail(error, named + ": unknown value " + quoted(text) + " (accepted: " + accepted + ")");
 }
 

@@ -55,19 +55,25 @@ void TextOverlay::release() {
   inFrame = false;
 }
 
+ImGuiContext* makeImGuiContext(std::string& log) {
+  ImGuiContext* made = ImGui::CreateContext();
+  ImGui::SetCurrentContext(made);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr; // no imgui.ini, no log file
+  io.LogFilename = nullptr;
+  if (!ImGui_ImplOpenGL3_Init("#version 410 core")) {
+    ImGui::DestroyContext(made);
+    log += "ImGui's OpenGL 3 back end cannot be set up in this context\n";
+    return nullptr;
+  }
+  return made;
+}
+
 bool TextOverlay::begin(int width, int height) {
   if (!context) {
-    ImGuiContext* made = ImGui::CreateContext();
-    ImGui::SetCurrentContext(made);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // no imgui.ini, no log file
-    io.LogFilename = nullptr;
-    if (!ImGui_ImplOpenGL3_Init("#version 410 core")) {
-      ImGui::DestroyContext(made);
-      log += "ImGui's OpenGL 3 back end cannot be set up in this context\n";
+    context = makeImGuiContext(log);
+    if (!context)
       return false;
-    }
-    context = made;
   }
   ImGui::SetCurrentContext(context);
   if (inFrame)

@@ -27,6 +27,12 @@ struct ImGuiContext;
 
 namespace tessview {
 
+// A new ImGui context, made current, with no imgui.ini or log file and
+// ImGui's OpenGL 3 back end set up in the current GL context; nullptr, with
+// a line added to log, when the back end cannot be set up. For TextOverlay
+// and the window's control panel.
+ImGuiContext* makeImGuiContext(std::string& log);
+
 class TextOverlay {
 public:
   TextOverlay() = default;

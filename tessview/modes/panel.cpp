@@ -1,5 +1,7 @@
 #include "panel.h"
 
+#include "text_overlay.h"
+
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -80,19 +82,10 @@ void ControlPanel::special(int key, bool down) {
 
 bool ControlPanel::begin(int width, int height) {
   if (!context) {
-    ImGuiContext* made = ImGui::CreateContext();
-    ImGui::SetCurrentContext(made);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // no imgui.ini, no log file
-    io.LogFilename = nullptr;
-    ImGui_ImplGLUT_Init();
-    if (!ImGui_ImplOpenGL3_Init("#version 410 core")) {
-      ImGui_ImplGLUT_Shutdown();
-      ImGui::DestroyContext(made);
-      log += "ImGui's OpenGL 3 back end cannot be set up in this context\n";
+    context = makeImGuiContext(log);
+    if (!context)
       return false;
-    }
-    context = made;
+    ImGui_ImplGLUT_Init();
   }
   ImGui::SetCurrentContext(context);
   if (inFrame)
