@@ -196,6 +196,7 @@ std::string keyListText() {
          "  t        print the camera as a --camera value, and the frame's stats\n"
          "  c        check the view: counts, coordinates, cracks, levels\n"
          "  S        write a PNG of the view to the working folder\n"
+         "  Tab      the control panel on/off\n"
          "  h        this list\n"
          "  Esc q    quit\n"
          "The level keys change only the levels the domain uses, from 1 up to\n"

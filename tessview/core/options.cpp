@@ -145,8 +145,9 @@ const OptionRow kOptions[] = {
     {"--outer", "A[,B[,C[,D]]]", kAllScenes, kAnyMode,
      "outer levels; one value sets all four; default 1.\n"
      "Levels are decimal numbers 0 or above (2, 2.5, .5,\n"
-     "1e3); 0 only with --render. Given again, an option sets\n"
-     "all its levels anew. In the window, levels above\n"
+     "1e3); 0 only in batch mode (--render, --check, --sweep).\n"
+     "Given again, an option sets all its levels anew. In the\n"
+     "window, levels above\n"
      "GL_MAX_TESS_GEN_LEVEL + 1 start at that level, where the\n"
      "level keys stop. Under a computed --lod rule these are\n"
      "the levels the rule scales."},
@@ -693,7 +694,7 @@ std::string helpText() {
           "Exit status: 0 success, 1 failure (no GL 4.1, file not written), 2 bad usage,\n"
           "3 findings of --check.\n"
           "\n";
-  return text + keyListText() + panelKeyText();
+  return text + keyListText();
 }
 
 } // namespace tessview

@@ -5,7 +5,6 @@
 
 namespace tessview {
 
-const char* panelKeyText() { return "  Tab      the control panel on/off\n"; }
 
 std::vector<SceneKind> offeredScenes(const Options& options) {
   std::vector<SceneKind> scenes = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain};

@@ -18,9 +18,6 @@
 
 namespace tessview {
 
-// The window's own key, "Tab", as a line after the explorer's key list.
-const char* panelKeyText();
-
 // The scenes the panel offers: those the options can build without a file
 // the user did not give (patch, grid and terrain always; mesh with --mesh,
 // bezier with --patches).

@@ -97,7 +97,9 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
     }
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
     written = renderer.drawFeedback(*program, state, &made);
-    if (made <= written)
+    // Done when all fit, or when the buffer had room and the driver still
+    // wrote fewer than it made (the caller's counts tell the loss).
+    if (made <= written || static_cast<long long>(made) <= capacity)
       break;
   }
   std::vector<Record> records(static_cast<size_t>(written));

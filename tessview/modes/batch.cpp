@@ -46,8 +46,20 @@ std::string glText(GLenum name) {
 // --check: the inspectors' findings after the usual first line, the levels'
 // summary, "check: N findings" and the report, each line after prefix. 0
 // with no finding, 3 with any, 1 when the check cannot run.
+// --stats: the pipeline statistics, the times and what was counted, each
+// line after prefix.
+void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
+  const auto count = [](long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); };
+  std::printf("%spatches: %s\n", p, count(counts.patches).c_str());
+  std::printf("%sevaluation invocations: %s\n", p, count(counts.evaluationInvocations).c_str());
+  std::printf("%sgpu time: %.3f ms\n", p, counts.gpuMs);
+  std::printf("%scpu frame time: %.3f ms\n", p, cpuMs);
+  std::printf("%scounted by: %s\n", p, counts.countedBy);
+}
+
 int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
-          const FrameState& state, const DrawCounts& counts, const std::string& prefix) {
+          const FrameState& state, const DrawCounts& counts, double cpuMs,
+          const std::string& prefix) {
   const char* const p = prefix.c_str();
   const int maxLevel = tesskit::maxTessGenLevel();
   CheckResult result;
@@ -57,6 +69,8 @@ int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
     return 1;
   }
   std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counted, result.predicted);
+  if (options.stats)
+    printStats(p, counts, cpuMs);
   for (const std::string& finding : result.findings)
     std::printf("%s%s\n", p, finding.c_str());
   std::printf("%s%s\n", p, levelSummaryText(result.summary).c_str());
@@ -170,7 +184,7 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       *rgb = std::move(pixels);
   }
   if (options.check)
-    return check(options, drawing, scene, state, counts, prefix);
+    return check(options, drawing, scene, state, counts, cpuMs, prefix);
   const Prediction& prediction = drawing.predict(state, tesskit::maxTessGenLevel());
   if (!prediction.error.empty()) {
     std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());
@@ -179,14 +193,8 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     std::printf("%sprimitives: %lld, predicted: %lld\n", p, counts.counted,
                 prediction.primitives);
   }
-  if (options.stats) {
-    const auto count = [](long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); };
-    std::printf("%spatches: %s\n", p, count(counts.patches).c_str());
-    std::printf("%sevaluation invocations: %s\n", p, count(counts.evaluationInvocations).c_str());
-    std::printf("%sgpu time: %.3f ms\n", p, counts.gpuMs);
-    std::printf("%scpu frame time: %.3f ms\n", p, cpuMs);
-    std::printf("%scounted by: %s\n", p, counts.countedBy);
-  }
+  if (options.stats)
+    printStats(p, counts, cpuMs);
   return 0;
 }
 

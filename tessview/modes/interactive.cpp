@@ -32,7 +32,6 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <new>
 #include <set>
 
 namespace tessview {
@@ -64,7 +63,7 @@ struct Session {
   std::vector<StageSource> builtStages; // what program was built from
   Scene scene;
   Heightmap heightmap;
-  SceneDrawing drawing;
+  std::unique_ptr<SceneDrawing> drawing = std::make_unique<SceneDrawing>();
   bool cage = false;
   std::vector<Crack> cracks; // what the last check (key c) found
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -118,7 +117,7 @@ void rebuildBuiltinIfNeeded() {
   }
   session->program = std::move(program);
   session->builtStages = stages;
-  session->drawing.setProgram(session->program.get(), stages, takesSetLevels(currentChoice()));
+  session->drawing->setProgram(session->program.get(), stages, takesSetLevels(currentChoice()));
 }
 
 // Reads and builds the user's stages; the last good program stays on failure.
@@ -148,7 +147,7 @@ void rebuildUserProgram(bool first) {
       "\n");
   s.program = std::move(program);
   s.builtStages.clear();
-  s.drawing.setProgram(s.program.get(), stages, false);
+  s.drawing->setProgram(s.program.get(), stages, false);
 }
 
 void savePicture() {
@@ -281,10 +280,9 @@ bool takeEvents(InputEvent& forPanel) {
 // program set on it again.
 bool remakeDrawing(const Scene& scene, const Heightmap& heightmap, std::string& error) {
   Session& s = *session;
-  s.drawing.~SceneDrawing();
-  new (&s.drawing) SceneDrawing();
+  s.drawing = std::make_unique<SceneDrawing>(); // the old one's GL objects go first
   const bool made =
-      s.drawing.create(scene, heightmap.width, heightmap.height, heightmap.values, error);
+      s.drawing->create(scene, heightmap.width, heightmap.height, heightmap.values, error);
   if (s.userMode) {
     rebuildUserProgram(false);
   } else {
@@ -327,6 +325,29 @@ void changeScene(const Options& before, Domain domain) {
   s.panel.clearSelection();
 }
 
+// The patch and grid scenes are made of patches of the domain: after a
+// change of domain (key d, the panel) they are made again, and the old
+// findings go.
+void followDomain() {
+  Session& s = *session;
+  if (sceneDomain(s.scene.kind) >= 0 || s.scene.domain == s.explorer.settings.domain)
+    return;
+  Options options = s.options;
+  options.settings.domain = s.explorer.settings.domain;
+  Scene scene;
+  Heightmap heightmap;
+  std::string error;
+  if (!loadSceneInput(options, scene, heightmap, error) || !remakeDrawing(scene, heightmap, error)) {
+    complain("tessview: " + error + "\n");
+    return;
+  }
+  s.scene = std::move(scene);
+  s.heightmap = std::move(heightmap);
+  s.findings.clear();
+  s.cracks.clear();
+  s.panel.clearSelection();
+}
+
 void applyPanelControl(const ControlInput& input) {
   Session& s = *session;
   const Options before = s.options;
@@ -344,8 +365,11 @@ void applyPanelControl(const ControlInput& input) {
   }
   if (effect.effect == KeyEffect::Unchanged)
     say(effect.why + "\n");
-  if (effect.effect == KeyEffect::Redraw && !s.builtStages.empty())
-    rebuildBuiltinIfNeeded();
+  if (effect.effect == KeyEffect::Redraw) {
+    followDomain();
+    if (!s.builtStages.empty())
+      rebuildBuiltinIfNeeded();
+  }
 }
 
 // A frame is drawn on events only. With the panel shown it takes one event
@@ -375,15 +399,15 @@ void display() {
       sceneEvent(event);
   }
   const FrameState state = currentState();
-  s.drawing.setView(s.explorer.dots, s.explorer.color, markedCracks(), s.maxLevel);
+  s.drawing->setView(s.explorer.dots, s.explorer.color, markedCracks(), s.maxLevel);
   const auto started = std::chrono::steady_clock::now();
-  const DrawCounts counts = s.drawing.draw(state, s.explorer.fill, s.cage, panel);
+  const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, panel);
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
           .count();
-  const Prediction& prediction = s.drawing.predict(state, s.maxLevel);
+  const Prediction& prediction = s.drawing->predict(state, s.maxLevel);
   // The title shows the layout the program declares, with the levels set.
-  TessSettings shown = s.drawing.layout().settings;
+  TessSettings shown = s.drawing->layout().settings;
   std::copy(s.explorer.settings.inner, s.explorer.settings.inner + 2, shown.inner);
   std::copy(s.explorer.settings.outer, s.explorer.settings.outer + 4, shown.outer);
   const long long predicted = prediction.error.empty() ? prediction.primitives : -1;
@@ -440,7 +464,7 @@ void printCameraAndStats() {
   Session& s = *session;
   const FrameState state = currentState();
   const auto start = std::chrono::steady_clock::now();
-  const DrawCounts counts = s.drawing.draw(state, s.explorer.fill, s.cage, true);
+  const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, true);
   glFinish();
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -460,10 +484,10 @@ void printCameraAndStats() {
 void checkView() {
   Session& s = *session;
   const FrameState state = currentState();
-  const DrawCounts counts = s.drawing.draw(state, s.explorer.fill, s.cage, false);
+  const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, false);
   CheckResult result;
   std::string error;
-  if (!runCheck(s.drawing, state, s.options, counts, s.maxLevel, result, error)) {
+  if (!runCheck(*s.drawing, state, s.options, counts, s.maxLevel, result, error)) {
     complain("tessview: the check cannot run: " + error + "\n");
     return;
   }
@@ -525,7 +549,7 @@ void sceneKey(unsigned char key) {
   case KeyEffect::Quit:
     quit();
   case KeyEffect::Help:
-    say(keyListText() + panelKeyText());
+    say(keyListText());
     return;
   case KeyEffect::Selection:
     say(selectionText(s.explorer) + "\n");
@@ -537,6 +561,7 @@ void sceneKey(unsigned char key) {
     s.saveRequested = true;
     break;
   case KeyEffect::Redraw:
+    followDomain();
     if (!s.builtStages.empty()) // drawing the built-in stages
       rebuildBuiltinIfNeeded();
     break;
@@ -684,13 +709,13 @@ int runInteractive(const Options& options) {
   // levels start there at most.
   limitLevels(state.start.settings, state.maxLevel);
   state.explorer = state.start;
-  if (!state.drawing.create(state.scene, state.heightmap.width, state.heightmap.height,
+  if (!state.drawing->create(state.scene, state.heightmap.width, state.heightmap.height,
                             state.heightmap.values, inputError)) {
     std::fprintf(stderr, "tessview: %s\n", inputError.c_str());
     return 1;
   }
 
-  say(keyListText() + panelKeyText());
+  say(keyListText());
   if (state.userMode) {
     // The folder's entries are watched, so a stage file added, removed or
     // renamed is seen as well as an edit.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -28,7 +29,7 @@ bool makeFolder(const std::string& dir, std::string& reason) {
   struct stat status;
   if (failed == EEXIST && ::stat(dir.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
     return true;
-  reason = std::strerror(failed);
+  reason = failed == EEXIST ? "it exists and is not a folder" : std::strerror(failed);
   return false;
 }
 
@@ -110,15 +111,29 @@ int runSweep(const Options& options) {
       return usage ? 2 : 1;
     }
   }
+  const std::string dir =
+      options.renderDir.back() == '/' ? options.renderDir : options.renderDir + "/";
+  const size_t count = sweepCount(options.sweeps);
+  if (!options.contactSheet.empty()) {
+    // The sheet must not take the place of one of the pictures.
+    namespace fs = std::filesystem;
+    const auto resolved = [](const std::string& path) {
+      std::error_code ignored;
+      return fs::weakly_canonical(fs::absolute(path, ignored), ignored).lexically_normal();
+    };
+    const fs::path sheetPath = resolved(options.contactSheet);
+    for (size_t i = 0; i < count; ++i)
+      if (resolved(dir + sweepFileName(options.sweeps, i)) == sheetPath) {
+        std::fprintf(stderr,
+                     "tessview: --contact-sheet '%s' is the sweep's picture '%s' (accepted: a "
+                     "file apart from the pictures)\n",
+                     options.contactSheet.c_str(), sweepFileName(options.sweeps, i).c_str());
+        return 2;
+      }
+  }
   BatchStart start;
   if (const int status = startBatch(options, start))
     return status;
-  std::string reason;
-  if (!makeFolder(options.renderDir, reason)) {
-    std::fprintf(stderr, "tessview: cannot make the folder '%s': %s\n", options.renderDir.c_str(),
-                 reason.c_str());
-    return 1;
-  }
 
   const bool sheet = !options.contactSheet.empty();
   const SheetLayout layout = sheetLayout(options.sweeps, options.width, options.height);
@@ -128,9 +143,6 @@ int runSweep(const Options& options) {
 
   std::vector<std::pair<std::string, std::unique_ptr<tesskit::ShaderProgram>>> programs;
   std::vector<DomainDrawing> drawings;
-  const std::string dir =
-      options.renderDir.back() == '/' ? options.renderDir : options.renderDir + "/";
-  const size_t count = sweepCount(options.sweeps);
   bool found = false;
   for (size_t i = 0; i < count; ++i) {
     const TessSettings settings = sweepSettings(options.sweeps, i, options.settings);
@@ -184,6 +196,14 @@ int runSweep(const Options& options) {
       drawn->program = program;
     }
 
+    // DIR is made once the first picture's program builds, so a failed
+    // build leaves nothing behind.
+    std::string reason;
+    if (i == 0 && !makeFolder(options.renderDir, reason)) {
+      std::fprintf(stderr, "tessview: cannot make the folder '%s': %s\n",
+                   options.renderDir.c_str(), reason.c_str());
+      return 1;
+    }
     const std::string path = dir + sweepFileName(options.sweeps, i);
     std::vector<uint8_t> rgb;
     const int status =
@@ -202,6 +222,7 @@ int runSweep(const Options& options) {
       std::fprintf(stderr, "tessview: %s\n", error.c_str());
       return 1;
     }
+    std::string reason;
     if (!writePngFile(options.contactSheet, static_cast<int>(layout.width),
                       static_cast<int>(layout.height), 3, sheetPixels.data(), &reason)) {
       std::fprintf(stderr, "tessview: cannot write '%s': %s\n", options.contactSheet.c_str(),

@@ -796,6 +796,30 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
 // negative level, NaN, the infinities and one above the driver's maximum:
 // the report's levels, segments and discards follow GL's rules, its cracks
 // and findings are the printed lines, and the levels line sums the patches.
+// Scenes of more tessellated vertices than one capture draw may keep
+// (Mesa's transform feedback numbers the patches of those past 65536 with
+// wrong gl_PrimitiveIDs): the check either sees every vertex and finds
+// nothing, or says it cannot run. Never a finding the stages did not cause.
+TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"--scene", "grid", "--inner", "64", "--outer", "64"},
+      {"--scene", "grid", "--inner", "64", "--outer", "64", "--domain", "quads"},
+      {"--scene", "grid", "--grid", "8", "--outer", "64,64", "--domain", "isolines"},
+  };
+  for (const std::vector<std::string>& args : rows) {
+    const std::string name = joined(args);
+    const RunResult run = runTessview(plus({"--check"}, args), dir.path.string());
+    if (run.status == 1) {
+      EXPECT_NE(run.err.find("tessview: the check cannot run: "), std::string::npos)
+          << name << ": " << run.err;
+      EXPECT_EQ(run.out, "") << name;
+    } else {
+      EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
+      EXPECT_TRUE(parseCheck(run).wellFormed) << name << ": " << run.out;
+    }
+  }
+}
+
 TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -1006,5 +1030,24 @@ TEST_F(TessviewCheck, TheReportCountsPatchesWhereTheDriverCan) {
     // Every distinct vertex is evaluated at least once: 16 a patch.
     ASSERT_TRUE(counts.at("evaluationInvocations").is_number()) << joined(args) << ": " << counts;
     EXPECT_GE(counts.at("evaluationInvocations").get<long long>(), 4 * 16) << counts;
+    // --stats adds its lines after the first, with the report's numbers.
+    std::vector<std::string> lines;
+    std::istringstream in(out.run.out);
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u) << out.run.out;
+    if (stats) {
+      ASSERT_GE(lines.size(), 8u) << out.run.out;
+      EXPECT_EQ(lines[1], "patches: 4") << out.run.out;
+      EXPECT_EQ(lines[2], "evaluation invocations: " +
+                              std::to_string(counts.at("evaluationInvocations").get<long long>()))
+          << out.run.out;
+      EXPECT_EQ(lines[3].rfind("gpu time: ", 0), 0u) << out.run.out;
+      EXPECT_EQ(lines[4].rfind("cpu frame time: ", 0), 0u) << out.run.out;
+      EXPECT_EQ(lines[5], "counted by: GL_PRIMITIVES_GENERATED") << out.run.out;
+      EXPECT_EQ(lines[6].rfind("levels: ", 0), 0u) << out.run.out;
+    } else {
+      EXPECT_TRUE(out.wellFormed) << out.run.out;
+    }
   }
 }

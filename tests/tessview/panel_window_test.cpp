@@ -238,7 +238,7 @@ TEST_F(TessviewPanel, NoPanelStartsWithoutIt) {
   // a layout be printed.
   readChildOutput(child, 0);
   EXPECT_EQ(child.out.find("panel: "), std::string::npos) << child.out;
-  EXPECT_EQ(child.out.rfind(keyListText() + panelKeyText(), 0), 0u)
+  EXPECT_EQ(child.out.rfind(keyListText(), 0), 0u)
       << "the key list names Tab: " << child.out;
   tab();
   const Rect panel = waitForWidget("window");

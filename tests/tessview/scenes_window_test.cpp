@@ -149,6 +149,29 @@ TEST_F(TessviewSceneWindow, TheTitleNamesTheSceneAndTheLevelRangesOverItsPatches
   EXPECT_EQ(child.out.find("disagree"), std::string::npos) << child.out;
 }
 
+// The grid is made of patches of the domain: d makes it again, so the
+// count and the rules' prediction are those of the new domain's grid (two
+// triangles a cell, one quad or isoline patch a cell), as in batch mode.
+TEST_F(TessviewSceneWindow, TheDomainKeyMakesTheGridAgain) {
+  start({"--scene", "grid", "--grid", "2", "--inner", "2", "--outer", "3", "--size", "400x400"});
+  const struct {
+    Domain domain;
+    int patches;
+  } steps[] = {{Domain::Triangles, 8}, {Domain::Quads, 4}, {Domain::Isolines, 4},
+               {Domain::Triangles, 8}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const std::string title = sceneTitle("grid", levels(steps[i].domain, 2, 3), steps[i].patches);
+    if (i == 0) {
+      ASSERT_TRUE(openWindow(title)) << "no window titled " << title << "\n" << child.err;
+    } else {
+      keys("d");
+      EXPECT_TRUE(waitForTitle(display, window, title, 10000))
+          << windowTitle(display, window) << "\nwanted " << title;
+    }
+  }
+  quit();
+}
+
 TEST_F(TessviewSceneWindow, SceneKeysSayWhatTheyCannotChange) {
   start({"--scene", "terrain", "--grid", "2", "--size", "400x400"});
   ASSERT_TRUE(openWindow(sceneTitle("terrain", levels(Domain::Quads, 1, 1), 4)))

@@ -191,6 +191,41 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
                          std::string(std::strerror(ENOENT)) + "\n");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});
   EXPECT_EQ(entriesOf(dir.path / "out"), (std::vector<std::string>{"inner=1.png", "inner=2.png"}));
+
+  // DIR a file: said so, and the file left as it was.
+  std::filesystem::remove_all(dir.path / "out");
+  { std::ofstream(dir.path / "out") << "mine"; }
+  run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out"}, dir.path.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tessview: cannot make the folder 'out': it exists and is not a folder\n");
+  EXPECT_EQ(std::filesystem::file_size(dir.path / "out"), 4u);
+
+  // Stages that do not build: no folder is made.
+  std::filesystem::remove(dir.path / "out");
+  std::filesystem::create_directories(dir.path / "broken");
+  { std::ofstream(dir.path / "broken/s.vert") << "#version 410 core\nthis is not GLSL\n"; }
+  { std::ofstream(dir.path / "broken/s.tese") << "#version 410 core\nlayout(triangles) in;\n"
+                                                  "void main() { gl_Position = vec4(0.0); }\n"; }
+  { std::ofstream(dir.path / "broken/s.frag") << "#version 410 core\nout vec4 c;\n"
+                                                  "void main() { c = vec4(1.0); }\n"; }
+  run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out", "--shaders", "broken"},
+                    dir.path.string());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "out"));
+}
+
+// A contact sheet in the place of one of the pictures, however the path is
+// written, is bad usage: nothing is written.
+TEST_F(TessviewSweep, AContactSheetCannotTakeAPicturesPlace) {
+  for (const std::string sheet : {"out/inner=2.png", "./out/../out/inner=1.png"}) {
+    const RunResult run = runTessview(
+        {"--sweep", "inner=1,2", "--render-dir", "out", "--contact-sheet", sheet},
+        dir.path.string());
+    EXPECT_EQ(run.status, 2) << sheet << ": " << run.err;
+    EXPECT_EQ(run.out, "") << sheet;
+    EXPECT_NE(run.err.find("is the sweep's picture"), std::string::npos) << run.err;
+    EXPECT_TRUE(dir.entries().empty()) << sheet << ": something was written";
+  }
 }
 
 // --check in a sweep: each picture's lines are those --check prints for its
