@@ -468,8 +468,8 @@ bool checkSweepOptions(const Options& options, std::string& error) {
         if (value.domain != static_cast<Domain>(made))
           return fail(error, "the " + std::string(sceneName(options.scene)) +
                                  " scene is made of " + domainName(static_cast<Domain>(made)) +
-                                 " patches, not " + value.text + " (accepted: no --sweep domain "
-                                 "in this scene)");
+                                 " patches, not " + value.text + " (accepted: --sweep domain=" +
+                                 domainName(static_cast<Domain>(made)) + " or none)");
   }
   return true;
 }

@@ -211,8 +211,10 @@ bool checkSweeps(const std::vector<SweepAxis>& axes, std::string& error) {
       for (size_t b = 0; b < a; ++b)
         if (keyRow(axes[b].key).sets & row.sets)
           return fail(error, std::string("--sweep ") + keyRow(axes[b].key).name + " and --sweep " +
-                                 row.name + " set the same level (accepted: each level, the "
-                                            "spacing and the domain in one SPEC at most)");
+                                 row.name + " set the same " +
+                                 (isLevelKey(row.key) ? "level" : "setting") +
+                                 " (accepted: each level, the spacing and the domain in one SPEC "
+                                 "at most)");
     }
     set |= row.sets;
   }
