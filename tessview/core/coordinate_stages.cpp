@@ -19,6 +19,7 @@ bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wr
             std::to_string(sites.declarationLine) + "\n" + source.substr(sites.declarations) +
             "\n#undef main\n"
             "layout(point_mode) in;\n"
+            "uniform int tessview_firstPatch;\n"
             "flat out int tessview_patch;\n"
             "out vec3 tessview_coord;\n"
             "out vec4 tessview_position;\n"
@@ -26,7 +27,7 @@ bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wr
             "out vec2 tessview_inner;\n"
             "void main() {\n"
             "  tessview_user_main();\n"
-            "  tessview_patch = gl_PrimitiveID;\n"
+            "  tessview_patch = tessview_firstPatch + gl_PrimitiveID;\n"
             "  tessview_coord = gl_TessCoord;\n"
             "  tessview_position = gl_Position;\n"
             "  tessview_outer = vec4(gl_TessLevelOuter[0], gl_TessLevelOuter[1],\n"

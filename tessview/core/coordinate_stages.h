@@ -11,7 +11,8 @@
 // - at its end `layout(point_mode) in;` (GLSL accepts the layout again), so
 //   the tessellator gives every distinct vertex once;
 // - a main of ours that calls the stage's own and then writes the record:
-//   the patch's index (gl_PrimitiveID, int), gl_TessCoord (vec3), the
+//   the patch's index (gl_PrimitiveID plus the uniform tessview_firstPatch,
+//   the first patch of a draw of some of the patches; int), gl_TessCoord (vec3), the
 //   gl_Position the stage wrote (vec4), and the patch's levels as the
 //   evaluation stage receives them, as the control stage wrote them (or the
 //   patch default levels) before any clamping or rounding: the four outer

@@ -68,7 +68,8 @@ bool CoordinateCapture::build(const std::vector<StageSource>& stages, std::strin
 
 bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state,
                                 long long sizeHint, std::vector<CapturedVertex>& vertices,
-                                std::vector<PatchLevels>& levels, std::string& error) {
+                                std::vector<PatchLevels>& levels, std::string& error, int first,
+                                int count) {
   vertices.clear();
   levels.assign(static_cast<size_t>(renderer.patchCount()), PatchLevels());
   for (PatchLevels& patch : levels)
@@ -85,6 +86,9 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
     float inner[2];
   };
   static_assert(sizeof(Record) == kCoordinateRecordComponents * 4, "one record as GL writes it");
+  const int end = count < 0 ? renderer.patchCount() : first + count;
+  program->bind();
+  program->setUniform("tessview_firstPatch", GLint(first));
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
   GLuint64 written = 0;
   GLuint64 made = 0;
@@ -96,7 +100,7 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
                    nullptr, GL_STREAM_READ);
     }
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
-    written = renderer.drawFeedback(*program, state, &made);
+    written = renderer.drawFeedback(*program, state, &made, first, end - first);
     // Done when all fit, or when the buffer had room and the driver still
     // wrote fewer than it made (the caller's counts tell the loss).
     if (made <= written || static_cast<long long>(made) <= capacity)
@@ -109,9 +113,10 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
   vertices.reserve(records.size());
   for (const Record& r : records) {
-    if (r.patch < 0 || r.patch >= renderer.patchCount()) {
+    if (r.patch < first || r.patch >= end) {
       error = "the coordinate capture wrote a record for patch " + std::to_string(r.patch) +
-              " of " + std::to_string(renderer.patchCount());
+              ", not one of the patches " + std::to_string(first) + " to " +
+              std::to_string(end - 1) + " it drew";
       vertices.clear();
       return false;
     }

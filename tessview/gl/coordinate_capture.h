@@ -58,11 +58,12 @@ public:
   // rounding), or patch -1 for a patch that left no vertex (GL discarded
   // it). sizeHint: the records to make room for (a bound from the picture's
   // count, say); when GL makes more, the buffer grows to fit and the draw
-  // runs once more. False, with error set, when the capture is not built or
-  // a record names no patch of the renderer's.
+  // runs once more. first, count: the patches drawn (count -1: to the
+  // last; the others are left out of vertices and levels). False, with error
+  // set, when the capture is not built or a record names no patch drawn.
   bool capture(SceneRenderer& renderer, const FrameState& state, long long sizeHint,
                std::vector<CapturedVertex>& vertices, std::vector<PatchLevels>& levels,
-               std::string& error);
+               std::string& error, int first = 0, int count = -1);
 
 private:
   std::unique_ptr<tesskit::ShaderProgram> program;

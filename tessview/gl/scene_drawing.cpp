@@ -228,6 +228,53 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
   return last;
 }
 
+namespace {
+
+// Mesa's tessellation numbers the vertices past this many in one draw with
+// wrong patches (gl_PrimitiveID restarts).
+constexpr long long kVerticesADraw = 65536;
+
+bool readsPrimitiveId(const std::vector<StageSource>& stages) {
+  for (const StageSource& stage : stages)
+    if ((stage.stage == tesskit::kCompositeTessControl ||
+         stage.stage == tesskit::kCompositeTessEval) &&
+        stage.text.find("gl_PrimitiveID") != std::string::npos)
+      return true;
+  return false;
+}
+
+} // namespace
+
+void SceneDrawing::recaptureInDraws(const FrameState& state, int maxLevel,
+                                    Inspection& inspection) {
+  const TessSettings& points = coordinates.layout().settings;
+  std::vector<long long> expected(inspection.levels.size(), 0), captured(expected.size(), 0);
+  for (const PatchLevels& patch : inspection.levels)
+    expected[static_cast<size_t>(patch.patch)] = predictPatches(points, {patch}, maxLevel);
+  for (const CapturedVertex& v : inspection.vertices)
+    ++captured[static_cast<size_t>(v.patch)];
+  // Only a draw that large, and only for stages whose results do not hang on
+  // the patches' numbers, which a draw of some of them changes.
+  if (captured == expected ||
+      static_cast<long long>(inspection.vertices.size()) < kVerticesADraw ||
+      readsPrimitiveId(stages))
+    return;
+  std::vector<CapturedVertex> vertices, some;
+  std::vector<PatchLevels> ignored;
+  std::string error;
+  for (int first = 0; first < patchCount();) {
+    int end = first + 1;
+    long long sum = expected[static_cast<size_t>(first)];
+    while (end < patchCount() && sum + expected[static_cast<size_t>(end)] <= kVerticesADraw)
+      sum += expected[static_cast<size_t>(end++)];
+    if (!coordinates.capture(renderer, state, sum, some, ignored, error, first, end - first))
+      return; // the first capture stays, and the check tells what it lacks
+    vertices.insert(vertices.end(), some.begin(), some.end());
+    first = end;
+  }
+  inspection.vertices = std::move(vertices);
+}
+
 bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
                            Inspection& inspection, std::string& error) {
   inspection = Inspection();
@@ -261,6 +308,7 @@ bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long draw
       std::copy(state.settings.outer, state.settings.outer + 4, set.outer);
       std::copy(state.settings.inner, state.settings.inner + 2, set.inner);
     }
+    recaptureInDraws(state, maxLevel, inspection);
     inspection.predicted = predict(state, maxLevel).primitives;
     return true;
   }
@@ -279,6 +327,7 @@ bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long draw
       if (patch.patch < 0)
         patch = written[static_cast<size_t>(&patch - levels.data())];
   }
+  recaptureInDraws(state, maxLevel, inspection);
   inspection.predicted = predictPatches(programLayout_.settings, levels, maxLevel);
   last = Prediction();
   last.primitives = inspection.predicted;

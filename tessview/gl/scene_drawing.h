@@ -123,6 +123,9 @@ public:
 
 private:
   bool buildCapture(std::string& error);
+  // The vertices captured again in draws of some of the patches where one
+  // draw of all numbered them wrongly.
+  void recaptureInDraws(const FrameState& state, int maxLevel, Inspection& inspection);
 
   Scene scene_;
   SceneRenderer renderer;

@@ -143,14 +143,15 @@ bool SceneRenderer::captureLevels(tesskit::ShaderProgram& capture, const FrameSt
 }
 
 GLuint64 SceneRenderer::drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
-                                     GLuint64* made) {
+                                     GLuint64* made, int first, int count) {
   prepare(program, state);
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, written);
   if (made)
     glBeginQuery(GL_PRIMITIVES_GENERATED, generated);
   glBeginTransformFeedback(GL_POINTS);
-  glDrawArrays(GL_PATCHES, 0, patches * verticesPerPatch);
+  glDrawArrays(GL_PATCHES, first * verticesPerPatch,
+               (count < 0 ? patches - first : count) * verticesPerPatch);
   glEndTransformFeedback();
   if (made)
     glEndQuery(GL_PRIMITIVES_GENERATED);

@@ -82,8 +82,9 @@ public:
   // GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, and in made (when given)
   // GL_PRIMITIVES_GENERATED: more than were written when the buffer was too
   // small.
+  // first, count: the patches drawn (count -1: to the last).
   GLuint64 drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
-                        GLuint64* made = nullptr);
+                        GLuint64* made = nullptr, int first = 0, int count = -1);
 
 private:
   void prepare(tesskit::ShaderProgram& program, const FrameState& state);

@@ -796,27 +796,41 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
 // negative level, NaN, the infinities and one above the driver's maximum:
 // the report's levels, segments and discards follow GL's rules, its cracks
 // and findings are the printed lines, and the levels line sums the patches.
-// Scenes of more tessellated vertices than one capture draw may keep
-// (Mesa's transform feedback numbers the patches of those past 65536 with
-// wrong gl_PrimitiveIDs): the check either sees every vertex and finds
-// nothing, or says it cannot run. Never a finding the stages did not cause.
+// Scenes of more tessellated vertices than one draw numbers rightly (Mesa's
+// tessellation restarts gl_PrimitiveID past 65536 vertices a draw): the
+// check captures them in smaller draws and finds nothing in crack-free
+// stages. Stages that read gl_PrimitiveID cannot be drawn in parts without
+// changing what they compute: there the check either sees every vertex
+// rightly numbered or says it cannot run, never a finding they did not
+// cause.
 TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
   const std::vector<std::vector<std::string>> rows = {
       {"--scene", "grid", "--inner", "64", "--outer", "64"},
       {"--scene", "grid", "--inner", "64", "--outer", "64", "--domain", "quads"},
       {"--scene", "grid", "--grid", "8", "--outer", "64,64", "--domain", "isolines"},
+      {"--scene", "grid", "--grid", "16", "--lod", "distance", "--inner", "32", "--outer", "32"},
   };
   for (const std::vector<std::string>& args : rows) {
     const std::string name = joined(args);
-    const RunResult run = runTessview(plus({"--check"}, args), dir.path.string());
-    if (run.status == 1) {
-      EXPECT_NE(run.err.find("tessview: the check cannot run: "), std::string::npos)
-          << name << ": " << run.err;
-      EXPECT_EQ(run.out, "") << name;
-    } else {
-      EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
-      EXPECT_TRUE(parseCheck(run).wellFormed) << name << ": " << run.out;
-    }
+    const CheckOutput out = check(args);
+    EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out << out.run.err;
+    EXPECT_TRUE(out.wellFormed) << name << ": " << out.run.out;
+    EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+  }
+
+  std::string numbered = quadsEvaluation("equal");
+  numbered.replace(numbered.find("void main() {"), 13,
+                   "void main() {\n  float unused = float(gl_PrimitiveID);");
+  const std::string byId = stages("by-id", "", numbered);
+  const RunResult run = runTessview({"--check", "--scene", "grid", "--domain", "quads",
+                                     "--inner", "64", "--outer", "64", "--shaders", byId},
+                                    dir.path.string());
+  if (run.status == 1) {
+    EXPECT_NE(run.err.find("tessview: the check cannot run: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  } else {
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(parseCheck(run).wellFormed) << run.out;
   }
 }
 
