@@ -408,6 +408,8 @@ bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
   return true;
 }
 
+bool meshReaderReady(std::string&) { return true; }
+
 std::vector<SharedEdge> findSharedEdges(const std::vector<MeshTriangle>& triangles) {
   struct EdgeUse {
     std::array<uint32_t, 6> ends; // the lesser corner position's key, then the greater's

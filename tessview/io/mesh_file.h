@@ -53,6 +53,12 @@ constexpr size_t kMaxMeshTriangles = 1000000;
 // dropping. mesh is left as it was then.
 bool loadMesh(const std::string& path, MeshData& mesh, std::string& error);
 
+// Whether loadMesh can read at all: always where the reader is linked in;
+// where it is a module loaded on demand (the tessview program), whether the
+// module loads. False, with error set to the reason, when it does not (an
+// installation without it).
+bool meshReaderReady(std::string& error);
+
 // An edge two triangles share: edge i of a triangle goes from corner i to
 // corner (i + 1) % 3.
 struct SharedEdge {

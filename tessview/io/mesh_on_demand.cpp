@@ -54,14 +54,20 @@ LoadMesh loadModule(std::string& error) {
 
 } // namespace
 
-bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
+// The module's entry, loaded at the first call.
+static LoadMesh entry(std::string& error) {
   static std::string moduleError;
   static const LoadMesh load = loadModule(moduleError);
-  if (!load) {
+  if (!load)
     error = moduleError;
-    return false;
-  }
-  return load(path, mesh, error);
+  return load;
+}
+
+bool meshReaderReady(std::string& error) { return entry(error) != nullptr; }
+
+bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
+  const LoadMesh load = entry(error);
+  return load && load(path, mesh, error);
 }
 
 } // namespace tessview

@@ -100,9 +100,10 @@ int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
 
 int startBatch(const Options& options, BatchStart& start) {
   std::string error;
-  if (!loadSceneInput(options, start.scene, start.heightmap, error)) {
+  bool broken = false;
+  if (!loadSceneInput(options, start.scene, start.heightmap, error, &broken)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+    return broken ? 1 : 2;
   }
   if (!start.context.create(error)) {
     std::fprintf(stderr, "tessview: no OpenGL 4.1 context: %s\n", error.c_str());

@@ -649,9 +649,10 @@ int runInteractive(const Options& options) {
   state.cage = options.cage;
   state.panelShown = options.panel;
   std::string inputError;
-  if (!loadSceneInput(options, state.scene, state.heightmap, inputError)) {
+  bool broken = false;
+  if (!loadSceneInput(options, state.scene, state.heightmap, inputError, &broken)) {
     std::fprintf(stderr, "%s\n", inputError.c_str());
-    return 2;
+    return broken ? 1 : 2;
   }
   if (state.userMode) {
     std::vector<std::string> files;

@@ -7,7 +7,7 @@
 namespace tessview {
 
 bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
-                    std::string& error) {
+                    std::string& error, bool* broken) {
   heightmap = Heightmap();
   switch (options.scene) {
   case SceneKind::Patch:
@@ -29,6 +29,12 @@ bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
     return true;
   case SceneKind::Mesh: {
     MeshData mesh;
+    if (!meshReaderReady(error)) {
+      error = "tessview: " + error;
+      if (broken)
+        *broken = true;
+      return false;
+    }
     if (!loadMesh(options.mesh, mesh, error)) {
       error = "tessview: --mesh " + error;
       return false;

@@ -15,10 +15,12 @@ namespace tessview {
 
 // False, with error set to one line starting "tessview: " (bad usage: the
 // caller ends with status 2), when a file cannot be read or holds no usable
-// scene. The heightmap is the terrain's (the built-in one without
-// --heightmap) and empty for other scenes.
+// scene; with *broken (when given) set too when the fault is tessview's own
+// (its mesh reader cannot be loaded: status 1). The heightmap is the
+// terrain's (the built-in one without --heightmap) and empty for other
+// scenes.
 bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
-                    std::string& error);
+                    std::string& error, bool* broken = nullptr);
 
 // The built-in stages' choice for the options.
 SceneStageChoice stageChoice(const Options& options, const TessSettings& settings);

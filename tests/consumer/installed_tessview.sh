@@ -20,3 +20,14 @@ grep -q '^Usage:' "$work/help.txt" || { cat "$work/help.txt"; exit 1; }
   --mesh "$examples/icosahedron.obj" > "$work/mesh.txt"
 grep -q '^primitives: ' "$work/mesh.txt" || { cat "$work/mesh.txt"; exit 1; }
 test -s "$work/mesh.png"
+# The program without its module: the mesh scene says so, with status 1 (a
+# broken installation, not bad usage); other scenes still draw.
+mkdir "$work/alone"
+cp "$work/prefix/bin/tessview" "$work/alone/tessview"
+status=0
+"$work/alone/tessview" --render "$work/alone.png" --scene mesh \
+  --mesh "$examples/icosahedron.obj" > /dev/null 2> "$work/alone.err" || status=$?
+if [ "$status" -ne 1 ] || ! grep -q '^tessview: cannot load the mesh reader: ' "$work/alone.err"; then
+  echo "without its module: status $status"; cat "$work/alone.err"; exit 1
+fi
+"$work/alone/tessview" --render "$work/alone.png" > /dev/null
