@@ -79,11 +79,21 @@ bool drawLabels(const Options& options, const SheetLayout& layout, std::vector<u
     }
     std::vector<std::string> lines = sweepLabel(options.sweeps, i);
     for (size_t k = 0; k < lines.size(); ++k) {
-      // "KEY=VALUE", or the value alone where that does not fit the cell.
-      float width = 0, height = 0;
-      text.textSize(lines[k], width, height);
-      if (width > layout.cellWidth - 2 * kSheetPadding)
+      // "KEY=VALUE"; where that does not fit the cell, the value alone, and
+      // where that does not either, its end after "..": the ends tell values
+      // apart (fractional_even, fractional_odd), and clipping would cut them.
+      const float room = static_cast<float>(layout.cellWidth - 2 * kSheetPadding);
+      const auto fits = [&](const std::string& line) {
+        float width = 0, height = 0;
+        text.textSize(line, width, height);
+        return width <= room;
+      };
+      if (!fits(lines[k]))
         lines[k].erase(0, lines[k].find('=') + 1);
+      for (std::string value = lines[k]; !fits(lines[k]) && value.size() > 1;) {
+        value.erase(0, 1);
+        lines[k] = ".." + value;
+      }
       text.addText(kSheetPadding, static_cast<float>(kSheetPadding + k * kSheetLineHeight), ink,
                    lines[k]);
     }

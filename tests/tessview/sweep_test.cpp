@@ -323,4 +323,19 @@ TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
         EXPECT_NE(strip, other) << name << ": the same label as another cell";
       strips.push_back(strip);
     }
+
+  // Pictures too narrow for their values' whole names: the labels keep the
+  // ends that tell them apart.
+  const RunResult narrow = runTessview(
+      {"--sweep", "spacing=fractional_even,fractional_odd", "--render-dir", "narrow", "--size",
+       "60x60", "--contact-sheet", "narrow.png"},
+      dir.path.string());
+  ASSERT_EQ(narrow.status, 0) << narrow.err;
+  const Image small = readPng(dir / "narrow.png");
+  ASSERT_EQ(small.width, 2 * 60);
+  std::vector<uint8_t> labels[2];
+  for (int cell = 0; cell < 2; ++cell)
+    for (int y = 60; y < small.height; ++y)
+      labels[cell].insert(labels[cell].end(), small.at(cell * 60, y), small.at(cell * 60, y) + 3 * 60);
+  EXPECT_NE(labels[0], labels[1]) << "fractional_even and fractional_odd read the same";
 }
