@@ -496,12 +496,18 @@ int sceneDomain(SceneKind scene) {
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
   Options options;
-  for (int i = 1; i < argc; ++i)
+  // --help anywhere an option stands wins over everything else; a value
+  // that reads "-h" (--shaders -h) is no request for help.
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       options.mode = RunMode::Help;
       out = options;
       return true;
     }
+    const OptionRow* row = findOption(argv[i]);
+    if (row && row->value)
+      ++i;
+  }
 
   std::vector<const OptionRow*> given; // in the order given
   std::string innerText, outerText;    // the last --inner and --outer, which set the levels

@@ -184,6 +184,14 @@ TEST(TessviewOptions, HelpWinsAndListsEveryOptionAndKey) {
     ASSERT_TRUE(p.ok) << joined(args);
     EXPECT_EQ(p.options.mode, RunMode::Help) << joined(args);
   }
+  // A value that reads like it is a value, not a request for help.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--shaders", "-h"}, {"--shaders=-h"}}) {
+    const Parsed p = parse(args);
+    ASSERT_TRUE(p.ok) << joined(args) << ": " << p.error;
+    EXPECT_EQ(p.options.mode, RunMode::Interactive) << joined(args);
+    EXPECT_EQ(p.options.shaderDir, "-h") << joined(args);
+  }
   const std::string help = helpText();
   for (const char* word :
        {"--render", "--domain", "--spacing", "--inner", "--outer", "--points", "--fill", "--size",
