@@ -19,14 +19,6 @@ bool loadStage(ShaderProgram& program, const std::string& text, GLenum type) {
   return program.loadShader(&source, type);
 }
 
-bool sameState(const FrameState& a, const FrameState& b) {
-  return a.mvp == b.mvp && a.modelView == b.modelView && a.normalMatrix == b.normalMatrix &&
-         a.eye == b.eye && a.viewport[0] == b.viewport[0] && a.viewport[1] == b.viewport[1] &&
-         std::memcmp(&a.settings, &b.settings, sizeof a.settings) == 0 &&
-         a.heightScale == b.heightScale && a.time == b.time &&
-         a.fittedDistance == b.fittedDistance && a.edgePixels == b.edgePixels;
-}
-
 } // namespace
 
 SceneDrawing::~SceneDrawing() {
@@ -195,7 +187,7 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
   FrameState compared = state;
   if (!capture || capture->getUniformLocation("time") < 0)
     compared.time = lastState.time;
-  if (lastValid && lastMaxLevel == maxLevel && sameState(compared, lastState))
+  if (lastValid && lastMaxLevel == maxLevel && sameFrameState(compared, lastState))
     return last;
   last = Prediction();
   if (programLayout_.tessellates) {

@@ -6,6 +6,7 @@
 #include <tesskit/util/gl_context.h>
 
 #include <cstddef>
+#include <cstring>
 
 using tesskit::Vector2;
 using tesskit::Vector4;
@@ -72,6 +73,14 @@ void SceneRenderer::prepare(tesskit::ShaderProgram& program, const FrameState& s
   glPatchParameterfv(GL_PATCH_DEFAULT_OUTER_LEVEL, t.outer);
   glPatchParameterfv(GL_PATCH_DEFAULT_INNER_LEVEL, t.inner);
   glPatchParameteri(GL_PATCH_VERTICES, verticesPerPatch);
+}
+
+bool sameFrameState(const FrameState& a, const FrameState& b) {
+  return a.mvp == b.mvp && a.modelView == b.modelView && a.normalMatrix == b.normalMatrix &&
+         a.eye == b.eye && a.viewport[0] == b.viewport[0] && a.viewport[1] == b.viewport[1] &&
+         std::memcmp(&a.settings, &b.settings, sizeof a.settings) == 0 &&
+         a.heightScale == b.heightScale && a.time == b.time &&
+         a.fittedDistance == b.fittedDistance && a.edgePixels == b.edgePixels;
 }
 
 long long SceneRenderer::draw(tesskit::ShaderProgram& program, const FrameState& state,

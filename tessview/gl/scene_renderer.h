@@ -47,6 +47,9 @@ struct FrameState {
   float edgePixels = 16.0f;
 };
 
+// Whether two frame states draw the same frame (every field equal).
+bool sameFrameState(const FrameState& a, const FrameState& b);
+
 class SceneRenderer {
 public:
   SceneRenderer() = default;

@@ -124,6 +124,18 @@ int startBatch(const Options& options, BatchStart& start) {
   return 0;
 }
 
+bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& program,
+                          Scene& scene, std::string& error) {
+  const ProgramLayout layout = programLayout(program.getProgramId());
+  if (sceneDomain(options.scene) >= 0 || !layout.tessellates ||
+      layout.settings.domain == scene.domain)
+    return true;
+  Options declared = options;
+  declared.settings.domain = layout.settings.domain;
+  Heightmap unused;
+  return loadSceneInput(declared, scene, unused, error);
+}
+
 int runBatch(const Options& options) {
   std::vector<std::string> files;
   std::vector<StageSource> stages;
@@ -147,6 +159,10 @@ int runBatch(const Options& options) {
   std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(stages, report);
   if (!program) {
     std::fprintf(stderr, "%s", report.c_str());
+    return 1;
+  }
+  if (!builtin && !sceneOfProgramDomain(options, *program, start.scene, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   SceneDrawing drawing;

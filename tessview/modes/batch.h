@@ -29,6 +29,13 @@ struct BatchStart {
 // the driver's, 1 for no context or no target.
 int startBatch(const Options& options, BatchStart& start);
 
+// The patch and grid scenes are made of patches of the domain a user's
+// program declares (the --domain option chooses the built-in stages'): the
+// scene made again when the program's domain is another. False, with error
+// set, when it cannot be.
+bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& program,
+                          Scene& scene, std::string& error);
+
 // Draws the scene with settings (the program already set on drawing) into
 // the bound target, writes the picture to path when it is not empty (and
 // hands its pixels, RGB rows top first, to rgb when given) and prints its

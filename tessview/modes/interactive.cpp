@@ -58,6 +58,7 @@ struct Session {
   Explorer start;
   Explorer explorer;
   bool userMode = false;
+  std::vector<StageSource> userSources; // the user's stages of the program drawn
   FileWatch watch; // the user's composite file, or the stage files of the folder
   std::unique_ptr<tesskit::ShaderProgram> program;
   std::vector<StageSource> builtStages; // what program was built from
@@ -79,6 +80,10 @@ struct Session {
   bool panelShown = false;
   std::deque<InputEvent> input;
   bool inspecting = false;           // the inspectors' check box
+  // What the findings are of: the state, the program and the drawing.
+  FrameState checked;
+  const void* checkedProgram = nullptr;
+  const void* checkedDrawing = nullptr;
   std::vector<std::string> findings; // the last check's
   std::string printedLayout;
   int framesDrawn = 0;
@@ -120,6 +125,16 @@ void rebuildBuiltinIfNeeded() {
   session->drawing->setProgram(session->program.get(), stages, takesSetLevels(currentChoice()));
 }
 
+void followDomain();
+
+// What the user's stages declare and a key or control cannot change.
+bool declaredByUserStages(const char* what) {
+  if (!session->userMode)
+    return false;
+  say(std::string("your stages declare their own ") + what + "\n");
+  return true;
+}
+
 // Reads and builds the user's stages; the last good program stays on failure.
 void rebuildUserProgram(bool first) {
   Session& s = *session;
@@ -147,7 +162,19 @@ void rebuildUserProgram(bool first) {
       "\n");
   s.program = std::move(program);
   s.builtStages.clear();
+  s.userSources = stages;
   s.drawing->setProgram(s.program.get(), stages, false);
+  // The stages declare their domain, spacing and point mode: the level keys,
+  // the panel and the patch and grid scenes follow them.
+  const ProgramLayout& layout = s.drawing->layout();
+  if (layout.tessellates) {
+    for (Explorer* e : {&s.explorer, &s.start}) {
+      e->settings.domain = layout.settings.domain;
+      e->settings.spacing = layout.settings.spacing;
+      e->settings.pointMode = layout.settings.pointMode;
+    }
+    followDomain();
+  }
 }
 
 void savePicture() {
@@ -195,7 +222,7 @@ FrameState currentState() {
 void sceneKey(unsigned char key);
 void sceneMouse(int button, bool down, int x, int y, bool shift);
 void sceneMotion(int x, int y);
-void checkView();
+void checkView(bool printed = true);
 
 // The cracks to mark: the one a selected finding names, alone (also with
 // the panel hidden, to see it whole), or all that the last check found.
@@ -283,7 +310,9 @@ bool remakeDrawing(const Scene& scene, const Heightmap& heightmap, std::string& 
   s.drawing = std::make_unique<SceneDrawing>(); // the old one's GL objects go first
   const bool made =
       s.drawing->create(scene, heightmap.width, heightmap.height, heightmap.values, error);
-  if (s.userMode) {
+  if (s.userMode && s.program) {
+    s.drawing->setProgram(s.program.get(), s.userSources, false);
+  } else if (s.userMode) {
     rebuildUserProgram(false);
   } else {
     s.builtStages.clear();
@@ -350,6 +379,10 @@ void followDomain() {
 
 void applyPanelControl(const ControlInput& input) {
   Session& s = *session;
+  if ((input.control == Control::Domain && declaredByUserStages("domain")) ||
+      (input.control == Control::Spacing && declaredByUserStages("spacing")) ||
+      (input.control == Control::PointMode && declaredByUserStages("point mode")))
+    return;
   const Options before = s.options;
   const Domain domain = s.explorer.settings.domain;
   const ControlEffect effect = applyControl(s.explorer, s.options, s.start, input, s.maxLevel);
@@ -399,6 +432,11 @@ void display() {
       sceneEvent(event);
   }
   const FrameState state = currentState();
+  // The inspectors, on, follow every change of the view (the findings then
+  // drawn in the next frame).
+  if (s.inspecting && !(sameFrameState(state, s.checked) && s.checkedProgram == s.program.get() &&
+                        s.checkedDrawing == s.drawing.get()))
+    checkView(false);
   s.drawing->setView(s.explorer.dots, s.explorer.color, markedCracks(), s.maxLevel);
   const auto started = std::chrono::steady_clock::now();
   const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, panel);
@@ -480,15 +518,30 @@ void printCameraAndStats() {
 }
 
 // The inspectors on the view as it is, their findings printed as --check
-// prints them; the cracks stay marked until the next check.
-void checkView() {
+// prints them (printed: only on c and the panel's check box, not when they
+// follow a change). They stay on: each later change of the view is checked
+// again, until the panel turns them off.
+void checkView(bool printed) {
   Session& s = *session;
   const FrameState state = currentState();
   const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, false);
   CheckResult result;
   std::string error;
+  s.checked = state;
+  s.checkedProgram = s.program.get();
+  s.checkedDrawing = s.drawing.get();
   if (!runCheck(*s.drawing, state, s.options, counts, s.maxLevel, result, error)) {
-    complain("tessview: the check cannot run: " + error + "\n");
+    if (printed || s.reported.insert(error).second)
+      complain("tessview: the check cannot run: " + error + "\n");
+    s.findings.clear();
+    s.cracks.clear();
+    return;
+  }
+  if (!printed) {
+    s.cracks = result.cracks;
+    s.findings = result.findings;
+    s.panel.clearSelection();
+    glutPostRedisplay();
     return;
   }
   std::string text;
@@ -521,6 +574,10 @@ void reshape(int width, int height) {
 
 void sceneKey(unsigned char key) {
   Session& s = *session;
+  if ((key == 'd' && declaredByUserStages("domain")) ||
+      (key == 's' && declaredByUserStages("spacing")) ||
+      (key == 'p' && declaredByUserStages("point mode")))
+    return;
   const int domain = sceneDomain(s.scene.kind);
   if (key == 'd' && domain >= 0) {
     say("the " + std::string(sceneName(s.scene.kind)) + " scene is made of " +

@@ -192,6 +192,10 @@ int runSweep(const Options& options) {
           return 1;
         }
       }
+      if (!builtin && !sceneOfProgramDomain(options, *program, scene, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+      }
       DomainDrawing entry{settings.domain, std::make_unique<SceneDrawing>()};
       if (!entry.drawing->create(scene, start.heightmap.width, start.heightmap.height,
                                  start.heightmap.values, error)) {

@@ -383,6 +383,30 @@ TEST_F(TessviewBatch, UserStagesFromAFolderOrACompositeFile) {
   }
 }
 
+// The patch and grid scenes take the domain the user's stages declare, not
+// --domain's (which chooses the built-in stages'): the built-in quads
+// stages, exported and given back as the user's, draw the built-in quads
+// picture without --domain.
+TEST_F(TessviewBatch, UserStagesMakeThePatchesOfTheirDomain) {
+  RunResult run = runTessview({"--export-stages", "quads", "--domain", "quads"}, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* scene : {"patch", "grid"}) {
+    const std::vector<std::string> common = {"--scene", scene, "--inner", "3", "--outer", "2,3,4,5",
+                                             "--size", "128x128"};
+    std::vector<std::string> args = {"--render", "user.png", "--shaders", "quads"};
+    args.insert(args.end(), common.begin(), common.end());
+    run = runTessview(args, dir.path.string());
+    ASSERT_EQ(run.status, 0) << scene << ": " << run.err;
+    const std::string userLine = run.out;
+    args = {"--render", "builtin.png", "--domain", "quads"};
+    args.insert(args.end(), common.begin(), common.end());
+    run = runTessview(args, dir.path.string());
+    ASSERT_EQ(run.status, 0) << scene << ": " << run.err;
+    EXPECT_EQ(userLine, run.out) << scene;
+    EXPECT_EQ(readPng(dir / "user.png").rgb, readPng(dir / "builtin.png").rgb) << scene;
+  }
+}
+
 // As the README says: the demo's stages read uniforms tessview does not set
 // (int inner and outer, mv, proj), so they draw nothing as they are; with
 // tessview's uniforms in their place they draw what the rules count.

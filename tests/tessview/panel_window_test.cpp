@@ -308,6 +308,36 @@ TEST_F(TessviewPanel, SaveWindowWritesThePanelToo) {
 
 // The findings of the last check are listed; selecting a crack marks that
 // crack alone, also once the panel is hidden to see it.
+// The inspectors, on, follow the view: the findings of the centre rule's
+// cracks go once the fixed rule, which does not crack, is chosen, and come
+// back with the centre rule, without another check asked for.
+TEST_F(TessviewPanel, TheInspectorsFollowEachChange) {
+  TessSettings s = settings(Domain::Quads, {1}, {3.5f});
+  s.spacing = Spacing::FractionalOdd;
+  const long long count = 16 * predictPrimitives(s, maxLevel);
+  const std::string fixed = sceneTitleText("grid", s, {}, count, count, maxLevel);
+  startWithLayout({"--size", kSize, "--scene", "grid", "--domain", "quads", "--spacing",
+                   "fractional_odd", "--outer", "3.5"},
+                  fixed);
+  click(waitForWidget("lod centre"));
+  const std::string centre = waitForNewTitle(fixed);
+  size_t from = child.out.size();
+  click(waitForWidget("inspectors"));
+  ASSERT_TRUE(waitForOutput("check: ", from)) << child.out;
+  waitForWidget("finding 1", from);
+  from = child.out.size();
+  click(waitForWidget("lod fixed"));
+  ASSERT_TRUE(waitForTitle(display, window, fixed, 10000)) << windowTitle(display, window);
+  waitForWidget("finding 1", from, false);
+  from = child.out.size();
+  click(waitForWidget("lod centre"));
+  ASSERT_TRUE(waitForTitle(display, window, centre, 10000)) << windowTitle(display, window);
+  waitForWidget("finding 1", from);
+  EXPECT_EQ(child.out.find("check: ", from), std::string::npos) << "printed again";
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+}
+
 TEST_F(TessviewPanel, SelectingACrackMarksItAlone) {
   const std::string why = windowPixelsUnreadable(glRenderer());
   if (!why.empty())

@@ -273,6 +273,31 @@ TEST_F(TessviewWindow, TheRulesCountWithTheLayoutTheProgramDeclares) {
   EXPECT_EQ(child.out.find("disagree"), std::string::npos) << child.out;
 }
 
+// Stages of the quads domain, given without --domain: the patch is a quad,
+// the level keys act on the quads' levels, and the keys for what the stages
+// declare say so and change nothing.
+TEST_F(TessviewWindow, TheLevelKeysFollowTheDomainTheStagesDeclare) {
+  RunResult exported =
+      runTessview({"--export-stages", "quads", "--domain", "quads"}, dir.path.string());
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  start({"--shaders", dir / "quads", "--inner", "2", "--outer", "3"});
+  TessSettings s = levels(Domain::Quads, Spacing::Equal, {2}, {3});
+  window = findWindow(display, title(s), 20000);
+  ASSERT_NE(window, 0u) << "no window titled " << title(s) << "\n" << child.out << child.err;
+  keys("4*");
+  s.outer[3] = 4;
+  EXPECT_TRUE(waitForTitle(display, window, title(s), 10000))
+      << windowTitle(display, window) << "\nwanted " << title(s);
+  const size_t from = child.out.size();
+  keys("ds");
+  ASSERT_TRUE(waitForOutput("your stages declare their own spacing\n", from)) << child.out;
+  EXPECT_NE(child.out.find("your stages declare their own domain\n", from), std::string::npos);
+  EXPECT_EQ(child.out.find("rebuilt", from), std::string::npos) << child.out;
+  EXPECT_EQ(windowTitle(display, window), title(s));
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+}
+
 TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "mine");
   const std::string frag = dir / "mine/colored.frag";
