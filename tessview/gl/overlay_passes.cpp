@@ -425,13 +425,15 @@ void OverlayPasses::drawLegend(const FrameState& state, int maxLevel) {
   const std::string title = "largest level";
   float w, h;
   textOverlay.textSize(title, w, h);
-  const float x = 8.0f, top = 8.0f, row = h + 4.0f, swatch = h - 2.0f;
+  const float top = 8.0f, row = h + 4.0f, swatch = h - 2.0f;
   float width = w;
   for (const LegendEntry& e : entries) {
     float ew, eh;
     textOverlay.textSize(e.text, ew, eh);
     width = std::fmax(width, swatch + 6.0f + ew);
   }
+  // At the top right: the window's panel takes the top left.
+  const float x = std::fmax(8.0f, state.viewport[0] - width - 8.0f);
   const Colour backdrop = {0.0f, 0.0f, 0.0f};
   textOverlay.addBox(x - 4.0f, top - 4.0f, x + width + 4.0f,
                      top + row * static_cast<float>(entries.size() + 1), backdrop);

@@ -606,7 +606,8 @@ TEST_F(OverlayTest, LevelsColourEachPatchAndMarkTheMaximumAndTheDiscarded) {
                    kBackgroundColour, 1));
 }
 
-TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopLeft) {
+// At the top right, clear of the window's panel at the top left.
+TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopRight) {
   const Scene scene = gridScene(Domain::Quads, 1);
   auto rig = makeRig(scene, builtInStages(SceneKind::Grid, Domain::Quads), turned(0.0f, 0.0f));
   ASSERT_TRUE(rig);
@@ -621,7 +622,7 @@ TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopLeft) {
     SCOPED_TRACE(e.text);
     size_t swatch = 0;
     for (const Pixel& at : pixelsOf(p, e.colour, 3)) {
-      EXPECT_LT(at.x, kSize / 2);
+      EXPECT_GT(at.x, kSize / 3);
       EXPECT_LT(at.y, kSize * 3 / 4);
       ++swatch;
     }
@@ -629,6 +630,11 @@ TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopLeft) {
   }
   const std::vector<Pixel> text = pixelsOf(p, kDirectionColour, 8);
   EXPECT_GT(text.size(), 200u);
+  // The text reaches to within a few pixels of the right edge.
+  float right = 0.0f;
+  for (const Pixel& at : text)
+    right = std::max(right, static_cast<float>(at.x));
+  EXPECT_GT(right, kSize - 16);
 }
 
 TEST_F(OverlayTest, PatchesColourGivesEachPatchItsOwn) {
