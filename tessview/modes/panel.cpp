@@ -270,6 +270,9 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
     }
     ImGui::EndListBox();
   }
+  // The list cuts long lines at its edge: the selected one in full.
+  if (selected >= 0)
+    ImGui::TextWrapped("%s", findings[static_cast<size_t>(selected)].c_str());
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   building += "panel: window " + std::to_string(std::lround(at.x)) + " " +
               std::to_string(std::lround(at.y)) + " " + std::to_string(std::lround(at.x + size.x)) +
