@@ -467,8 +467,9 @@ bool checkSweepOptions(const Options& options, std::string& error) {
       for (const SweepValue& value : axis.values)
         if (value.domain != static_cast<Domain>(made))
           return fail(error, "the " + std::string(sceneName(options.scene)) +
-                                 " scene is made of " + domainName(static_cast<Domain>(made)) +
-                                 " patches, not " + value.text + " (accepted: --sweep domain=" +
+                                 " scene is made of patches of the " +
+                                 domainName(static_cast<Domain>(made)) + " domain, not " +
+                                 value.text + " (accepted: --sweep domain=" +
                                  domainName(static_cast<Domain>(made)) + " or none)");
   }
   return true;
@@ -587,7 +588,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
                              " (accepted: with --surface phong)");
     if ((name == "--dots" || name == "--color") && options.plain)
       return fail(error, name + " is one of tessview's passes, which --plain leaves out "
-                                "(accepted: one of them)");
+                                "(accepted: --plain or " + name + ", not both)");
     if ((name == "--report" || name == "--tolerance") && !options.check)
       return fail(error, name + " belongs to --check (accepted: with --check)");
     if (name == "--edge-pixels" && options.lod != LevelRule::Screen)
@@ -602,8 +603,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
   if (domain >= 0) {
     const Domain made = static_cast<Domain>(domain);
     if (domainGiven && options.settings.domain != made)
-      return fail(error, "the " + std::string(sceneName(options.scene)) + " scene is made of " +
-                             domainName(made) + " patches, not " +
+      return fail(error, "the " + std::string(sceneName(options.scene)) +
+                             " scene is made of patches of the " + domainName(made) +
+                             " domain, not " +
                              domainName(options.settings.domain) + " (accepted: --domain " +
                              domainName(made) + ", or none)");
     options.settings.domain = made;

@@ -580,8 +580,8 @@ void sceneKey(unsigned char key) {
     return;
   const int domain = sceneDomain(s.scene.kind);
   if (key == 'd' && domain >= 0) {
-    say("the " + std::string(sceneName(s.scene.kind)) + " scene is made of " +
-        domainName(static_cast<Domain>(domain)) + " patches\n");
+    say("the " + std::string(sceneName(s.scene.kind)) + " scene is made of patches of the " +
+        domainName(static_cast<Domain>(domain)) + " domain\n");
     return;
   }
   if (key == 'g') {

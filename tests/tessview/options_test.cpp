@@ -220,11 +220,11 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
   const Row rows[] = {
       {{"--bogus"}, "tessview: unknown option '--bogus' (accepted: " + names + ")"},
       {{"--render", "o.png", "--plain", "--dots"},
-       "tessview: --dots is one of tessview's passes, which --plain leaves out (accepted: one of "
-       "them)"},
+       "tessview: --dots is one of tessview's passes, which --plain leaves out (accepted: --plain "
+       "or --dots, not both)"},
       {{"--render", "o.png", "--color", "levels", "--plain"},
-       "tessview: --color is one of tessview's passes, which --plain leaves out (accepted: one of "
-       "them)"},
+       "tessview: --color is one of tessview's passes, which --plain leaves out (accepted: --plain "
+       "or --color, not both)"},
       {{"--plain"},
        "tessview: --plain does not belong to the window (accepted: with --render or --check)"},
       {{"-x"}, "tessview: unknown option '-x' (accepted: " + names + ")"},
@@ -369,10 +369,12 @@ TEST(TessviewOptions, AnOptionOutsideItsScenesOrModesIsBadUsage) {
        "tessview: --edge-pixels belongs to --lod screen, not distance (accepted: with --lod "
        "screen)"},
       {{"--render", "o.png", "--scene", "terrain", "--domain", "triangles"},
-       "tessview: the terrain scene is made of quads patches, not triangles (accepted: --domain "
+       "tessview: the terrain scene is made of patches of the quads domain, not triangles "
+       "(accepted: --domain "
        "quads, or none)"},
       {{"--scene", "mesh", "--domain", "quads", "--mesh", "m.obj"},
-       "tessview: the mesh scene is made of triangles patches, not quads (accepted: --domain "
+       "tessview: the mesh scene is made of patches of the triangles domain, not quads "
+       "(accepted: --domain "
        "triangles, or none)"},
       {{"--scene", "mesh"},
        "tessview: the mesh scene needs --mesh FILE (accepted: a mesh file such as OBJ, PLY, STL "

@@ -178,7 +178,7 @@ TEST_F(TessviewSceneWindow, SceneKeysSayWhatTheyCannotChange) {
       << sceneTitle("terrain", levels(Domain::Quads, 1, 1), 4) << "\n" << child.err;
   size_t from = child.out.size();
   keys("d");
-  EXPECT_TRUE(waitForOutput("the terrain scene is made of quads patches\n", from)) << child.out;
+  EXPECT_TRUE(waitForOutput("the terrain scene is made of patches of the quads domain\n", from)) << child.out;
   from = child.out.size();
   keys("g");
   EXPECT_TRUE(waitForOutput("only the bezier scene has a control cage\n", from)) << child.out;

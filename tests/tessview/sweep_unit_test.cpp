@@ -241,7 +241,7 @@ TEST(SweepOptions, RefusesWhatASweepCannotGoWith) {
       {{"--sweep", "domain=quads", "--render-dir", "d", "--composite", "c.glsl"},
        "--sweep domain sets the built-in stages' domain, and --composite"},
       {{"--scene", "terrain", "--sweep", "domain=quads,triangles", "--render-dir", "d"},
-       "made of quads patches, not triangles"},
+       "made of patches of the quads domain, not triangles"},
       {{"--sweep", "inner=1,2", "--sweep", "inner2=3", "--render-dir", "d"}, "set the same level"},
       {{"--sweep", "inner=1:3:0", "--render-dir", "d"}, "the step '0' is not above 0"},
       {{"--sweep", "inner=1:3:1", "--render-dir", ""}, "--render-dir needs a path"},
