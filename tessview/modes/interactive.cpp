@@ -58,6 +58,7 @@ struct Session {
   Explorer start;
   Explorer explorer;
   bool userMode = false;
+  Domain commandLineDomain = Domain::Triangles; // the start's, for "r" in the patch and grid
   std::vector<StageSource> userSources; // the user's stages of the program drawn
   FileWatch watch; // the user's composite file, or the stage files of the folder
   std::unique_ptr<tesskit::ShaderProgram> program;
@@ -348,7 +349,11 @@ void changeScene(const Options& before, Domain domain) {
   s.scene = std::move(scene);
   s.heightmap = std::move(heightmap);
   s.cage = s.options.cage;
-  s.start.settings.domain = s.explorer.settings.domain; // "r" keeps the scene's domain
+  // "r" keeps a scene's own domain; in the others it goes back to the
+  // command line's (your stages' own stays).
+  if (!s.userMode)
+    s.start.settings.domain = sceneDomain(s.scene.kind) >= 0 ? s.explorer.settings.domain
+                                                             : s.commandLineDomain;
   s.findings.clear();
   s.cracks.clear();
   s.panel.clearSelection();
@@ -703,6 +708,7 @@ int runInteractive(const Options& options) {
   state.start.color = options.color;
   state.explorer = state.start;
   state.userMode = !options.shaderDir.empty() || !options.composite.empty();
+  state.commandLineDomain = options.settings.domain;
   state.cage = options.cage;
   state.panelShown = options.panel;
   std::string inputError;

@@ -177,6 +177,26 @@ TEST_F(TessviewPanel, ButtonsAndListsChangeWhatTheKeysChange) {
   EXPECT_EQ(waitChild(child, 20000), 0);
 }
 
+// "r" after a visit to the terrain (made of quads) gives the grid the
+// command line's domain again, not the terrain's.
+TEST_F(TessviewPanel, ResetAfterAnotherSceneGivesTheStartsDomain) {
+  const TessSettings s;
+  const long long count = 32 * predictPrimitives(s, maxLevel);
+  const std::string grid = sceneTitleText("grid", s, {}, count, count, maxLevel);
+  startWithLayout({"--scene", "grid"}, grid);
+  click(waitForWidget("scene terrain"));
+  const std::string terrain = waitForNewTitle(grid);
+  ASSERT_EQ(terrain.rfind("terrain, quads, ", 0), 0u) << terrain;
+  click(waitForWidget("scene grid"));
+  const std::string quads = waitForNewTitle(terrain);
+  ASSERT_EQ(quads.rfind("grid, quads, ", 0), 0u) << quads;
+  keys("r");
+  EXPECT_TRUE(waitForTitle(display, window, grid, 10000))
+      << windowTitle(display, window) << "\nwanted " << grid;
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+}
+
 // Keys typed into a field of the panel stay there: "d" and Escape (which
 // would quit) edit the field; once it is left, "d" reaches the scene again.
 TEST_F(TessviewPanel, KeysTypedIntoAFieldDoNotReachTheScene) {
