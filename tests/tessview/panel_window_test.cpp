@@ -127,6 +127,21 @@ protected:
     }
     return now;
   }
+  // A 4x4 grid of quads, fractional_odd, outer 3.5, under the fixed rule
+  // (its title in fixed), then under the centre rule, which cracks: the
+  // centre rule's title.
+  std::string startCentreGrid(std::string& fixed) {
+    TessSettings s = settings(Domain::Quads, {1}, {3.5f});
+    s.spacing = Spacing::FractionalOdd;
+    const long long count = 16 * predictPrimitives(s, maxLevel);
+    fixed = sceneTitleText("grid", s, {}, count, count, maxLevel);
+    startWithLayout({"--size", kSize, "--scene", "grid", "--domain", "quads", "--spacing",
+                     "fractional_odd", "--outer", "3.5"},
+                    fixed);
+    click(waitForWidget("lod centre"));
+    return waitForNewTitle(fixed);
+  }
+
 };
 
 } // namespace
@@ -326,21 +341,12 @@ TEST_F(TessviewPanel, SaveWindowWritesThePanelToo) {
       << unwritable.err;
 }
 
-// The findings of the last check are listed; selecting a crack marks that
-// crack alone, also once the panel is hidden to see it.
 // The inspectors, on, follow the view: the findings of the centre rule's
 // cracks go once the fixed rule, which does not crack, is chosen, and come
 // back with the centre rule, without another check asked for.
 TEST_F(TessviewPanel, TheInspectorsFollowEachChange) {
-  TessSettings s = settings(Domain::Quads, {1}, {3.5f});
-  s.spacing = Spacing::FractionalOdd;
-  const long long count = 16 * predictPrimitives(s, maxLevel);
-  const std::string fixed = sceneTitleText("grid", s, {}, count, count, maxLevel);
-  startWithLayout({"--size", kSize, "--scene", "grid", "--domain", "quads", "--spacing",
-                   "fractional_odd", "--outer", "3.5"},
-                  fixed);
-  click(waitForWidget("lod centre"));
-  const std::string centre = waitForNewTitle(fixed);
+  std::string fixed;
+  const std::string centre = startCentreGrid(fixed);
   size_t from = child.out.size();
   click(waitForWidget("inspectors"));
   ASSERT_TRUE(waitForOutput("check: ", from)) << child.out;
@@ -358,21 +364,14 @@ TEST_F(TessviewPanel, TheInspectorsFollowEachChange) {
   EXPECT_EQ(waitChild(child, 20000), 0);
 }
 
+// The findings of the last check are listed; selecting a crack marks that
+// crack alone, also once the panel is hidden to see it.
 TEST_F(TessviewPanel, SelectingACrackMarksItAlone) {
   const std::string why = windowPixelsUnreadable(glRenderer());
   if (!why.empty())
     GTEST_SKIP() << why;
-  // A grid under the fixed rule, whose title is known, then the centre rule,
-  // which cracks.
-  TessSettings s = settings(Domain::Quads, {1}, {3.5f});
-  s.spacing = Spacing::FractionalOdd;
-  const long long count = 16 * predictPrimitives(s, maxLevel);
-  const std::string fixed = sceneTitleText("grid", s, {}, count, count, maxLevel);
-  startWithLayout({"--size", kSize, "--scene", "grid", "--domain", "quads", "--spacing",
-                   "fractional_odd", "--outer", "3.5"},
-                  fixed);
-  click(waitForWidget("lod centre"));
-  const std::string centre = waitForNewTitle(fixed);
+  std::string fixed;
+  const std::string centre = startCentreGrid(fixed);
   ASSERT_EQ(centre.rfind("grid, ", 0), 0u) << centre;
   const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
   const auto redPixels = [&](const Image& image) { return pixelsNear(image, red, 8); };
