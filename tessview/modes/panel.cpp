@@ -112,6 +112,10 @@ bool ControlPanel::wantsKeyboard() const {
 }
 
 void ControlPanel::place(const std::string& name) {
+  // Only what can be clicked: an item scrolled or clipped out of the panel's
+  // view is left out.
+  if (!ImGui::IsItemVisible())
+    return;
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   building += "panel: " + name + " " + std::to_string(std::lround(min.x)) + " " +
               std::to_string(std::lround(min.y)) + " " + std::to_string(std::lround(max.x)) +
@@ -236,6 +240,23 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
   check(Control::Cull, "cull (--cull)", "cull", options.cull);
 
   ImGui::Separator();
+  check(Control::Inspect, "inspectors (c)", "inspectors", inspecting);
+  if (selected >= static_cast<int>(findings.size()))
+    selected = -1;
+  if (ImGui::BeginListBox("##findings", ImVec2(ImGui::GetContentRegionAvail().x, 100))) {
+    for (size_t i = 0; i < findings.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (ImGui::Selectable(findings[i].c_str(), selected == static_cast<int>(i)))
+        selected = selected == static_cast<int>(i) ? -1 : static_cast<int>(i);
+      ImGui::PopID();
+      place("finding " + std::to_string(i));
+    }
+    ImGui::EndListBox();
+  }
+  // The list cuts long lines at its edge: the selected one in full.
+  if (selected >= 0)
+    ImGui::TextWrapped("%s", findings[static_cast<size_t>(selected)].c_str());
+  ImGui::Separator();
   ImGui::Text("driver (%s): %lld", figures.countedBy.c_str(), figures.counted);
   ImGui::Text("rules: %s", count(figures.predicted).c_str());
   ImGui::TextWrapped("GL's segments: %s", figures.segments.c_str());
@@ -256,23 +277,6 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
   plot("cpu frame time", cpuTimes);
   plot("gpu time, as the driver reports it", gpuTimes);
 
-  ImGui::Separator();
-  check(Control::Inspect, "inspectors (c)", "inspectors", inspecting);
-  if (selected >= static_cast<int>(findings.size()))
-    selected = -1;
-  if (ImGui::BeginListBox("##findings", ImVec2(ImGui::GetContentRegionAvail().x, 100))) {
-    for (size_t i = 0; i < findings.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(findings[i].c_str(), selected == static_cast<int>(i)))
-        selected = selected == static_cast<int>(i) ? -1 : static_cast<int>(i);
-      ImGui::PopID();
-      place("finding " + std::to_string(i));
-    }
-    ImGui::EndListBox();
-  }
-  // The list cuts long lines at its edge: the selected one in full.
-  if (selected >= 0)
-    ImGui::TextWrapped("%s", findings[static_cast<size_t>(selected)].c_str());
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   building += "panel: window " + std::to_string(std::lround(at.x)) + " " +
               std::to_string(std::lround(at.y)) + " " + std::to_string(std::lround(at.x + size.x)) +
