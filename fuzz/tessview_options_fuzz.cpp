@@ -45,12 +45,12 @@ std::vector<std::string> commandLine(const Options& o) {
   const bool batch = o.mode == RunMode::Render || o.mode == RunMode::Sweep;
   if (batch && !o.output.empty())
     args.insert(args.end(), {"--render", o.output});
-  // A sweep's SPECs as lists of their values, which read back the same.
+  // A sweep's axes as lists of their values, which read back the same.
   for (const SweepAxis& axis : o.sweeps) {
-    std::string spec = std::string(sweepKeyName(axis.key)) + "=";
+    std::string axisText = std::string(sweepKeyName(axis.key)) + "=";
     for (size_t i = 0; i < axis.values.size(); ++i)
-      spec += (i ? "," : "") + axis.values[i].text;
-    args.insert(args.end(), {"--sweep", spec});
+      axisText += (i ? "," : "") + axis.values[i].text;
+    args.insert(args.end(), {"--sweep", axisText});
   }
   if (!o.renderDir.empty())
     args.insert(args.end(), {"--render-dir", o.renderDir});

@@ -1,6 +1,6 @@
 #pragma once
 // Looking up one of an enumeration's values by its name, for the parsers of
-// the command line and of sweep SPECs.
+// the command line and of sweep axes.
 
 #include <string>
 

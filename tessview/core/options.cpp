@@ -219,9 +219,9 @@ const OptionRow kOptions[] = {
     {"--tolerance", "P", kAllScenes, kBatch,
      "--check: how many pixels apart the two sides of a\n"
      "shared edge may be; default 0: bitwise equal"},
-    {"--sweep", "SPEC", kAllScenes, kBatch,
+    {"--sweep", "AXIS", kAllScenes, kBatch,
      "many pictures in one run, each level or choice of the\n"
-     "SPEC in turn: KEY=START:END:STEP or KEY=A,B,... with\n"
+     "AXIS in turn: KEY=START:END:STEP or KEY=A,B,... with\n"
      "KEY inner, inner1, inner2, outer, outer1 to outer4,\n"
      "spacing or domain; given again, the product, the first\n"
      "varying slowest"},
@@ -436,7 +436,7 @@ const char* modeName(RunMode mode) {
                                    : "the window";
 }
 
-// What --sweep cannot go with, and its SPECs against the scene.
+// What --sweep cannot go with, and its axes against the scene.
 bool checkSweepOptions(const Options& options, std::string& error) {
   if (!options.output.empty())
     return fail(error, "--render writes one picture and cannot be combined with --sweep "
@@ -654,9 +654,9 @@ std::string helpText() {
       "  tessview --check [--render OUT.png] [OPTIONS]\n"
       "      batch mode with every inspector; status 0 with no finding, 3 with any,\n"
       "      1 when the check cannot run\n"
-      "  tessview --sweep SPEC [--sweep SPEC...] --render-dir DIR [--contact-sheet\n"
+      "  tessview --sweep AXIS [--sweep AXIS...] --render-dir DIR [--contact-sheet\n"
       "           FILE.png] [--check] [OPTIONS]\n"
-      "      renders a picture for each setting of the SPECs' product into DIR, named\n"
+      "      renders a picture for each setting of the axes' product into DIR, named\n"
       "      after its settings, in one process, and prints\n"
       "      \"FILE: primitives: N, predicted: M\" for each\n"
       "  tessview --export-stages DIR [OPTIONS]\n"

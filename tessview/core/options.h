@@ -5,7 +5,7 @@
 //   tessview --render OUT.png [settings] [--shaders DIR | ...]  batch
 //   tessview --check [--render OUT.png] [settings] [...]        batch, with the inspectors
 //   tessview --export-stages DIR [settings]                     the built-in stages as files
-//   tessview --sweep SPEC... --render-dir DIR [--contact-sheet FILE.png] [--check] [settings]
+//   tessview --sweep AXIS... --render-dir DIR [--contact-sheet FILE.png] [--check] [settings]
 //                                                               many pictures (sweep.h)
 //   tessview --help
 //
@@ -96,7 +96,7 @@ int sceneDomain(SceneKind scene);
 // must be at least 1 (the explorer never goes below 1). Levels above GL's
 // maximum are kept; the window brings them down (limitLevels in explorer.h).
 // A repeated option sets its value anew, as if it were the only one, except
-// --sweep, each of which adds a SPEC to the product. Sizes
+// --sweep, each of which adds an axis to the product. Sizes
 // are checked here only for the form WxH with both from 1 to 1048576; the
 // driver's limit is checked once a context exists.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);

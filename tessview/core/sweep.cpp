@@ -56,7 +56,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
-// A number of a SPEC, 0 or above: the float it gives a level, and the
+// A number of an axis, 0 or above: the float it gives a level, and the
 // value as a double, for a range's arithmetic. what: "level", "start", ...
 bool readNumber(const std::string& named, const std::string& what, const std::string& text,
                 double& exact, float& level, std::string& error) {
@@ -179,10 +179,10 @@ std::vector<size_t> valueIndices(const std::vector<SweepAxis>& axes, size_t pict
 
 const char* sweepKeyName(SweepKey key) { return keyRow(key).name; }
 
-bool parseSweep(const std::string& spec, SweepAxis& axis, std::string& error) {
-  const std::string named = "--sweep " + quoted(spec);
-  const size_t equals = spec.find('=');
-  const std::string key = spec.substr(0, equals);
+bool parseSweep(const std::string& axisText, SweepAxis& axis, std::string& error) {
+  const std::string named = "--sweep " + quoted(axisText);
+  const size_t equals = axisText.find('=');
+  const std::string key = axisText.substr(0, equals);
   const KeyRow* row = nullptr;
   for (const KeyRow& candidate : kKeys)
     if (key == candidate.name)
@@ -194,7 +194,7 @@ bool parseSweep(const std::string& spec, SweepAxis& axis, std::string& error) {
                            std::string(kAccepted) + ")");
   axis = SweepAxis();
   axis.key = row->key;
-  const std::string values = spec.substr(equals + 1);
+  const std::string values = axisText.substr(equals + 1);
   if (values.find(':') == std::string::npos)
     return parseList(named, values, axis, error);
   if (!isLevelKey(axis.key))
@@ -213,7 +213,7 @@ bool checkSweeps(const std::vector<SweepAxis>& axes, std::string& error) {
           return fail(error, std::string("--sweep ") + keyRow(axes[b].key).name + " and --sweep " +
                                  row.name + " set the same " +
                                  (isLevelKey(row.key) ? "level" : "setting") +
-                                 " (accepted: each level, the spacing and the domain in one SPEC "
+                                 " (accepted: each level, the spacing and the domain in one axis "
                                  "at most)");
     }
     set |= row.sets;
@@ -221,7 +221,7 @@ bool checkSweeps(const std::vector<SweepAxis>& axes, std::string& error) {
   size_t count = 1;
   for (const SweepAxis& axis : axes) {
     if (axis.values.size() > kMaxSweepPictures / count)
-      return fail(error, "the --sweep SPECs make more than " + std::to_string(kMaxSweepPictures) +
+      return fail(error, "the --sweep axes make more than " + std::to_string(kMaxSweepPictures) +
                              " pictures (accepted: at most " + std::to_string(kMaxSweepPictures) +
                              ")");
     count *= axis.values.size();

@@ -2,7 +2,7 @@
 // --sweep: the settings a run of many pictures goes through, the names of
 // their files and the contact sheet's layout. Pure: no GL, no file access.
 //
-// A SPEC is KEY=START:END:STEP (a range of levels) or KEY=A,B,... (a list):
+// An AXIS is KEY=START:END:STEP (a range of levels) or KEY=A,B,... (a list):
 //   inner, outer                   both inner levels, all four outer levels
 //   inner1, inner2, outer1..outer4 one level
 //   spacing                        equal, fractional_even, fractional_odd
@@ -14,9 +14,9 @@
 // END itself. A STEP of 0 or below, an END below START, a repeated value in
 // a list or two values a float cannot tell apart are refused.
 //
-// Several SPECs give their product, the first varying slowest (the last is
+// Several axes give their product, the first varying slowest (the last is
 // the innermost loop), and each picture is named after the swept values in
-// the order of the SPECs: "KEY=VALUE" joined by "-", plus ".png", e.g.
+// the order of the axes: "KEY=VALUE" joined by "-", plus ".png", e.g.
 // "spacing=fractional_even-inner=2.5.png". A level is written as the
 // shortest text that reads back as the same float (exponents without "+"
 // or leading zeros: "1e20", "1e-5"), so distinct values give distinct
@@ -46,14 +46,14 @@ struct SweepAxis {
   std::vector<SweepValue> values; // at least one, all distinct
 };
 
-// At most this many pictures a sweep (all its SPECs' product).
+// At most this many pictures a sweep (all its axes' product).
 constexpr size_t kMaxSweepPictures = 10000;
 
-// Parses one SPEC. False with error set to one line (without "tessview: ")
+// Parses one axis. False with error set to one line (without "tessview: ")
 // naming the bad part and what is accepted.
-bool parseSweep(const std::string& spec, SweepAxis& axis, std::string& error);
+bool parseSweep(const std::string& axisText, SweepAxis& axis, std::string& error);
 
-// Whether the SPECs go together: no two set the same level (inner and
+// Whether the axes go together: no two set the same level (inner and
 // inner1, say), and their product is at most kMaxSweepPictures. False with
 // error set as above.
 bool checkSweeps(const std::vector<SweepAxis>& axes, std::string& error);
@@ -73,8 +73,8 @@ std::vector<std::string> sweepLabel(const std::vector<SweepAxis>& axes, size_t p
 std::string shortestText(float value);
 
 // The contact sheet: a grid of cells, one a picture in sweep order, the
-// last SPEC's values along each row (so a row holds one value of every
-// other SPEC). A cell is the picture with its label under it: one line of
+// last axis's values along each row (so a row holds one value of every
+// other axis). A cell is the picture with its label under it: one line of
 // kSheetLineHeight pixels an axis, kSheetPadding above and below.
 constexpr int kSheetLineHeight = 13; // Dear ImGui's built-in font (text_overlay.h)
 constexpr int kSheetPadding = 3;

@@ -1,5 +1,5 @@
 #pragma once
-// --sweep: every picture of the SPECs' product (core's sweep.h) drawn in one
+// --sweep: every picture of the axes' product (core's sweep.h) drawn in one
 // process and one GL context, written into --render-dir under its name, and
 // with --contact-sheet all of them in one PNG, each with its settings under
 // it. Needs OpenGL 4.1.

@@ -73,7 +73,7 @@ TEST_F(TessviewSweep, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
     Domain domain;
     float inner;
   };
-  // The first SPEC varies slowest.
+  // The first axis varies slowest.
   const Picture pictures[] = {
       {"domain=triangles-inner=1.png", Domain::Triangles, 1.0f},
       {"domain=triangles-inner=1.5.png", Domain::Triangles, 1.5f},
@@ -247,13 +247,13 @@ TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
   };
   for (const Row& row : rows) {
     std::filesystem::remove_all(dir.path / "out");
-    std::string spec = row.sweep + "=";
+    std::string axisText = row.sweep + "=";
     for (const std::string& v : row.values)
-      spec += (&v == &row.values[0] ? "" : ",") + v;
+      axisText += (&v == &row.values[0] ? "" : ",") + v;
     const std::vector<std::string> common = joined(row.scene, {"--size", "64x64", "--check"});
     const RunResult run =
-        runTessview(joined({"--sweep", spec, "--render-dir", "out"}, common), dir.path.string());
-    EXPECT_EQ(run.status, row.status) << spec << run.err;
+        runTessview(joined({"--sweep", axisText, "--render-dir", "out"}, common), dir.path.string());
+    EXPECT_EQ(run.status, row.status) << axisText << run.err;
     std::string expected;
     int findings = 0;
     for (const std::string& v : row.values) {
@@ -265,10 +265,10 @@ TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
         expected += name + line + "\n";
       EXPECT_EQ(readPng(dir / ("out/" + row.sweep + "=" + v + ".png")).rgb,
                 readPng(dir / "single.png").rgb)
-          << spec << " " << v;
+          << axisText << " " << v;
     }
-    EXPECT_EQ(run.out, expected) << spec;
-    EXPECT_EQ(findings > 0, row.status == 3) << spec;
+    EXPECT_EQ(run.out, expected) << axisText;
+    EXPECT_EQ(findings > 0, row.status == 3) << axisText;
   }
 }
 
@@ -287,7 +287,7 @@ TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
   ASSERT_EQ(out.size(), 7u) << run.out;
   EXPECT_EQ(out.back(), "sheet.png: contact sheet, 3 x 2 pictures");
 
-  // The last SPEC along the rows: 3 columns, 2 rows of cells, each the
+  // The last axis along the rows: 3 columns, 2 rows of cells, each the
   // picture with a label strip under it.
   const Image sheet = readPng(dir / "sheet.png");
   ASSERT_EQ(sheet.width, 3 * w);

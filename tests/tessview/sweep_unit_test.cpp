@@ -1,4 +1,4 @@
-// --sweep without GL: SPECs read and refused, a range's end, the product's
+// --sweep without GL: axes read and refused, a range's end, the product's
 // order, the pictures' names, and the command lines that take a sweep.
 #include "options.h"
 #include "sweep.h"
@@ -31,7 +31,7 @@ bool parse(const std::vector<std::string>& args, Options& options, std::string& 
 
 TEST(Sweep, ReadsRangesAndLists) {
   struct Row {
-    std::string spec;
+    std::string text;
     SweepKey key;
     std::vector<std::string> values;
   };
@@ -57,9 +57,9 @@ TEST(Sweep, ReadsRangesAndLists) {
   for (const Row& row : rows) {
     SweepAxis axis;
     std::string error;
-    ASSERT_TRUE(parseSweep(row.spec, axis, error)) << row.spec << ": " << error;
-    EXPECT_EQ(axis.key, row.key) << row.spec;
-    EXPECT_EQ(texts(axis), row.values) << row.spec;
+    ASSERT_TRUE(parseSweep(row.text, axis, error)) << row.text << ": " << error;
+    EXPECT_EQ(axis.key, row.key) << row.text;
+    EXPECT_EQ(texts(axis), row.values) << row.text;
   }
   // The values themselves, not only their texts.
   SweepAxis axis;
@@ -75,7 +75,7 @@ TEST(Sweep, ReadsRangesAndLists) {
 
 TEST(Sweep, RefusesBadSpecsNamingTheBadPart) {
   struct Row {
-    std::string spec;
+    std::string text;
     std::string named;
   };
   const Row rows[] = {
@@ -107,11 +107,11 @@ TEST(Sweep, RefusesBadSpecsNamingTheBadPart) {
   for (const Row& row : rows) {
     SweepAxis axis;
     std::string error;
-    EXPECT_FALSE(parseSweep(row.spec, axis, error)) << row.spec;
-    EXPECT_EQ(error.rfind("--sweep '" + row.spec + "'", 0), 0u) << row.spec << ": " << error;
-    EXPECT_NE(error.find(row.named), std::string::npos) << row.spec << ": " << error;
-    EXPECT_NE(error.find("(accepted: "), std::string::npos) << row.spec << ": " << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << row.spec;
+    EXPECT_FALSE(parseSweep(row.text, axis, error)) << row.text;
+    EXPECT_EQ(error.rfind("--sweep '" + row.text + "'", 0), 0u) << row.text << ": " << error;
+    EXPECT_NE(error.find(row.named), std::string::npos) << row.text << ": " << error;
+    EXPECT_NE(error.find("(accepted: "), std::string::npos) << row.text << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << row.text;
   }
 }
 
@@ -168,14 +168,14 @@ TEST(Sweep, SpecsThatSetOneLevelTwiceOrMakeTooManyPicturesAreRefused) {
       {"spacing=equal", "spacing=fractional_odd"},
       {"inner=0:99:1", "outer=0:99:1", "spacing=equal,fractional_odd"}, // 20000
   };
-  for (const auto& specs : refused) {
+  for (const auto& axisTexts : refused) {
     std::vector<SweepAxis> axes;
     std::string error;
-    for (const std::string& spec : specs) {
+    for (const std::string& axisText : axisTexts) {
       axes.emplace_back();
-      ASSERT_TRUE(parseSweep(spec, axes.back(), error)) << spec;
+      ASSERT_TRUE(parseSweep(axisText, axes.back(), error)) << axisText;
     }
-    EXPECT_FALSE(checkSweeps(axes, error)) << specs[0];
+    EXPECT_FALSE(checkSweeps(axes, error)) << axisTexts[0];
     EXPECT_NE(error.find("(accepted: "), std::string::npos) << error;
   }
   std::vector<SweepAxis> axes(3);
