@@ -247,8 +247,7 @@ std::vector<std::string> checkCoordinates(const TessSettings& layout,
     if (found == levels.end()) {
       std::fill(settings.outer, settings.outer + 4, 0.0f); // none expected
     } else {
-      std::copy(found->second->outer, found->second->outer + 4, settings.outer);
-      std::copy(found->second->inner, found->second->inner + 2, settings.inner);
+      settings = withLevels(layout, *found->second);
     }
     checkPatch(entry.first, settings, entry.second, maxLevel, findings);
   }

@@ -269,9 +269,7 @@ bool findCracks(const Scene& scene, const std::vector<PatchLevels>& levels,
       crack.patch[s] = patch;
       crack.edge[s] = edge;
       crack.level[s] = levels[patch].outer[edge];
-      TessSettings settings = check.layout;
-      std::copy(levels[patch].outer, levels[patch].outer + 4, settings.outer);
-      std::copy(levels[patch].inner, levels[patch].inner + 2, settings.inner);
+      const TessSettings settings = withLevels(check.layout, levels[patch]);
       crack.discarded[s] = patchDiscarded(settings);
       crack.segments[s] =
           crack.discarded[s] ? 0 : effectiveLevels(settings, check.maxLevel).outer[edge];

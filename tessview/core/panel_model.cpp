@@ -165,12 +165,8 @@ std::string segmentText(const TessSettings& layout, const std::vector<PatchLevel
   std::vector<TessSettings> each;
   if (patches.empty())
     each.push_back(layout);
-  for (const PatchLevels& p : patches) {
-    TessSettings s = layout;
-    std::copy(p.inner, p.inner + 2, s.inner);
-    std::copy(p.outer, p.outer + 4, s.outer);
-    each.push_back(s);
-  }
+  for (const PatchLevels& p : patches)
+    each.push_back(withLevels(layout, p));
   Range inner[2], outer[4];
   int discarded = 0;
   for (const TessSettings& s : each) {

@@ -1,5 +1,6 @@
 #include "rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessview {
@@ -118,17 +119,25 @@ long long predictPrimitives(const TessSettings& settings, int maxLevel) {
   return settings.pointMode ? interior + boundary : 2 * interior + boundary - 2;
 }
 
+TessSettings withLevels(TessSettings settings, const PatchLevels& patch) {
+  std::copy(patch.outer, patch.outer + 4, settings.outer);
+  std::copy(patch.inner, patch.inner + 2, settings.inner);
+  return settings;
+}
+
+PatchLevels levelsOf(const TessSettings& settings, int patch) {
+  PatchLevels levels;
+  levels.patch = patch;
+  std::copy(settings.outer, settings.outer + 4, levels.outer);
+  std::copy(settings.inner, settings.inner + 2, levels.inner);
+  return levels;
+}
+
 long long predictPatches(const TessSettings& layout, const std::vector<PatchLevels>& patches,
                          int maxLevel) {
   long long total = 0;
-  TessSettings settings = layout;
-  for (const PatchLevels& p : patches) {
-    for (int i = 0; i < 4; ++i)
-      settings.outer[i] = p.outer[i];
-    settings.inner[0] = p.inner[0];
-    settings.inner[1] = p.inner[1];
-    total += predictPrimitives(settings, maxLevel);
-  }
+  for (const PatchLevels& p : patches)
+    total += predictPrimitives(withLevels(layout, p), maxLevel);
   return total;
 }
 

@@ -55,6 +55,11 @@ struct PatchLevels {
   float inner[2] = {0, 0};
 };
 
+// The settings with the patch's levels in place of theirs.
+TessSettings withLevels(TessSettings settings, const PatchLevels& patch);
+// Patch number patch with the settings' levels.
+PatchLevels levelsOf(const TessSettings& settings, int patch);
+
 // predictPrimitives summed over patches, each with its own levels and the
 // domain, spacing and point mode of layout (its levels are not used).
 long long predictPatches(const TessSettings& layout, const std::vector<PatchLevels>& patches,

@@ -85,11 +85,7 @@ std::string sceneTitleText(const char* scene, const TessSettings& s,
   for (const PatchLevels& p : patches)
     same = same && std::memcmp(p.outer, patches[0].outer, sizeof p.outer) == 0 &&
            std::memcmp(p.inner, patches[0].inner, sizeof p.inner) == 0;
-  TessSettings levels = s;
-  if (!single && same) {
-    std::copy(patches[0].outer, patches[0].outer + 4, levels.outer);
-    std::copy(patches[0].inner, patches[0].inner + 2, levels.inner);
-  }
+  const TessSettings levels = !single && same ? withLevels(s, patches[0]) : s;
   if (single || same) {
     const std::string title = titleText(levels, counted, predicted, maxLevel);
     return std::strcmp(scene, "patch") == 0 ? title : std::string(scene) + ", " + title;
@@ -104,9 +100,7 @@ std::string sceneTitleText(const char* scene, const TessSettings& s,
   std::fill(highGl, highGl + 6, 0);
   int discarded = 0, kept = 0;
   for (size_t n = 0; n < patches.size(); ++n) {
-    TessSettings one = s;
-    std::copy(patches[n].outer, patches[n].outer + 4, one.outer);
-    std::copy(patches[n].inner, patches[n].inner + 2, one.inner);
+    const TessSettings one = withLevels(s, patches[n]);
     const float values[6] = {one.inner[0], one.inner[1], one.outer[0],
                              one.outer[1], one.outer[2], one.outer[3]};
     for (int i = 0; i < 6; ++i) {

@@ -294,12 +294,8 @@ bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long draw
   const bool discarded = std::any_of(levels.begin(), levels.end(),
                                      [](const PatchLevels& p) { return p.patch < 0; });
   if (levelsFixed) {
-    for (int p = 0; p < patchCount(); ++p) {
-      PatchLevels& set = levels[static_cast<size_t>(p)];
-      set.patch = p;
-      std::copy(state.settings.outer, state.settings.outer + 4, set.outer);
-      std::copy(state.settings.inner, state.settings.inner + 2, set.inner);
-    }
+    for (int p = 0; p < patchCount(); ++p)
+      levels[static_cast<size_t>(p)] = levelsOf(state.settings, p);
     recaptureInDraws(state, maxLevel, inspection);
     inspection.predicted = predict(state, maxLevel).primitives;
     return true;

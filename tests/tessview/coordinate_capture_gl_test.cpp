@@ -74,21 +74,6 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The settings with a patch's levels in place of theirs.
-TessSettings levelsSettings(TessSettings s, const PatchLevels& p) {
-  std::copy(p.outer, p.outer + 4, s.outer);
-  std::copy(p.inner, p.inner + 2, s.inner);
-  return s;
-}
-
-PatchLevels levelsOf(const TessSettings& s, int patch) {
-  PatchLevels p;
-  p.patch = patch;
-  std::copy(s.outer, s.outer + 4, p.outer);
-  std::copy(s.inner, s.inner + 2, p.inner);
-  return p;
-}
-
 class TessviewCoordinateCapture : public GlTest {
 protected:
   static int maxLevel() { return glInteger(GL_MAX_TESS_GEN_LEVEL); }
@@ -126,7 +111,7 @@ protected:
     const bool discarded = vertices.empty();
     EXPECT_EQ(levels[0].patch, discarded ? -1 : 0);
     if (!discarded) {
-      EXPECT_EQ(describe(levelsSettings(s, levels[0])), describe(s));
+      EXPECT_EQ(describe(withLevels(s, levels[0])), describe(s));
     }
     return vertices;
   }
@@ -273,8 +258,8 @@ void main() {
   ASSERT_EQ(captured.size(), levels.size());
   for (size_t p = 0; p < levels.size(); ++p) {
     EXPECT_EQ(captured[p].patch, levels[p].patch);
-    EXPECT_EQ(describe(levelsSettings(layout, captured[p])),
-              describe(levelsSettings(layout, levels[p])));
+    EXPECT_EQ(describe(withLevels(layout, captured[p])),
+              describe(withLevels(layout, levels[p])));
   }
   EXPECT_EQ(joined(checkCoordinates(layout, levels, vertices, maxLevel())), "");
   // The patches told apart: the levels of patch 0 for patch 1 do not hold.

@@ -121,9 +121,7 @@ std::vector<CapturedVertex> captureOf(const Scene& scene, const TessSettings& la
     out.push_back(vertex);
   };
   for (int p = 0; p < scene.patchCount(); ++p) {
-    TessSettings settings = layout;
-    std::copy(levels[p].outer, levels[p].outer + 4, settings.outer);
-    std::copy(levels[p].inner, levels[p].inner + 2, settings.inner);
+    const TessSettings settings = withLevels(layout, levels[p]);
     if (patchDiscarded(settings))
       continue;
     const EffectiveLevels counts = effectiveLevels(settings, 64);

@@ -85,13 +85,6 @@ std::vector<CapturedVertex> driverVertices(const TessSettings& s, int patch, Pla
   return vertices;
 }
 
-PatchLevels levelsOf(const TessSettings& s, int patch) {
-  PatchLevels p;
-  p.patch = patch;
-  std::copy(s.outer, s.outer + 4, p.outer);
-  std::copy(s.inner, s.inner + 2, p.inner);
-  return p;
-}
 
 std::vector<std::string> check(const TessSettings& s, const std::vector<CapturedVertex>& v) {
   return checkCoordinates(s, {levelsOf(s, 0)}, v, kMax);
