@@ -227,6 +227,23 @@ void checkPatch(int patch, const TessSettings& settings,
 
 } // namespace
 
+VertexTally tallyVertices(const TessSettings& points, const std::vector<PatchLevels>& levels,
+                          const std::vector<CapturedVertex>& vertices, int maxLevel) {
+  VertexTally tally;
+  tally.captured.assign(levels.size(), 0);
+  tally.expected.assign(levels.size(), 0);
+  for (const PatchLevels& patch : levels) {
+    const long long own = predictPrimitives(withLevels(points, patch), maxLevel);
+    tally.expected[static_cast<size_t>(patch.patch)] = own;
+    tally.expectedTotal += own;
+  }
+  for (const CapturedVertex& v : vertices)
+    if (v.patch >= 0 && static_cast<size_t>(v.patch) < levels.size())
+      ++tally.captured[static_cast<size_t>(v.patch)];
+  tally.capturedTotal = static_cast<long long>(vertices.size());
+  return tally;
+}
+
 std::vector<std::string> checkCoordinates(const TessSettings& layout,
                                           const std::vector<PatchLevels>& patches,
                                           const std::vector<CapturedVertex>& captured,

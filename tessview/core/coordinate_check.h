@@ -54,6 +54,17 @@ struct CapturedVertex {
 // neighbours.
 constexpr double kCoordinateTolerance = 5e-4;
 
+// Captured vertices against the rules, patch by patch: for each patch p of
+// levels (PatchLevels::patch from 0 to levels.size() - 1), captured[p] the
+// vertices of that patch and expected[p] the distinct vertices the rules
+// count for its levels with points (a point-mode layout).
+struct VertexTally {
+  std::vector<long long> captured, expected;
+  long long capturedTotal = 0, expectedTotal = 0;
+};
+VertexTally tallyVertices(const TessSettings& points, const std::vector<PatchLevels>& levels,
+                          const std::vector<CapturedVertex>& vertices, int maxLevel);
+
 // The findings for every patch of patches (each with its own levels; its
 // index is PatchLevels::patch) and for captured vertices of any other patch
 // (expected 0). layout gives the domain and spacing. Empty when every

@@ -239,15 +239,12 @@ bool readsPrimitiveId(const std::vector<StageSource>& stages) {
 
 void SceneDrawing::recaptureInDraws(const FrameState& state, int maxLevel,
                                     Inspection& inspection) {
-  const TessSettings& points = coordinates.layout().settings;
-  std::vector<long long> expected(inspection.levels.size(), 0), captured(expected.size(), 0);
-  for (const PatchLevels& patch : inspection.levels)
-    expected[static_cast<size_t>(patch.patch)] = predictPatches(points, {patch}, maxLevel);
-  for (const CapturedVertex& v : inspection.vertices)
-    ++captured[static_cast<size_t>(v.patch)];
+  const VertexTally tally = tallyVertices(coordinates.layout().settings, inspection.levels,
+                                          inspection.vertices, maxLevel);
+  const std::vector<long long>& expected = tally.expected;
   // Only a draw that large, and only for stages whose results do not hang on
   // the patches' numbers, which a draw of some of them changes.
-  if (captured == expected ||
+  if (tally.captured == expected ||
       static_cast<long long>(inspection.vertices.size()) < kVerticesADraw ||
       readsPrimitiveId(stages))
     return;

@@ -30,24 +30,15 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   // patches otherwise means the records' patch numbers (gl_PrimitiveID) are
   // wrong, as Mesa's are after 65536 tessellated vertices in one draw.
   const TessSettings& points = drawing.vertexLayout();
-  std::vector<long long> captured(levels.size(), 0);
-  for (const CapturedVertex& v : vertices)
-    ++captured[static_cast<size_t>(v.patch)];
-  long long expected = 0;
-  bool spread = false;
-  for (const PatchLevels& patch : levels) {
-    const long long own = predictPatches(points, {patch}, maxLevel);
-    expected += own;
-    spread = spread || captured[static_cast<size_t>(patch.patch)] != own;
-  }
-  const long long total = static_cast<long long>(vertices.size());
+  const VertexTally tally = tallyVertices(points, levels, vertices, maxLevel);
+  const long long total = tally.capturedTotal, expected = tally.expectedTotal;
   if (counts.counted == inspection.predicted && total < expected) {
     error = "the vertex capture kept " + std::to_string(total) + " of the " +
             std::to_string(expected) + " vertices the rules count, while the picture has every "
             "primitive they count";
     return false;
   }
-  if (total == expected && spread) {
+  if (total == expected && tally.captured != tally.expected) {
     error = "the driver numbered the patches of some of the " + std::to_string(total) +
             " vertices wrongly (gl_PrimitiveID), so they cannot be told apart";
     return false;

@@ -223,7 +223,12 @@ FrameState currentState() {
 void sceneKey(unsigned char key);
 void sceneMouse(int button, bool down, int x, int y, bool shift);
 void sceneMotion(int x, int y);
-void checkView(bool printed = true);
+void checkView();
+// The inspectors on the frame of state just drawn (counts), their findings
+// printed as --check prints them when printed (on c and the panel's check
+// box; not when they follow a change). Once on, they stay on: every later
+// change of the view is checked again, until the panel turns them off.
+void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printed);
 
 // The cracks to mark: the one a selected finding names, alone (also with
 // the panel hidden, to see it whole), or all that the last check found.
@@ -437,17 +442,16 @@ void display() {
       sceneEvent(event);
   }
   const FrameState state = currentState();
-  // The inspectors, on, follow every change of the view (the findings then
-  // drawn in the next frame).
-  if (s.inspecting && !(sameFrameState(state, s.checked) && s.checkedProgram == s.program.get() &&
-                        s.checkedDrawing == s.drawing.get()))
-    checkView(false);
   s.drawing->setView(s.explorer.dots, s.explorer.color, markedCracks(), s.maxLevel);
   const auto started = std::chrono::steady_clock::now();
   const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, panel);
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
           .count();
+  // The inspectors, on, follow every change of the view.
+  if (s.inspecting && !(sameFrameState(state, s.checked) && s.checkedProgram == s.program.get() &&
+                        s.checkedDrawing == s.drawing.get()))
+    inspectFrame(state, counts, false);
   const Prediction& prediction = s.drawing->predict(state, s.maxLevel);
   // The title shows the layout the program declares, with the levels set.
   TessSettings shown = s.drawing->layout().settings;
@@ -522,33 +526,26 @@ void printCameraAndStats() {
   glutPostRedisplay(); // the stats frame went to the back buffer
 }
 
-// The inspectors on the view as it is, their findings printed as --check
-// prints them (printed: only on c and the panel's check box, not when they
-// follow a change). They stay on: each later change of the view is checked
-// again, until the panel turns them off.
-void checkView(bool printed) {
+void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printed) {
   Session& s = *session;
-  const FrameState state = currentState();
-  const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, false);
   CheckResult result;
   std::string error;
   s.checked = state;
   s.checkedProgram = s.program.get();
   s.checkedDrawing = s.drawing.get();
+  s.findings.clear();
+  s.cracks.clear();
+  s.panel.clearSelection();
+  glutPostRedisplay(); // the findings' marks show in the next frame
   if (!runCheck(*s.drawing, state, s.options, counts, s.maxLevel, result, error)) {
     if (printed || s.reported.insert(error).second)
       complain("tessview: the check cannot run: " + error + "\n");
-    s.findings.clear();
-    s.cracks.clear();
     return;
   }
-  if (!printed) {
-    s.cracks = result.cracks;
-    s.findings = result.findings;
-    s.panel.clearSelection();
-    glutPostRedisplay();
+  s.cracks = result.cracks;
+  s.findings = result.findings;
+  if (!printed)
     return;
-  }
   std::string text;
   for (const std::string& finding : result.findings)
     text += finding + "\n";
@@ -556,11 +553,13 @@ void checkView(bool printed) {
   text += levelSummaryText(result.summary) + "\ncheck: " + std::to_string(findings) +
           (findings == 1 ? " finding\n" : " findings\n");
   say(text);
-  s.cracks = result.cracks;
-  s.findings = result.findings;
   s.inspecting = true;
-  s.panel.clearSelection();
-  glutPostRedisplay();
+}
+
+void checkView() {
+  const FrameState state = currentState();
+  inspectFrame(state, session->drawing->draw(state, session->explorer.fill, session->cage, false),
+               true);
 }
 
 // Out at once, on a quit key or the window's close: the window's GL objects,
