@@ -112,12 +112,16 @@ void TextOverlay::addLine(float x0, float y0, float x1, float y1, const Colour& 
                                           thickness);
 }
 
-void TextOverlay::draw() {
-  if (!inFrame)
-    return;
+void renderImGuiFrame(ImGuiContext* context) {
   ImGui::SetCurrentContext(context);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void TextOverlay::draw() {
+  if (!inFrame)
+    return;
+  renderImGuiFrame(context);
   inFrame = false;
 }
 

@@ -32,6 +32,8 @@ namespace tessview {
 // a line added to log, when the back end cannot be set up. For TextOverlay
 // and the window's control panel.
 ImGuiContext* makeImGuiContext(std::string& log);
+// Renders the context's frame through the OpenGL 3 back end.
+void renderImGuiFrame(ImGuiContext* context);
 
 class TextOverlay {
 public:

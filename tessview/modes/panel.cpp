@@ -288,9 +288,7 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
 void ControlPanel::draw() {
   if (!inFrame)
     return;
-  ImGui::SetCurrentContext(context);
-  ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  renderImGuiFrame(context);
   inFrame = false;
 }
 
