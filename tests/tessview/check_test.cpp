@@ -808,7 +808,7 @@ TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
       {"--scene", "grid", "--inner", "64", "--outer", "64"},
       {"--scene", "grid", "--inner", "64", "--outer", "64", "--domain", "quads"},
       {"--scene", "grid", "--grid", "8", "--outer", "64,64", "--domain", "isolines"},
-      {"--scene", "grid", "--lod", "distance", "--inner", "48", "--outer", "48"},
+      {"--scene", "grid", "--lod", "distance", "--inner", "64", "--outer", "64"},
   };
   for (const std::vector<std::string>& args : rows) {
     const std::string name = joined(args);
