@@ -82,6 +82,12 @@ void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSourc
 
 DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, bool stats) {
   DrawCounts counts;
+  // Before any query: the parts may need the level capture.
+  bool aliases = false;
+  renderer.setParts(partsFor(state, aliases));
+  counts.parts = renderer.parts().size();
+  counts.oneDrawAliases = counts.parts == 1 && aliases;
+  counts.partsNote = partsLine(counts.parts, aliases, scene_.verticesPerPatch);
   clearToBackground();
   if (hasHeightmap)
     heightmap.bind();
@@ -101,12 +107,6 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
   }
   if (geometry)
     glBeginQuery(GL_GEOMETRY_SHADER_INVOCATIONS, queries[2]);
-  bool aliases = false;
-  renderer.setParts(partsFor(state, aliases));
-  counts.parts = renderer.parts().size();
-  counts.partsNote = partsLine(counts.parts, aliases, scene_.verticesPerPatch);
-  if (hasHeightmap)
-    heightmap.bind(); // the level capture may have drawn
   if (stats)
     glBeginQuery(GL_TIME_ELAPSED, queries[3]);
   counts.counted = renderer.draw(*program, state, fill);
@@ -236,7 +236,7 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
 
 std::vector<DrawPart> SceneDrawing::partsFor(const FrameState& state, bool& aliases) {
   aliases = false;
-  if (!batches || !programLayout_.tessellates || readsPrimitiveId)
+  if (!batches || !programLayout_.tessellates)
     return {};
   std::vector<long long> vertices;
   if (levelsFixed) {
@@ -252,6 +252,8 @@ std::vector<DrawPart> SceneDrawing::partsFor(const FrameState& state, bool& alia
     vertices = tessellatedVertices(programLayout_.settings, prediction.levels, driverMaxLevel);
   }
   aliases = oneDrawAliases(vertices, scene_.verticesPerPatch);
+  if (readsPrimitiveId)
+    return {}; // parts would number their patches from 0 again
   return drawParts(vertices, scene_.verticesPerPatch);
 }
 

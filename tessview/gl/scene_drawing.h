@@ -57,6 +57,9 @@ struct DrawCounts {
   double gpuMs = -1.0;    // GL_TIME_ELAPSED of the draw, as the driver reports it
   size_t parts = 1;       // the draws the picture was made in (draw_parts.h)
   std::string partsNote;  // why, as partsLine says it; empty for one draw
+  // Drawn in one draw (stages that read gl_PrimitiveID), which on this
+  // driver loses patches past kPartVertices tessellated vertices.
+  bool oneDrawAliases = false;
 };
 
 struct Prediction {

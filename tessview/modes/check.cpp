@@ -37,6 +37,10 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
             "primitive they count";
     return false;
   }
+  if (counts.oneDrawAliases)
+    result.findings.push_back("driver: the stages read gl_PrimitiveID, so they are drawn in one "
+                              "draw, which loses patches on this driver past " +
+                              std::to_string(kPartVertices) + " tessellated vertices");
   if (const int batch = drawing.primitiveIdRestartsEvery())
     result.findings.push_back("driver: the stages read gl_PrimitiveID, which this driver "
                               "numbers from 0 again every " + std::to_string(batch) +
