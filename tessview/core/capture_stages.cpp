@@ -1,6 +1,7 @@
 #include "capture_stages.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 namespace tessview {
@@ -169,42 +170,95 @@ bool findControlStageSites(const std::string& source, ControlStageSites& sites,
   return false;
 }
 
-bool levelCaptureControlStage(const std::string& source, std::string& wrapped,
-                              std::string& error) {
+bool numberedVertexStage(const std::string& source, std::string& wrapped, std::string& error) {
+  ControlStageSites sites;
+  if (!findControlStageSites(source, sites, error)) {
+    error = "the vertex stage has no void main() definition to number its vertices from";
+    return false;
+  }
+  wrapped = source.substr(0, sites.declarations) + "\n#define main tessview_vertex_main\n#line " +
+            std::to_string(sites.declarationLine) + "\n" + source.substr(sites.declarations) +
+            "\n#undef main\n"
+            "flat out int tessview_vertex;\n"
+            "void main() {\n"
+            "  tessview_vertex_main();\n"
+            "  tessview_vertex = gl_VertexID;\n"
+            "}\n";
+  return true;
+}
+
+bool numberedControlStage(const std::string& source, std::string& wrapped, std::string& error,
+                          const std::string& moreDeclarations,
+                          const std::string& moreStatements) {
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error))
     return false;
-  const std::string declarations =
-      "\n"
-      "patch out float tessview_levelOuter[4];\n"
-      "patch out float tessview_levelInner[2];\n"
-      "void tessview_prologue() {\n"
-      "  for (int i = 0; i < 4; ++i)\n"
-      "    gl_TessLevelOuter[i] = 1.0;\n"
-      "  gl_TessLevelInner[0] = 1.0;\n"
-      "  gl_TessLevelInner[1] = 1.0;\n"
-      "}\n"
-      "#define gl_TessLevelOuter tessview_levelOuter\n"
-      "#define gl_TessLevelInner tessview_levelInner\n"
-      "#line " +
-      std::to_string(sites.declarationLine) + "\n";
+  const std::string declarations = "\n"
+                                   "flat in int tessview_vertex[];\n"
+                                   "patch out int tessview_patchNumber;\n" +
+                                   moreDeclarations + "#line " +
+                                   std::to_string(sites.declarationLine) + "\n";
   wrapped = source.substr(0, sites.declarations) + declarations +
             source.substr(sites.declarations, sites.mainBody - sites.declarations) +
-            " tessview_prologue();" + source.substr(sites.mainBody);
+            " tessview_patchNumber = tessview_vertex[0] / gl_PatchVerticesIn;" + moreStatements +
+            source.substr(sites.mainBody);
   return true;
+}
+
+bool numberedStages(const std::vector<StageSource>& stages, std::vector<StageSource>& numbered,
+                    std::string& error) {
+  numbered = stages;
+  for (StageSource& stage : numbered) {
+    const bool vertex = stage.stage == tesskit::kCompositeVertex;
+    if (!vertex && stage.stage != tesskit::kCompositeTessControl)
+      continue;
+    std::string text;
+    if (!(vertex ? numberedVertexStage(stage.text, text, error)
+                 : numberedControlStage(stage.text, text, error))) {
+      error = stage.file + ": " + error;
+      return false;
+    }
+    stage.text = std::move(text);
+  }
+  return true;
+}
+
+std::string patchNumberDeclarations(bool controlStage) {
+  return controlStage ? "patch in int tessview_patchNumber;\n" : "flat in int tessview_vertex[];\n";
+}
+
+std::string patchNumberExpression(bool controlStage) {
+  return controlStage ? "tessview_patchNumber" : "(tessview_vertex[0] / gl_PatchVerticesIn)";
+}
+
+bool levelCaptureControlStage(const std::string& source, std::string& wrapped,
+                              std::string& error) {
+  const std::string declarations = "patch out float tessview_levelOuter[4];\n"
+                                   "patch out float tessview_levelInner[2];\n"
+                                   "void tessview_prologue() {\n"
+                                   "  for (int i = 0; i < 4; ++i)\n"
+                                   "    gl_TessLevelOuter[i] = 1.0;\n"
+                                   "  gl_TessLevelInner[0] = 1.0;\n"
+                                   "  gl_TessLevelInner[1] = 1.0;\n"
+                                   "}\n"
+                                   "#define gl_TessLevelOuter tessview_levelOuter\n"
+                                   "#define gl_TessLevelInner tessview_levelInner\n";
+  return numberedControlStage(source, wrapped, error, declarations, " tessview_prologue();");
 }
 
 std::string levelCaptureEvaluationStage() {
   return "#version 410 core\n"
          "layout(isolines, equal_spacing, point_mode) in;\n"
          "patch in float tessview_levelOuter[4];\n"
-         "patch in float tessview_levelInner[2];\n"
+         "patch in float tessview_levelInner[2];\n" +
+         patchNumberDeclarations(true) +
          "flat out int tessview_patchIn;\n"
          "flat out int tessview_firstIn;\n"
          "out vec4 tessview_outerIn;\n"
          "out vec2 tessview_innerIn;\n"
          "void main() {\n"
-         "  tessview_patchIn = gl_PrimitiveID;\n"
+         "  tessview_patchIn = " +
+         patchNumberExpression(true) + ";\n"
          "  tessview_firstIn = gl_TessCoord.x == 0.0 ? 1 : 0;\n"
          "  tessview_outerIn = vec4(tessview_levelOuter[0], tessview_levelOuter[1],\n"
          "                          tessview_levelOuter[2], tessview_levelOuter[3]);\n"

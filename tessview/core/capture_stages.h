@@ -17,10 +17,25 @@
 //
 // The capture's evaluation stage (isolines, point mode: two points a patch)
 // and geometry stage (keeps the first) write one record a patch for
-// transform feedback: the patch's index (int), the four outer levels (vec4)
-// and the two inner levels (vec2), interleaved, in that order.
+// transform feedback: the patch's index (int, numbered as below), the four
+// outer levels (vec4) and the two inner levels (vec2), interleaved, in that
+// order.
+//
+// Patch numbers: every capture and tessview's passes number patches from
+// gl_VertexID, which counts from the draw's first vertex over the whole
+// draw, and not from gl_PrimitiveID, which some drivers start again within
+// one draw (Mesa every floor(4096 / P) patches) and which a draw of some of
+// the patches starts at 0. The vertex stage is wrapped (its main renamed,
+// a main of ours calls it and writes `flat out int tessview_vertex =
+// gl_VertexID`); the control stage's main, which cannot be renamed
+// (barrier()), first writes `patch out int tessview_patchNumber`, the
+// patch's first vertex over gl_PatchVerticesIn (P); an evaluation stage
+// reads that, or without a control stage the vertex itself.
+
+#include "stage_sources.h"
 
 #include <string>
+#include <vector>
 
 namespace tessview {
 
@@ -36,6 +51,28 @@ struct ControlStageSites {
 };
 bool findControlStageSites(const std::string& source, ControlStageSites& sites,
                            std::string& error);
+
+// The vertex stage with its main renamed and ours after it, which numbers
+// the vertex; false, with error set, when it has no declarations.
+bool numberedVertexStage(const std::string& source, std::string& wrapped, std::string& error);
+
+// The control stage with the patch number's declarations and first
+// statement, and any more given (declarations before the #line, a
+// statement at main's start); false as findControlStageSites.
+bool numberedControlStage(const std::string& source, std::string& wrapped, std::string& error,
+                          const std::string& moreDeclarations = "",
+                          const std::string& moreStatements = "");
+
+// The stages with the vertex and control stages numbered as above, the
+// others as they are; false, with error set ("file: reason"), when one
+// cannot be numbered.
+bool numberedStages(const std::vector<StageSource>& stages, std::vector<StageSource>& numbered,
+                    std::string& error);
+
+// What an evaluation stage declares to read its patch's number, and the
+// expression that reads it, with or without a control stage before it.
+std::string patchNumberDeclarations(bool controlStage);
+std::string patchNumberExpression(bool controlStage);
 
 // The control stage with the capture's additions; false as above.
 bool levelCaptureControlStage(const std::string& source, std::string& wrapped,

@@ -7,8 +7,8 @@ namespace tessview {
 const char* const kCoordinateCaptureVaryings =
     "tessview_patch tessview_coord tessview_position tessview_outer tessview_inner";
 
-bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wrapped,
-                                      std::string& error) {
+bool coordinateCaptureEvaluationStage(const std::string& source, bool controlStage,
+                                      std::string& wrapped, std::string& error) {
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error)) {
     error = "the evaluation stage has no void main() definition to capture from";
@@ -18,8 +18,8 @@ bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wr
             "\n#define main tessview_user_main\n#line " +
             std::to_string(sites.declarationLine) + "\n" + source.substr(sites.declarations) +
             "\n#undef main\n"
-            "layout(point_mode) in;\n"
-            "uniform int tessview_firstPatch;\n"
+            "layout(point_mode) in;\n" +
+            patchNumberDeclarations(controlStage) +
             "flat out int tessview_patch;\n"
             "out vec3 tessview_coord;\n"
             "out vec4 tessview_position;\n"
@@ -27,7 +27,8 @@ bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wr
             "out vec2 tessview_inner;\n"
             "void main() {\n"
             "  tessview_user_main();\n"
-            "  tessview_patch = tessview_firstPatch + gl_PrimitiveID;\n"
+            "  tessview_patch = " +
+            patchNumberExpression(controlStage) + ";\n"
             "  tessview_coord = gl_TessCoord;\n"
             "  tessview_position = gl_Position;\n"
             "  tessview_outer = vec4(gl_TessLevelOuter[0], gl_TessLevelOuter[1],\n"

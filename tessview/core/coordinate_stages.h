@@ -11,8 +11,9 @@
 // - at its end `layout(point_mode) in;` (GLSL accepts the layout again), so
 //   the tessellator gives every distinct vertex once;
 // - a main of ours that calls the stage's own and then writes the record:
-//   the patch's index (gl_PrimitiveID plus the uniform tessview_firstPatch,
-//   the first patch of a draw of some of the patches; int), gl_TessCoord (vec3), the
+//   the patch's index (numbered from gl_VertexID as capture_stages.h
+//   describes, so right in a draw of some of the patches too; int),
+//   gl_TessCoord (vec3), the
 //   gl_Position the stage wrote (vec4), and the patch's levels as the
 //   evaluation stage receives them, as the control stage wrote them (or the
 //   patch default levels) before any clamping or rounding: the four outer
@@ -23,10 +24,11 @@
 
 namespace tessview {
 
-// The wrapped stage; false, with error set (one line), when the stage has
-// no plain `void main()` definition to call.
-bool coordinateCaptureEvaluationStage(const std::string& source, std::string& wrapped,
-                                      std::string& error);
+// The wrapped stage, which reads its patch number from the control stage
+// when the program has one; false, with error set (one line), when the
+// stage has no plain `void main()` definition to call.
+bool coordinateCaptureEvaluationStage(const std::string& source, bool controlStage,
+                                      std::string& wrapped, std::string& error);
 
 // The transform feedback varyings, in record order.
 extern const char* const kCoordinateCaptureVaryings;

@@ -142,8 +142,8 @@ std::string outerEdgeFunction(Domain domain) {
 
 } // namespace
 
-bool overlayEvaluationStage(const std::string& source, std::string& withAdditions,
-                            std::string& error) {
+bool overlayEvaluationStage(const std::string& source, bool controlStage,
+                            std::string& withAdditions, std::string& error) {
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error)) {
     error = "the evaluation stage has no declarations or no plain definition of main() for "
@@ -152,12 +152,13 @@ bool overlayEvaluationStage(const std::string& source, std::string& withAddition
   }
   const std::string declarations = "\n"
                                    "out vec3 tessview_coord;\n"
-                                   "flat out int tessview_patch;\n"
-                                   "#line " +
+                                   "flat out int tessview_patch;\n" +
+                                   patchNumberDeclarations(controlStage) + "#line " +
                                    std::to_string(sites.declarationLine) + "\n";
   withAdditions = source.substr(0, sites.declarations) + declarations +
                   source.substr(sites.declarations, sites.mainBody - sites.declarations) +
-                  " tessview_coord = gl_TessCoord; tessview_patch = gl_PrimitiveID;" +
+                  " tessview_coord = gl_TessCoord; tessview_patch = " +
+                  patchNumberExpression(controlStage) + ";" +
                   source.substr(sites.mainBody);
   return true;
 }

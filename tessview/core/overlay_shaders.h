@@ -5,11 +5,12 @@
 // The passes draw the scene again with a second program: the drawn
 // program's own vertex and control stages, its evaluation stage with two
 // additions, and the geometry and fragment stages here. The additions pass
-// each vertex's gl_TessCoord and its patch's index (gl_PrimitiveID) on to
-// the geometry stage, which cannot see them otherwise:
-// - before the first declaration: `out vec3 tessview_coord;` and
-//   `flat out int tessview_patch;`, then a #line so that messages keep the
-//   file's line numbers;
+// each vertex's gl_TessCoord and its patch's index (numbered from
+// gl_VertexID, capture_stages.h: the vertex and control stages are numbered
+// there too) on to the geometry stage, which cannot see them otherwise:
+// - before the first declaration: `out vec3 tessview_coord;`,
+//   `flat out int tessview_patch;` and the patch number's input, then a
+//   #line so that messages keep the file's line numbers;
 // - first in main: the two assignments, on main's own line.
 // main stays main, so nothing else of the stage changes.
 //
@@ -56,8 +57,9 @@ enum class OverlayColouring { One = 0, PerPatch = 1, Shade = 2 };
 // The evaluation stage with the additions above. False, with error set
 // (one line), when the text has no declaration or no plain definition of
 // main (`void main()` or `void main(void)`).
-bool overlayEvaluationStage(const std::string& source, std::string& withAdditions,
-                            std::string& error);
+// controlStage: the program has one, which passes the patch number on.
+bool overlayEvaluationStage(const std::string& source, bool controlStage,
+                            std::string& withAdditions, std::string& error);
 
 // The geometry stage for what a program with this domain and point mode
 // tessellates into.

@@ -1,5 +1,6 @@
 #include "coordinate_capture.h"
 
+#include "capture_stages.h"
 #include "coordinate_stages.h"
 #include "program_build.h"
 
@@ -31,11 +32,14 @@ CoordinateCapture& CoordinateCapture::operator=(CoordinateCapture&& other) noexc
 
 bool CoordinateCapture::build(const std::vector<StageSource>& stages, std::string& report) {
   program.reset();
-  std::vector<StageSource> kept;
-  for (const StageSource& stage : stages) {
+  std::vector<StageSource> numbered, kept;
+  if (!numberedStages(stages, numbered, report))
+    return false;
+  const bool controlStage = findStage(stages, tesskit::kCompositeTessControl) != nullptr;
+  for (const StageSource& stage : numbered) {
     if (stage.stage == tesskit::kCompositeTessEval) {
       StageSource wrapped = stage;
-      if (!coordinateCaptureEvaluationStage(stage.text, wrapped.text, report)) {
+      if (!coordinateCaptureEvaluationStage(stage.text, controlStage, wrapped.text, report)) {
         report = stage.file + ": " + report;
         return false;
       }
@@ -68,8 +72,7 @@ bool CoordinateCapture::build(const std::vector<StageSource>& stages, std::strin
 
 bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state,
                                 long long sizeHint, std::vector<CapturedVertex>& vertices,
-                                std::vector<PatchLevels>& levels, std::string& error, int first,
-                                int count) {
+                                std::vector<PatchLevels>& levels, std::string& error) {
   vertices.clear();
   levels.assign(static_cast<size_t>(renderer.patchCount()), PatchLevels());
   for (PatchLevels& patch : levels)
@@ -86,9 +89,10 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
     float inner[2];
   };
   static_assert(sizeof(Record) == kCoordinateRecordComponents * 4, "one record as GL writes it");
-  const int end = count < 0 ? renderer.patchCount() : first + count;
-  program->bind();
-  program->setUniform("tessview_firstPatch", GLint(first));
+  // The picture's own draws; they cover the patches first .. end - 1.
+  const std::vector<DrawPart> parts = renderer.parts();
+  const int first = parts.front().first;
+  const int end = parts.back().first + parts.back().count;
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
   GLuint64 written = 0;
   GLuint64 made = 0;
@@ -100,7 +104,7 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
                    nullptr, GL_STREAM_READ);
     }
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
-    written = renderer.drawFeedback(*program, state, &made, first, end - first);
+    written = renderer.drawFeedback(*program, state, parts, &made);
     // Done when all fit, or when the buffer had room and the driver still
     // wrote fewer than it made (the caller's counts tell the loss).
     if (made <= written || static_cast<long long>(made) <= capacity)

@@ -1,11 +1,12 @@
 #pragma once
 // The coordinate capture: the driver's gl_TessCoord of every distinct vertex
-// of every patch, with the patch (gl_PrimitiveID) and the gl_Position the
+// of every patch, with the patch (numbered from gl_VertexID,
+// capture_stages.h) and the gl_Position the
 // program's own evaluation stage wrote, for the comparison of
 // coordinate_check.h.
 //
 // Its program is built once for each program drawn: the program's vertex
-// stage and control stage (if any) as they are, and its evaluation stage
+// stage and control stage (if any) numbered, and its evaluation stage
 // wrapped as coordinate_stages.h describes (point mode, one record a
 // vertex, with its patch's levels); a geometry or fragment stage of the
 // program is left out. It is drawn over the renderer's patches with
@@ -52,18 +53,19 @@ public:
   // mode).
   const ProgramLayout& layout() const { return captureLayout; }
 
-  // Draws the renderer's patches with the capture program, once: every
+  // Draws the renderer's patches with the capture program, once, in the
+  // renderer's parts (those of the picture, the same first and count): every
   // distinct vertex in the order GL wrote it, and levels[p] the levels patch
   // p's evaluation stage received (as GL received them, before clamping and
   // rounding), or patch -1 for a patch that left no vertex (GL discarded
   // it). sizeHint: the records to make room for (a bound from the picture's
   // count, say); when GL makes more, the buffer grows to fit and the draw
-  // runs once more. first, count: the patches drawn (count -1: to the
-  // last; the others are left out of vertices and levels). False, with error
-  // set, when the capture is not built or a record names no patch drawn.
+  // runs once more. Patches the parts leave out have no vertex and patch
+  // -1. False, with error set, when the capture is not built or a record
+  // names no patch drawn.
   bool capture(SceneRenderer& renderer, const FrameState& state, long long sizeHint,
                std::vector<CapturedVertex>& vertices, std::vector<PatchLevels>& levels,
-               std::string& error, int first = 0, int count = -1);
+               std::string& error);
 
 private:
   std::unique_ptr<tesskit::ShaderProgram> program;

@@ -1,5 +1,6 @@
 #include "overlay_passes.h"
 
+#include "capture_stages.h"
 #include "overlay_shaders.h"
 #include "program_build.h"
 
@@ -122,6 +123,11 @@ bool OverlayPasses::create(const Scene& drawn, std::string& error) {
   return true;
 }
 
+void OverlayPasses::setParts(const std::vector<DrawPart>& parts) {
+  if (renderer)
+    renderer->setParts(parts);
+}
+
 bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
                               const ProgramLayout& programLayout, std::string& error) {
   surface.reset();
@@ -134,10 +140,13 @@ bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
     return false;
   }
   StageSource withAdditions = *evaluation;
-  if (!overlayEvaluationStage(evaluation->text, withAdditions.text, error))
+  if (!overlayEvaluationStage(evaluation->text, layout.hasControlStage, withAdditions.text,
+                              error))
     return false;
-  std::vector<StageSource> passStages;
-  for (const StageSource& stage : stages)
+  std::vector<StageSource> numbered, passStages;
+  if (!numberedStages(stages, numbered, error))
+    return false;
+  for (const StageSource& stage : numbered)
     if (stage.stage == tesskit::kCompositeVertex || stage.stage == tesskit::kCompositeTessControl)
       passStages.push_back(stage);
   passStages.push_back(withAdditions);

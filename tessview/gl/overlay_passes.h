@@ -75,6 +75,10 @@ public:
   // line) when the line program does not build.
   bool create(const Scene& scene, std::string& error);
 
+  // The parts the surface passes draw in (draw_parts.h), those of the
+  // stages' picture; none: one draw.
+  void setParts(const std::vector<DrawPart>& parts);
+
   // The stages the scene is drawn with and their linked program's layout
   // (SceneDrawing::layout()): builds the program of the surface passes.
   // False with error (one line, or the build's report) when the stages have

@@ -3,6 +3,7 @@
 #include "scene_shaders.h"
 
 #include <tesskit/util/data_buffer.h>
+#include <tesskit/util/gl_caps.h>
 #include <tesskit/util/gl_context.h>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
   scene_ = scene;
   renderer.create();
   renderer.upload(scene);
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  batches = version && std::strstr(version, "Mesa") != nullptr;
+  driverMaxLevel = tesskit::maxTessGenLevel();
   glGenQueries(4, queries);
   if (!overlays.create(scene, error))
     return false;
@@ -61,6 +65,9 @@ void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSourc
   stages = from;
   programLayout_ = programLayout(drawn->getProgramId());
   levelsFixed = fixed || !programLayout_.hasControlStage;
+  readsPrimitiveId = std::any_of(from.begin(), from.end(), [](const StageSource& stage) {
+    return stage.text.find("gl_PrimitiveID") != std::string::npos;
+  });
   capture.reset();
   captureTried = false;
   captureError.clear();
@@ -75,6 +82,12 @@ void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSourc
 
 DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, bool stats) {
   DrawCounts counts;
+  // Before any query: the parts may need the level capture.
+  bool aliases = false;
+  renderer.setParts(partsFor(state, aliases));
+  counts.parts = renderer.parts().size();
+  counts.oneDrawAliases = counts.parts == 1 && aliases;
+  counts.partsNote = partsLine(counts.parts, aliases, scene_.verticesPerPatch);
   clearToBackground();
   if (hasHeightmap)
     heightmap.bind();
@@ -142,6 +155,7 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
     overlays.setStages(stages, programLayout_, ignored);
     overlaysBuilt = true;
   }
+  overlays.setParts(renderer.parts());
   if (passes)
     overlays.draw(state, choice, levels, maxLevel_, crackEdges, ignored);
   if (cage && cageProgram)
@@ -220,48 +234,32 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
   return last;
 }
 
-namespace {
-
-// Mesa's tessellation numbers the vertices past this many in one draw with
-// wrong patches (gl_PrimitiveID restarts).
-constexpr long long kVerticesADraw = 65536;
-
-bool readsPrimitiveId(const std::vector<StageSource>& stages) {
-  for (const StageSource& stage : stages)
-    if ((stage.stage == tesskit::kCompositeTessControl ||
-         stage.stage == tesskit::kCompositeTessEval) &&
-        stage.text.find("gl_PrimitiveID") != std::string::npos)
-      return true;
-  return false;
+std::vector<DrawPart> SceneDrawing::partsFor(const FrameState& state, bool& aliases) {
+  aliases = false;
+  if (!batches || !programLayout_.tessellates)
+    return {};
+  std::vector<long long> vertices;
+  if (levelsFixed) {
+    const long long each =
+        tessellatedVertices(programLayout_.settings, {levelsOf(state.settings, 0)},
+                            driverMaxLevel)
+            .front();
+    vertices.assign(static_cast<size_t>(patchCount()), each);
+  } else {
+    const Prediction& prediction = predict(state, driverMaxLevel);
+    if (prediction.levels.empty())
+      return {}; // no levels to part by: one draw, as the stages ask
+    vertices = tessellatedVertices(programLayout_.settings, prediction.levels, driverMaxLevel);
+  }
+  aliases = oneDrawAliases(vertices, scene_.verticesPerPatch);
+  if (readsPrimitiveId)
+    return {}; // parts would number their patches from 0 again
+  return drawParts(vertices, scene_.verticesPerPatch);
 }
 
-} // namespace
-
-void SceneDrawing::recaptureInDraws(const FrameState& state, int maxLevel,
-                                    Inspection& inspection) {
-  const VertexTally tally = tallyVertices(coordinates.layout().settings, inspection.levels,
-                                          inspection.vertices, maxLevel);
-  const std::vector<long long>& expected = tally.expected;
-  // Only a draw that large, and only for stages whose results do not hang on
-  // the patches' numbers, which a draw of some of them changes.
-  if (tally.captured == expected ||
-      static_cast<long long>(inspection.vertices.size()) < kVerticesADraw ||
-      readsPrimitiveId(stages))
-    return;
-  std::vector<CapturedVertex> vertices, some;
-  std::vector<PatchLevels> ignored;
-  std::string error;
-  for (int first = 0; first < patchCount();) {
-    int end = first + 1;
-    long long sum = expected[static_cast<size_t>(first)];
-    while (end < patchCount() && sum + expected[static_cast<size_t>(end)] <= kVerticesADraw)
-      sum += expected[static_cast<size_t>(end++)];
-    if (!coordinates.capture(renderer, state, sum, some, ignored, error, first, end - first))
-      return; // the first capture stays, and the check tells what it lacks
-    vertices.insert(vertices.end(), some.begin(), some.end());
-    first = end;
-  }
-  inspection.vertices = std::move(vertices);
+int SceneDrawing::primitiveIdRestartsEvery() const {
+  const int batch = patchesABatch(scene_.verticesPerPatch);
+  return batches && readsPrimitiveId && patchCount() > batch ? batch : 0;
 }
 
 bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
@@ -293,26 +291,20 @@ bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long draw
   if (levelsFixed) {
     for (int p = 0; p < patchCount(); ++p)
       levels[static_cast<size_t>(p)] = levelsOf(state.settings, p);
-    recaptureInDraws(state, maxLevel, inspection);
     inspection.predicted = predict(state, maxLevel).primitives;
     return true;
   }
   if (discarded) {
-    if (!captureTried) {
-      captureTried = true;
-      buildCapture(captureError);
-    }
-    std::vector<PatchLevels> written;
-    error = captureError;
-    if (!capture || !renderer.captureLevels(*capture, state, written, error)) {
-      error = "the levels could not be captured: " + error;
+    // The picture's parts came from the level capture, kept for the state.
+    const Prediction& prediction = predict(state, maxLevel);
+    if (prediction.levels.empty()) {
+      error = "the levels could not be captured: " + prediction.error;
       return false;
     }
     for (PatchLevels& patch : levels)
       if (patch.patch < 0)
-        patch = written[static_cast<size_t>(&patch - levels.data())];
+        patch = prediction.levels[static_cast<size_t>(&patch - levels.data())];
   }
-  recaptureInDraws(state, maxLevel, inspection);
   inspection.predicted = predictPatches(programLayout_.settings, levels, maxLevel);
   last = Prediction();
   last.primitives = inspection.predicted;

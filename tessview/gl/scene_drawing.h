@@ -13,6 +13,13 @@
 // the program's own vertex and control stages. A capture is made once for
 // each program and frame state, and its program once for each program.
 //
+// Parts (draw_parts.h): on Mesa's drivers, where one draw of many patches
+// loses some or grows slow, the picture, tessview's passes and the vertex
+// capture are drawn in the same parts, chosen from every patch's levels
+// before the picture (the set levels, or the level capture). Stages that
+// read gl_PrimitiveID, which a part starts again, are drawn in one draw, as
+// an application would draw them.
+//
 // With a geometry stage GL_PRIMITIVES_GENERATED counts what that stage
 // emits, so the count compared is GL_GEOMETRY_SHADER_INVOCATIONS (from
 // ARB_pipeline_statistics_query) instead, and countedBy says so.
@@ -48,6 +55,11 @@ struct DrawCounts {
   long long patches = -1;
   long long evaluationInvocations = -1; // GL_TESS_EVALUATION_SHADER_INVOCATIONS; -1 as above
   double gpuMs = -1.0;    // GL_TIME_ELAPSED of the draw, as the driver reports it
+  size_t parts = 1;       // the draws the picture was made in (draw_parts.h)
+  std::string partsNote;  // why, as partsLine says it; empty for one draw
+  // Drawn in one draw (stages that read gl_PrimitiveID), which on this
+  // driver loses patches past kPartVertices tessellated vertices.
+  bool oneDrawAliases = false;
 };
 
 struct Prediction {
@@ -94,7 +106,8 @@ public:
   // with the wireframe over it, dots, the single patch's edge colours,
   // labels and directions, the isolines' outline, the colour by levels or by
   // patch, cracks in red), and the cage when asked (bezier scenes). stats:
-  // also the pipeline statistics and the time of the stages' draw.
+  // also the pipeline statistics and the time of the stages' draw. Draws
+  // in the parts above (and for them may first capture the levels).
   DrawCounts draw(const FrameState& state, bool fill, bool cage, bool stats);
 
   // The count the rules predict for the state (cached while it is the same).
@@ -103,7 +116,13 @@ public:
   int patchCount() const { return renderer.patchCount(); }
   const Scene& scene() const { return scene_; }
 
-  // What the inspectors need, from one capture draw (coordinate_capture.h):
+  // Where the stages read gl_PrimitiveID and one draw holds more patches than
+  // one of Mesa's batches, which numbers them from 0 again: the patches a
+  // batch (floor(4096 / P)); otherwise 0.
+  int primitiveIdRestartsEvery() const;
+
+  // What the inspectors need, from one capture in the parts of the last
+  // picture, which must have been drawn with the same state (coordinate_capture.h):
   // every distinct tessellated vertex of every patch (its patch, its
   // tessellation coordinate and its position after the program's own
   // evaluation stage), every patch's levels as GL received them, and the
@@ -123,14 +142,17 @@ public:
 
 private:
   bool buildCapture(std::string& error);
-  // The vertices captured again in draws of some of the patches where one
-  // draw of all numbered them wrongly.
-  void recaptureInDraws(const FrameState& state, int maxLevel, Inspection& inspection);
+  // The parts to draw the state in, and whether one draw would lose
+  // patches; empty: one draw.
+  std::vector<DrawPart> partsFor(const FrameState& state, bool& aliases);
 
   Scene scene_;
   SceneRenderer renderer;
   HeightmapTexture heightmap;
   bool hasHeightmap = false;
+  bool batches = false;        // the driver is Mesa's, which batches patches
+  bool readsPrimitiveId = false; // the stages read gl_PrimitiveID
+  int driverMaxLevel = 64;     // GL_MAX_TESS_GEN_LEVEL
   tesskit::ShaderProgram* program = nullptr;
   std::vector<StageSource> stages;
   bool levelsFixed = true;

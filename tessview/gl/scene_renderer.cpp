@@ -41,6 +41,7 @@ void SceneRenderer::create() {
 void SceneRenderer::upload(const Scene& scene) {
   verticesPerPatch = scene.verticesPerPatch;
   patches = scene.patchCount();
+  parts_.clear();
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(scene.vertices.size() * sizeof(SceneVertex)),
@@ -83,6 +84,12 @@ bool sameFrameState(const FrameState& a, const FrameState& b) {
          a.fittedDistance == b.fittedDistance && a.edgePixels == b.edgePixels;
 }
 
+std::vector<DrawPart> SceneRenderer::parts() const {
+  if (parts_.empty())
+    return {DrawPart{0, patches}};
+  return parts_;
+}
+
 long long SceneRenderer::draw(tesskit::ShaderProgram& program, const FrameState& state,
                               bool fill) {
   prepare(program, state);
@@ -92,7 +99,8 @@ long long SceneRenderer::draw(tesskit::ShaderProgram& program, const FrameState&
   glPolygonMode(GL_FRONT_AND_BACK, fill ? GL_FILL : GL_LINE);
   glPointSize(3.0f);
   glBeginQuery(GL_PRIMITIVES_GENERATED, generated);
-  glDrawArrays(GL_PATCHES, 0, patches * verticesPerPatch);
+  for (const DrawPart& part : parts())
+    glDrawArrays(GL_PATCHES, part.first * verticesPerPatch, part.count * verticesPerPatch);
   glEndQuery(GL_PRIMITIVES_GENERATED);
   GLuint64 count = 0;
   glGetQueryObjectui64v(generated, GL_QUERY_RESULT, &count);
@@ -121,7 +129,9 @@ bool SceneRenderer::captureLevels(tesskit::ShaderProgram& capture, const FrameSt
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, feedback);
   glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, size, nullptr, GL_STREAM_READ);
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, feedback);
-  const GLuint64 records = drawFeedback(capture, state);
+  const std::vector<DrawPart> batches =
+      drawParts(std::vector<long long>(static_cast<size_t>(patches), 2), verticesPerPatch);
+  const GLuint64 records = drawFeedback(capture, state, batches);
   levels.assign(static_cast<size_t>(patches), PatchLevels());
   bool ok = records == static_cast<GLuint64>(patches);
   if (ok) {
@@ -145,22 +155,25 @@ bool SceneRenderer::captureLevels(tesskit::ShaderProgram& capture, const FrameSt
   }
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
-  if (!ok)
+  if (!ok && records == static_cast<GLuint64>(patches))
+    error = "the level capture wrote records that do not name each of the " +
+            std::to_string(patches) + " patches once";
+  else if (!ok)
     error = "the level capture wrote " + std::to_string(records) + " records for " +
             std::to_string(patches) + " patches";
   return ok;
 }
 
 GLuint64 SceneRenderer::drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
-                                     GLuint64* made, int first, int count) {
+                                     const std::vector<DrawPart>& drawn, GLuint64* made) {
   prepare(program, state);
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, written);
   if (made)
     glBeginQuery(GL_PRIMITIVES_GENERATED, generated);
   glBeginTransformFeedback(GL_POINTS);
-  glDrawArrays(GL_PATCHES, first * verticesPerPatch,
-               (count < 0 ? patches - first : count) * verticesPerPatch);
+  for (const DrawPart& part : drawn)
+    glDrawArrays(GL_PATCHES, part.first * verticesPerPatch, part.count * verticesPerPatch);
   glEndTransformFeedback();
   if (made)
     glEndQuery(GL_PRIMITIVES_GENERATED);
@@ -186,10 +199,11 @@ bool loadStage(tesskit::ShaderProgram& program, const std::string& text, GLenum 
 
 bool buildLevelCapture(tesskit::ShaderProgram& capture, const std::string& vertex,
                        const std::string& control, std::string& error) {
-  std::string wrapped;
-  if (!levelCaptureControlStage(control, wrapped, error))
+  std::string numbered, wrapped;
+  if (!numberedVertexStage(vertex, numbered, error) ||
+      !levelCaptureControlStage(control, wrapped, error))
     return false;
-  const bool built = loadStage(capture, vertex, GL_VERTEX_SHADER) &&
+  const bool built = loadStage(capture, numbered, GL_VERTEX_SHADER) &&
                      loadStage(capture, wrapped, GL_TESS_CONTROL_SHADER) &&
                      loadStage(capture, levelCaptureEvaluationStage(), GL_TESS_EVALUATION_SHADER) &&
                      loadStage(capture, levelCaptureGeometryStage(), GL_GEOMETRY_SHADER);

@@ -18,6 +18,7 @@
 // The set levels are also the patch default levels, for a program without
 // a control stage.
 
+#include "draw_parts.h"
 #include "rules.h"
 #include "scene.h"
 #include "tess_settings.h"
@@ -30,6 +31,7 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessview {
@@ -62,9 +64,15 @@ public:
   void upload(const Scene& scene);
   int patchCount() const { return patches; }
 
+  // The parts draw() makes its draw in (draw_parts.h); empty, as after
+  // upload: one draw of every patch.
+  void setParts(std::vector<DrawPart> drawn) { parts_ = std::move(drawn); }
+  // The parts as drawn: never empty (one part of every patch).
+  std::vector<DrawPart> parts() const;
+
   // Draws every patch with the program into the bound framebuffer (which the
-  // caller clears), depth-tested; wireframe unless fill. Returns
-  // GL_PRIMITIVES_GENERATED.
+  // caller clears), depth-tested; wireframe unless fill, in the parts set.
+  // Returns GL_PRIMITIVES_GENERATED over them all.
   long long draw(tesskit::ShaderProgram& program, const FrameState& state, bool fill);
 
   // Draws the uploaded vertices as GL_LINES (pairs) with the program: for a
@@ -73,9 +81,11 @@ public:
 
   // Runs the level capture program (a program linked from the stages of
   // capture_stages.h with kLevelCaptureVaryings captured interleaved) over
-  // every patch, with rasterization off. True with one record a patch, in
-  // patch order; false with error set when GL wrote another number of
-  // records than there are patches.
+  // every patch, with rasterization off, in parts of one batch each
+  // (draw_parts.h: two vertices a patch, so no part loses one, and the cost
+  // stays linear). True with one record a patch, in patch order; false with
+  // error set when GL wrote another number of records than there are
+  // patches, or a record names no patch or one twice.
   bool captureLevels(tesskit::ShaderProgram& capture, const FrameState& state,
                      std::vector<PatchLevels>& levels, std::string& error);
 
@@ -84,10 +94,9 @@ public:
   // GL_TRANSFORM_FEEDBACK_BUFFER, which the caller sizes; returns
   // GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, and in made (when given)
   // GL_PRIMITIVES_GENERATED: more than were written when the buffer was too
-  // small.
-  // first, count: the patches drawn (count -1: to the last).
+  // small. The parts are drawn in one transform feedback, in order.
   GLuint64 drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
-                        GLuint64* made = nullptr, int first = 0, int count = -1);
+                        const std::vector<DrawPart>& drawn, GLuint64* made = nullptr);
 
 private:
   void prepare(tesskit::ShaderProgram& program, const FrameState& state);
@@ -99,6 +108,7 @@ private:
   GLuint written = 0;   // GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN
   int verticesPerPatch = 3;
   int patches = 0;
+  std::vector<DrawPart> parts_;
 };
 
 // Builds the level capture program (capture_stages.h) into capture, which

@@ -57,6 +57,12 @@ void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
   std::printf("%scounted by: %s\n", p, counts.countedBy);
 }
 
+// The line that says the picture was drawn in parts, when it was.
+void printParts(const char* p, const DrawCounts& counts) {
+  if (!counts.partsNote.empty())
+    std::printf("%s%s\n", p, counts.partsNote.c_str());
+}
+
 int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
           const FrameState& state, const DrawCounts& counts, double cpuMs,
           const std::string& prefix) {
@@ -69,6 +75,7 @@ int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
     return 1;
   }
   std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counted, result.predicted);
+  printParts(p, counts);
   if (options.stats)
     printStats(p, counts, cpuMs);
   for (const std::string& finding : result.findings)
@@ -210,6 +217,7 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     std::printf("%sprimitives: %lld, predicted: %lld\n", p, counts.counted,
                 prediction.primitives);
   }
+  printParts(p, counts);
   if (options.stats)
     printStats(p, counts, cpuMs);
   return 0;

@@ -26,9 +26,8 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   // Where the capture itself went wrong, the check cannot run (a finding
   // would blame the driver's tessellation for it): with every primitive the
   // rules count in the picture, fewer vertices captured than they count
-  // means the capture lost some; the right number in all but spread over the
-  // patches otherwise means the records' patch numbers (gl_PrimitiveID) are
-  // wrong, as Mesa's are after 65536 tessellated vertices in one draw.
+  // means the capture lost some. With fewer primitives in the picture too,
+  // the missing vertices are the driver's, and findings.
   const TessSettings& points = drawing.vertexLayout();
   const VertexTally tally = tallyVertices(points, levels, vertices, maxLevel);
   const long long total = tally.capturedTotal, expected = tally.expectedTotal;
@@ -38,11 +37,15 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
             "primitive they count";
     return false;
   }
-  if (total == expected && tally.captured != tally.expected) {
-    error = "the driver numbered the patches of some of the " + std::to_string(total) +
-            " vertices wrongly (gl_PrimitiveID), so they cannot be told apart";
-    return false;
-  }
+  if (counts.oneDrawAliases)
+    result.findings.push_back("driver: the stages read gl_PrimitiveID, so they are drawn in one "
+                              "draw, which loses patches on this driver past " +
+                              std::to_string(kPartVertices) + " tessellated vertices");
+  if (const int batch = drawing.primitiveIdRestartsEvery())
+    result.findings.push_back("driver: the stages read gl_PrimitiveID, which this driver "
+                              "numbers from 0 again every " + std::to_string(batch) +
+                              " patches of one draw (" + std::to_string(drawing.patchCount()) +
+                              " patches drawn)");
   for (const std::string& finding :
        checkCoordinates(points, levels, vertices, maxLevel))
     result.findings.push_back(finding);

@@ -5,6 +5,8 @@
 //
 // Findings, one line each:
 //   count: driver N, predicted M
+//   driver: the stages read gl_PrimitiveID, so they are drawn in one draw, which loses patches on this driver past 65536 tessellated vertices
+//   driver: the stages read gl_PrimitiveID, which this driver numbers from 0 again every 1365 patches of one draw (2048 patches drawn)
 //   coordinates: patch P: N vertices, expected M
 //   coordinates: patch P: (u, v, w) not in the reference set
 //   crack: patch 3 outer[1] (5 segments) / patch 4 outer[3] (4 segments), gap 2.5 px

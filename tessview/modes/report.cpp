@@ -34,7 +34,10 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
   report["driver"] = {{"vendor", driver.vendor},
                       {"renderer", driver.renderer},
                       {"version", driver.version},
-                      {"glsl", driver.glsl}};
+                      {"glsl", driver.glsl},
+                      {"parts", counts.parts},
+                      {"partsNote", counts.partsNote.empty() ? json(nullptr)
+                                                             : json(counts.partsNote)}};
   report["limits"] = {{"GL_MAX_TESS_GEN_LEVEL", driver.maxTessGenLevel},
                       {"GL_MAX_PATCH_VERTICES", driver.maxPatchVertices}};
   report["scene"] = {{"name", sceneName(scene.kind)},

@@ -81,10 +81,35 @@ TEST(TessviewCaptureStages, TheWrappedStageKeepsTheTextAndItsLineNumbers) {
   ASSERT_TRUE(levelCaptureControlStage(source, wrapped, error)) << error;
   const std::string head = "#version 410 core\n#extension GL_ARB_x : enable\n";
   EXPECT_EQ(wrapped.compare(0, head.size(), head), 0);
-  const size_t line = wrapped.find("#line 3\nlayout(vertices = 3) out;\nvoid main() { "
-                                   "tessview_prologue();\n  gl_TessLevelOuter[0] = 2.0;");
+  const size_t line = wrapped.find(
+      "#line 3\nlayout(vertices = 3) out;\nvoid main() { tessview_patchNumber = "
+      "tessview_vertex[0] / gl_PatchVerticesIn; tessview_prologue();\n"
+      "  gl_TessLevelOuter[0] = 2.0;");
   ASSERT_NE(line, std::string::npos) << wrapped;
   EXPECT_LT(wrapped.find("#define gl_TessLevelOuter tessview_levelOuter"), line);
   EXPECT_LT(wrapped.find("void tessview_prologue()"),
             wrapped.find("#define gl_TessLevelOuter"));
+}
+
+// The numbered vertex stage: the text as it was with main renamed from its
+// first declaration on (the line after numbered as in the file), and a main
+// of ours after it that calls it and numbers the vertex.
+TEST(TessviewCaptureStages, TheNumberedVertexStageCallsItsOwnMainFirst) {
+  const std::string source = "#version 410 core\n"
+                             "in vec3 position;\n"
+                             "void main(void) { gl_Position = vec4(position, 1.0); }";
+  std::string wrapped, error;
+  ASSERT_TRUE(numberedVertexStage(source, wrapped, error)) << error;
+  EXPECT_EQ(wrapped, "#version 410 core\n"
+                     "\n#define main tessview_vertex_main\n#line 2\n"
+                     "in vec3 position;\n"
+                     "void main(void) { gl_Position = vec4(position, 1.0); }\n"
+                     "#undef main\n"
+                     "flat out int tessview_vertex;\n"
+                     "void main() {\n"
+                     "  tessview_vertex_main();\n"
+                     "  tessview_vertex = gl_VertexID;\n"
+                     "}\n");
+  EXPECT_FALSE(numberedVertexStage("#version 410 core\n", wrapped, error));
+  EXPECT_EQ(error, "the vertex stage has no void main() definition to number its vertices from");
 }

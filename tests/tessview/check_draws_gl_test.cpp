@@ -16,6 +16,7 @@
 
 #include <tesskit/util/gl_caps.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,20 @@ using namespace tessview;
 
 namespace {
 int draws = 0;
+// A driver that loses vertices: draws of patches after the first part are
+// left out, in captures (rasterization off) or in every draw.
+enum class Lose { Nothing, InCaptures, Everywhere };
+Lose lose = Lose::Nothing;
 } // namespace
 
 extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   using DrawArrays = void (*)(GLenum, GLint, GLsizei);
   static const DrawArrays real = realFunction<DrawArrays>("glDrawArrays");
   ++draws;
+  const bool capture = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
+  if (mode == GL_PATCHES && first > 0 &&
+      (lose == Lose::Everywhere || (lose == Lose::InCaptures && capture)))
+    return;
   real(mode, first, count);
 }
 
@@ -118,7 +127,9 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
     ASSERT_TRUE(runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, result,
                          error))
         << error;
-    EXPECT_EQ(draws - picture, row.extra);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool levelsForParts = std::strstr(version, "Mesa") != nullptr;
+    EXPECT_EQ(draws - picture, row.extra == 2 && levelsForParts ? 1 : row.extra);
     EXPECT_EQ(result.findings.empty(), row.extra == 1);
     EXPECT_EQ(result.predicted, counts.counted);
     // The prediction the check made is kept: predicting again draws nothing.
@@ -143,4 +154,43 @@ TEST_F(TessviewCheckDraws, APictureAloneDrawsNoCapture) {
   opened.drawing.draw(opened.state(1.5f), false, false, false);
   opened.drawing.predict(opened.state(1.5f), opened.maxLevel);
   EXPECT_EQ(draws, 2 * picture);
+}
+
+// A capture that lost vertices while the picture has every primitive the
+// rules count cannot pass as findings: the check cannot run. Where the
+// picture lost them too, the driver's draw did, and the check says so.
+TEST_F(TessviewCheckDraws, ACaptureThatLostVerticesIsNoFinding) {
+  Opened opened;
+  std::string error;
+  // More patches than one of Mesa's batches: drawn in parts.
+  ASSERT_TRUE(opened.open({"--scene", "grid", "--grid", "33", "--domain", "quads", "--outer",
+                           "2", "--inner", "2"},
+                          error))
+      << error;
+  struct Row {
+    Lose lose;
+    bool runs;
+  } rows[] = {{Lose::InCaptures, false}, {Lose::Everywhere, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.runs ? "lost everywhere" : "lost in the capture");
+    const FrameState state = opened.state(row.runs ? 1.0f : 1.5f);
+    lose = row.lose;
+    const DrawCounts counts = opened.drawing.draw(state, false, false, true);
+    if (counts.parts < 2) {
+      lose = Lose::Nothing;
+      GTEST_SKIP() << "this driver draws the grid in one draw";
+    }
+    CheckResult result;
+    error.clear();
+    const bool ran =
+        runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, result, error);
+    lose = Lose::Nothing;
+    EXPECT_EQ(ran, row.runs) << error;
+    if (row.runs) {
+      ASSERT_FALSE(result.findings.empty());
+      EXPECT_EQ(result.findings.front().rfind("count: driver ", 0), 0u) << result.findings.front();
+    } else {
+      EXPECT_EQ(error.rfind("the vertex capture kept ", 0), 0u) << error;
+    }
+  }
 }

@@ -132,12 +132,14 @@ std::string joined(const std::vector<std::string>& args) {
   return text;
 }
 
-// A --check run's standard output taken apart: the first line, the
-// findings, the levels line and the last line "check: N findings".
+// A --check run's standard output taken apart: the first line, the line
+// that says the picture was drawn in parts (if it was), the findings, the
+// levels line and the last line "check: N findings".
 struct CheckOutput {
   RunResult run;
   bool wellFormed = false; // those lines in that order, N the number of findings
   long long primitives = -1, predicted = -1;
+  std::string parts; // "driver: drawn in N parts; ..." or empty
   std::vector<std::string> findings;
   std::string levels;
 };
@@ -158,7 +160,10 @@ CheckOutput parseCheck(const RunResult& run) {
   out.primitives = std::stoll(m[1]);
   out.predicted = std::stoll(m[2]);
   out.levels = lines[lines.size() - 2];
-  out.findings.assign(lines.begin() + 1, lines.end() - 2);
+  const bool parts = lines[1].rfind("driver: drawn in ", 0) == 0;
+  if (parts)
+    out.parts = lines[1];
+  out.findings.assign(lines.begin() + (parts ? 2 : 1), lines.end() - 2);
   const size_t count = std::stoul(n[1]);
   out.wellFormed = out.levels.rfind("levels: ", 0) == 0 && count == out.findings.size() &&
                    (n[2] == "finding") == (count == 1);
@@ -796,13 +801,12 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
 // negative level, NaN, the infinities and one above the driver's maximum:
 // the report's levels, segments and discards follow GL's rules, its cracks
 // and findings are the printed lines, and the levels line sums the patches.
-// Scenes of more tessellated vertices than one draw numbers rightly (Mesa's
-// tessellation restarts gl_PrimitiveID past 65536 vertices a draw): the
-// check captures them in smaller draws and finds nothing in crack-free
-// stages. Stages that read gl_PrimitiveID cannot be drawn in parts without
-// changing what they compute: there the check either sees every vertex
-// rightly numbered or says it cannot run, never a finding they did not
-// cause.
+// Scenes of more tessellated vertices than one draw keeps right (Mesa
+// aliases vertices past 65536 in one batch of patches): the picture and the
+// check are drawn in parts, which the parts line names, and crack-free
+// stages show no finding. Stages that read gl_PrimitiveID are drawn in one
+// draw, as an application would draw them: the check then passes or says
+// first that the driver lost patches in that draw.
 TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
   const std::vector<std::vector<std::string>> rows = {
       {"--scene", "grid", "--inner", "64", "--outer", "64"},
@@ -816,21 +820,21 @@ TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
     EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out << out.run.err;
     EXPECT_TRUE(out.wellFormed) << name << ": " << out.run.out;
     EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+    EXPECT_EQ(out.parts.rfind("driver: drawn in ", 0), 0u) << name << ": " << out.run.out;
   }
 
   std::string numbered = quadsEvaluation("equal");
   numbered.replace(numbered.find("void main() {"), 13,
                    "void main() {\n  float unused = float(gl_PrimitiveID);");
   const std::string byId = stages("by-id", "", numbered);
-  const RunResult run = runTessview({"--check", "--scene", "grid", "--domain", "quads",
-                                     "--inner", "64", "--outer", "64", "--shaders", byId},
-                                    dir.path.string());
-  if (run.status == 1) {
-    EXPECT_NE(run.err.find("tessview: the check cannot run: "), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
+  const CheckOutput out = check({"--scene", "grid", "--domain", "quads", "--inner", "64",
+                                 "--outer", "64", "--shaders", byId});
+  ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
+  EXPECT_EQ(out.parts, "") << "one draw";
+  if (out.run.status == 3) {
+    EXPECT_EQ(out.findings.front().rfind("driver: ", 0), 0u) << out.run.out;
   } else {
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(parseCheck(run).wellFormed) << run.out;
+    EXPECT_EQ(out.run.status, 0) << out.run.out << out.run.err;
   }
 }
 

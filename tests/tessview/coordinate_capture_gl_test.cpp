@@ -420,3 +420,102 @@ void main(void) {
   EXPECT_FALSE(capture.build(stagesOf("#version 410 core\nlayout(quads) in;\n"), report));
   EXPECT_EQ(report, "test.tese: the evaluation stage has no void main() definition to capture from");
 }
+
+namespace {
+
+// A control stage of levels 3 for every patch; more: statements after.
+std::string levelsThree(const std::string& more) {
+  return "#version 410 core\n"
+         "layout(vertices = 4) out;\n"
+         "void main() {\n" + more +
+         "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+         "  for (int i = 0; i < 4; ++i)\n"
+         "    gl_TessLevelOuter[i] = 3.0;\n"
+         "  gl_TessLevelInner[0] = 3.0;\n"
+         "  gl_TessLevelInner[1] = 3.0;\n"
+         "}\n";
+}
+
+} // namespace
+
+// Drawn in parts, as a picture on Mesa is, every vertex names the patch it
+// lies in (numbered from gl_VertexID, which counts from each part's first
+// vertex over the whole draw); patches no part draws have none.
+TEST_F(TessviewCoordinateCapture, PartsNumberEveryPatchByItsVertices) {
+  TessSettings layout;
+  layout.domain = Domain::Quads;
+  for (const bool control : {true, false}) {
+    std::vector<StageSource> stages = stagesOf(evaluation(layout));
+    if (control)
+      stages.push_back({tesskit::kCompositeTessControl, "test.tesc", 1, levelsThree("")});
+    CoordinateCapture capture;
+    std::string report;
+    ASSERT_TRUE(capture.build(stages, report)) << report;
+    const Scene scene = gridScene(Domain::Quads, 3);
+    SceneRenderer renderer;
+    renderer.create();
+    renderer.upload(scene);
+    FrameState state;
+    for (float& v : state.settings.outer)
+      v = 3.0f;
+    state.settings.inner[0] = state.settings.inner[1] = 3.0f;
+    const std::vector<std::vector<DrawPart>> rows = {
+        {{0, 4}, {4, 5}}, {{2, 3}}, {{0, 1}, {1, 1}, {2, 7}}};
+    for (const std::vector<DrawPart>& parts : rows) {
+      SCOPED_TRACE(std::string(control ? "control stage, " : "") + "first part " +
+                   std::to_string(parts.front().first) + ", " + std::to_string(parts.size()) +
+                   " parts");
+      renderer.setParts(parts);
+      std::vector<CapturedVertex> vertices;
+      std::vector<PatchLevels> levels;
+      std::string error;
+      ASSERT_TRUE(capture.capture(renderer, state, 1, vertices, levels, error)) << error;
+      std::vector<int> perPatch(static_cast<size_t>(scene.patchCount()), 0);
+      for (const CapturedVertex& v : vertices) {
+        ++perPatch[static_cast<size_t>(v.patch)];
+        float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+        for (int c = 0; c < 4; ++c)
+          for (int i = 0; i < 2; ++i) {
+            const float x = scene.vertices[static_cast<size_t>(4 * v.patch + c)].position[i];
+            low[i] = std::min(low[i], x);
+            high[i] = std::max(high[i], x);
+          }
+        for (int i = 0; i < 2; ++i)
+          EXPECT_TRUE(v.position[i] >= low[i] - 1e-5f && v.position[i] <= high[i] + 1e-5f)
+              << "a vertex of patch " << v.patch << " outside it";
+      }
+      const int first = parts.front().first;
+      const int end = parts.back().first + parts.back().count;
+      for (int p = 0; p < scene.patchCount(); ++p) {
+        const bool drawn = p >= first && p < end;
+        EXPECT_EQ(perPatch[static_cast<size_t>(p)], drawn ? 16 : 0) << "patch " << p;
+        EXPECT_EQ(levels[static_cast<size_t>(p)].patch, drawn ? p : -1) << "patch " << p;
+      }
+    }
+  }
+}
+
+// A record for a patch the parts do not draw, even the one just past them,
+// is refused with the patch it names: a control stage that moves the
+// numbers on by one.
+TEST_F(TessviewCoordinateCapture, ARecordPastThePartsIsRefused) {
+  TessSettings layout;
+  layout.domain = Domain::Quads;
+  std::vector<StageSource> stages = stagesOf(evaluation(layout));
+  stages.push_back({tesskit::kCompositeTessControl, "test.tesc", 1,
+                    levelsThree("  tessview_patchNumber += 1;\n")});
+  CoordinateCapture capture;
+  std::string report;
+  ASSERT_TRUE(capture.build(stages, report)) << report;
+  SceneRenderer renderer;
+  renderer.create();
+  renderer.upload(gridScene(Domain::Quads, 3));
+  renderer.setParts({{0, 4}, {4, 4}});
+  std::vector<CapturedVertex> vertices;
+  std::vector<PatchLevels> levels;
+  std::string error;
+  EXPECT_FALSE(capture.capture(renderer, FrameState(), 1, vertices, levels, error));
+  EXPECT_EQ(error, "the coordinate capture wrote a record for patch 8, not one of the patches 0 "
+                   "to 7 it drew");
+  EXPECT_TRUE(vertices.empty());
+}

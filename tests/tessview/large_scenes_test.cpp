@@ -1,0 +1,116 @@
+// Scenes at their largest sizes, under every level rule: a prediction and a
+// check that runs (the picture drawn in parts where one draw would go wrong
+// on the driver), and pictures whose coverage does not change with the level.
+#include "gl_fixture.h"
+#include "tessview_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A UV sphere of 4 * rows * (rows - 1) triangles as an OBJ file.
+void writeSphere(const std::string& path, int rows) {
+  std::ofstream out(path);
+  const int cols = 2 * rows;
+  out << "v 0 0 1\n";
+  for (int i = 1; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      const double t = M_PI * i / rows, p = 2 * M_PI * j / cols;
+      out << "v " << std::sin(t) * std::cos(p) << ' ' << std::sin(t) * std::sin(p) << ' '
+          << std::cos(t) << '\n';
+    }
+  out << "v 0 0 -1\n";
+  const auto at = [&](int i, int j) { return 2 + (i - 1) * cols + j % cols; };
+  const int last = 2 + (rows - 1) * cols;
+  for (int j = 0; j < cols; ++j)
+    out << "f 1 " << at(1, j) << ' ' << at(1, j + 1) << '\n';
+  for (int i = 1; i < rows - 1; ++i)
+    for (int j = 0; j < cols; ++j)
+      out << "f " << at(i, j) << ' ' << at(i + 1, j) << ' ' << at(i + 1, j + 1) << "\nf "
+          << at(i, j) << ' ' << at(i + 1, j + 1) << ' ' << at(i, j + 1) << '\n';
+  for (int j = 0; j < cols; ++j)
+    out << "f " << last << ' ' << at(rows - 1, j + 1) << ' ' << at(rows - 1, j) << '\n';
+}
+
+int covered(const Image& image) {
+  int n = 0;
+  for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+    if (image.rgb[i] != image.rgb[0] || image.rgb[i + 1] != image.rgb[1] ||
+        image.rgb[i + 2] != image.rgb[2])
+      ++n;
+  return n;
+}
+
+class TessviewLargeScenes : public GlTest {
+protected:
+  TestFolder dir;
+};
+
+} // namespace
+
+// Every scene at its largest under every rule: the check runs (0 or, where
+// the rule itself cracks or culls, 3) and its count is the prediction.
+TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
+  writeSphere(dir / "sphere100k.obj", 158); // 99,224 triangles
+  writeSphere(dir / "sphere1m.obj", 500);   // 998,000 triangles
+  const std::vector<std::string> grid = {"--scene", "grid", "--grid", "64", "--outer", "2"};
+  const std::vector<std::string> quads = {"--scene", "grid",   "--grid",  "64",
+                                          "--domain", "quads", "--outer", "2"};
+  const std::vector<std::string> terrain = {"--scene", "terrain", "--grid", "64", "--outer", "2"};
+  const std::vector<std::string> mesh = {"--scene", "mesh", "--mesh", "sphere100k.obj"};
+  struct Row {
+    std::vector<std::string> scene;
+    std::vector<std::string> rule;
+  };
+  std::vector<Row> rows;
+  for (const auto& scene : {grid, quads, terrain, mesh})
+    for (const std::vector<std::string>& rule :
+         {std::vector<std::string>{"--lod", "fixed"}, {"--lod", "distance"}, {"--lod", "screen"},
+          {"--lod", "centre"}, {"--lod", "distance", "--cull"}})
+      rows.push_back({scene, rule});
+  rows.push_back({{"--scene", "mesh", "--mesh", "sphere1m.obj"}, {"--lod", "fixed"}});
+  static const std::regex first("primitives: (\\d+), predicted: (\\d+)");
+  for (const Row& row : rows) {
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), row.scene.begin(), row.scene.end());
+    args.insert(args.end(), row.rule.begin(), row.rule.end());
+    std::string name;
+    for (const std::string& a : args)
+      name += a + " ";
+    const RunResult run = runTessview(args, dir.path.string());
+    EXPECT_TRUE(run.status == 0 || run.status == 3) << name << run.status << "\n" << run.err;
+    std::smatch m;
+    const std::string head = run.out.substr(0, run.out.find('\n'));
+    ASSERT_TRUE(std::regex_match(head, m, first)) << name << run.out.substr(0, 400) << run.err;
+    EXPECT_EQ(m[1], m[2]) << name;
+    EXPECT_EQ(run.err, "") << name;
+  }
+}
+
+// Past 65536 tessellated vertices one draw loses patches on Mesa: drawn in
+// parts, a flat grid covers the same pixels at every level.
+TEST_F(TessviewLargeScenes, AFlatGridCoversTheSamePixelsAtEveryLevel) {
+  for (const char* domain : {"quads", "triangles"}) {
+    std::vector<int> pixels;
+    for (const char* level : {"20", "40", "64"}) {
+      const std::string file = std::string(domain) + level + ".png";
+      const RunResult run =
+          runTessview({"--render", file, "--scene", "grid", "--grid", "8", "--domain", domain,
+                       "--inner", level, "--outer", level, "--plain", "--fill", "--size",
+                       "200x200"},
+                      dir.path.string());
+      ASSERT_EQ(run.status, 0) << run.err;
+      pixels.push_back(covered(readPng(dir / file)));
+    }
+    EXPECT_GT(pixels[0], 20000) << domain;
+    EXPECT_EQ(pixels[1], pixels[0]) << domain << " level 40";
+    EXPECT_EQ(pixels[2], pixels[0]) << domain << " level 64";
+  }
+}
