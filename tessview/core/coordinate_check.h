@@ -54,6 +54,13 @@ struct CapturedVertex {
 // neighbours.
 constexpr double kCoordinateTolerance = 5e-4;
 
+// How far apart two coordinates may be and still be one vertex, in the
+// driver's set and in the reference set alike: far below the drivers'
+// fixed-point step of 2^-16, so only points GL (or the driver) makes
+// coincide are merged, and short fractional segments of any length the
+// driver can show stay two points in both sets.
+constexpr double kSamePoint = 1e-6;
+
 // Captured vertices against the rules, patch by patch: for each patch p of
 // levels (PatchLevels::patch from 0 to levels.size() - 1), captured[p] the
 // vertices of that patch and expected[p] the distinct vertices the rules
