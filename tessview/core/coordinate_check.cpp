@@ -155,13 +155,13 @@ std::vector<std::vector<double>> fittingPoints(int n, const std::vector<double>&
     for (int i = 1; i < n; ++i)
       if (!present(t[i]))
         return;
-    // A fit alike another within the tolerance, with the same points
-    // merged, is that one.
+    // (Fits within the tolerance of each other may still differ in what
+    // they merge, or in the vertices they place from the points; only the
+    // same points are one fit.)
     for (const std::vector<double>& old : fits) {
       bool alike = true;
-      for (int i = 1; i <= n && alike; ++i)
-        alike = std::fabs(old[i] - t[i]) <= kTolerance &&
-                (old[i] - old[i - 1] <= kSamePoint) == (t[i] - t[i - 1] <= kSamePoint);
+      for (int i = 1; i < n && alike; ++i)
+        alike = std::fabs(old[i] - t[i]) <= kSamePoint;
       if (alike)
         return;
     }
