@@ -99,8 +99,8 @@ std::vector<double> pointValues(const ReferenceSet& set, int k,
   for (const TessCoord& t : coords) {
     const double c[3] = {t.u, t.v, t.w};
     const bool onEdge = set.domain == Domain::Triangles
-                            ? *std::min_element(c, c + 3) <= kTolerance
-                            : std::min({c[0], c[1], 1.0 - c[0], 1.0 - c[1]}) <= kTolerance;
+                            ? *std::min_element(c, c + 3) <= kSamePoint
+                            : std::min({c[0], c[1], 1.0 - c[0], 1.0 - c[1]}) <= kSamePoint;
     const bool inner = !inside || !onEdge;
     switch (set.domain) {
     case Domain::Triangles: {

@@ -201,7 +201,7 @@ TEST_P(TessviewCoordinateSweep, NoFindingsAtAnyLevel) {
   }
   const std::vector<std::string> findings = checkCoordinates(layout, levels, captured, maxLevel);
   std::string shown;
-  for (size_t i = 0; i < findings.size() && i < 400; ++i) {
+  for (size_t i = 0; i < findings.size() && i < 8; ++i) {
     const int patch = std::stoi(findings[i].substr(findings[i].find("patch ") + 6));
     shown += findings[i] + "  [" + describe(withLevels(layout, levels[patch])) + "]\n";
   }
