@@ -18,24 +18,41 @@ bool near(const TessCoord& a, const TessCoord& b) {
          std::fabs(a.w - b.w) <= kTolerance;
 }
 
-// The first of each group of coordinates equal within the tolerance, as
-// indices in increasing u.
+bool same(const TessCoord& a, const TessCoord& b) {
+  return std::fabs(a.u - b.u) <= kSamePoint && std::fabs(a.v - b.v) <= kSamePoint &&
+         std::fabs(a.w - b.w) <= kSamePoint;
+}
+
+// The vertices of a set of coordinates, by the one rule both the driver's
+// and the reference set are merged by: coordinates within kSamePoint of each
+// other, joined transitively, are one vertex. The result (the first of each
+// vertex in increasing u) does not depend on the order of coords.
 std::vector<size_t> distinct(const std::vector<TessCoord>& coords) {
   std::vector<size_t> order(coords.size());
   std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return coords[a].u < coords[b].u; });
-  std::vector<size_t> firsts;
-  for (size_t i : order) {
-    bool merged = false;
-    for (size_t r = firsts.size(); r-- > 0 && coords[firsts[r]].u >= coords[i].u - kTolerance;)
-      if (near(coords[firsts[r]], coords[i])) {
-        merged = true;
-        break;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const TessCoord &x = coords[a], &y = coords[b];
+    return x.u != y.u ? x.u < y.u : x.v != y.v ? x.v < y.v : x.w != y.w ? x.w < y.w : a < b;
+  });
+  // Union-find over positions in order; each group's root is its first.
+  std::vector<size_t> root(order.size());
+  std::iota(root.begin(), root.end(), size_t(0));
+  auto find = [&](size_t i) {
+    while (root[i] != i)
+      i = root[i] = root[root[i]];
+    return i;
+  };
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t k = i + 1; k < order.size() && coords[order[k]].u <= coords[order[i]].u + kSamePoint;
+         ++k)
+      if (same(coords[order[i]], coords[order[k]])) {
+        const size_t a = find(i), b = find(k);
+        root[std::max(a, b)] = std::min(a, b);
       }
-    if (!merged)
-      firsts.push_back(i);
-  }
+  std::vector<size_t> firsts;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (find(i) == i)
+      firsts.push_back(order[i]);
   return firsts;
 }
 
@@ -60,11 +77,12 @@ private:
   std::vector<TessCoord> sorted; // by u
 };
 
+// Sorted, and merged by the rule of distinct() on one coordinate.
 void sortDistinct(std::vector<double>& values) {
   std::sort(values.begin(), values.end());
   std::vector<double> kept;
   for (double x : values)
-    if (kept.empty() || x - kept.back() > kTolerance)
+    if (kept.empty() || x - kept.back() > kSamePoint)
       kept.push_back(x);
   values.swap(kept);
 }
@@ -81,8 +99,8 @@ std::vector<double> pointValues(const ReferenceSet& set, int k,
   for (const TessCoord& t : coords) {
     const double c[3] = {t.u, t.v, t.w};
     const bool onEdge = set.domain == Domain::Triangles
-                            ? *std::min_element(c, c + 3) <= kTolerance
-                            : std::min({c[0], c[1], 1.0 - c[0], 1.0 - c[1]}) <= kTolerance;
+                            ? *std::min_element(c, c + 3) <= kSamePoint
+                            : std::min({c[0], c[1], 1.0 - c[0], 1.0 - c[1]}) <= kSamePoint;
     const bool inner = !inside || !onEdge;
     switch (set.domain) {
     case Domain::Triangles: {
@@ -118,51 +136,62 @@ std::vector<double> pointValues(const ReferenceSet& set, int k,
   return values;
 }
 
-// The free subdivisions of n segments whose inner points are all among the
-// values (sorted, distinct): each of the driver's values up to 1/2 taken as
-// the first point, which is the short length s (j = 0) or the long length L
-// (j > 0).
+// The free subdivisions of n segments whose points are all among the
+// driver's values (sorted, distinct, 0 and 1 among them). For each
+// placement j, the short length is read from the driver: each pair of
+// values x < y up to 1 / n apart where short segment j would start
+// (x = j * L, with L = (1 - 2s) / (n - 2)) gives s = y - x, and s = 0 (the
+// segment's ends one point) is tried too.
 std::vector<std::vector<double>> fittingPoints(int n, const std::vector<double>& values) {
   auto present = [&](double x) {
     auto it = std::lower_bound(values.begin(), values.end(), x - kTolerance);
     return it != values.end() && *it <= x + kTolerance;
   };
   std::vector<std::vector<double>> fits;
-  for (double first : values) {
-    if (first <= kTolerance || first > 0.5 + kTolerance)
-      continue;
-    for (int j = 0; j <= lastShortSegment(n); ++j) {
-      const bool shortFirst = j == 0;
-      if (shortFirst ? first > 1.0 / n + kTolerance
-                     : first < 1.0 / n - kTolerance || first > 1.0 / (n - 2) + kTolerance)
-        continue;
-      const double s = shortFirst ? first : (1.0 - (n - 2) * first) / 2.0;
-      const std::vector<double> t = freePoints(n, j, s);
-      bool fitting = true;
-      for (int i = 1; i < n && fitting; ++i)
-        fitting = present(t[i]);
-      for (const std::vector<double>& old : fits) {
-        bool same = true;
-        for (int i = 0; i <= n && same; ++i)
-          same = std::fabs(old[i] - t[i]) <= kTolerance;
-        fitting = fitting && !same;
-      }
-      if (fitting)
-        fits.push_back(t);
+  auto tryPoints = [&](int j, double s) {
+    if (s > 1.0 / n + kTolerance)
+      return;
+    const std::vector<double> t = freePoints(n, j, s);
+    for (int i = 1; i < n; ++i)
+      if (!present(t[i]))
+        return;
+    // (Fits within the tolerance of each other may still differ in what
+    // they merge, or in the vertices they place from the points; only the
+    // same points are one fit.)
+    for (const std::vector<double>& old : fits) {
+      bool alike = true;
+      for (int i = 1; i < n && alike; ++i)
+        alike = std::fabs(old[i] - t[i]) <= kSamePoint;
+      if (alike)
+        return;
     }
-  }
+    fits.push_back(t);
+  };
+  for (int j = 0; j <= lastShortSegment(n); ++j)
+    for (size_t a = 0; a < values.size() && values[a] <= 0.5 + kTolerance; ++a) {
+      const double x = values[a];
+      for (size_t b = a + 1; b < values.size() && values[b] <= x + 1.0 / n + kTolerance; ++b) {
+        const double s = values[b] - x;
+        if (std::fabs(x - j * (1.0 - 2.0 * s) / (n - 2)) <= kTolerance)
+          tryPoints(j, s);
+      }
+      if (std::fabs(x - static_cast<double>(j) / (n - 2)) <= kTolerance)
+        tryPoints(j, 0.0);
+    }
   return fits;
 }
 
-// How many of the driver's distinct vertices are in the set placed by the
-// points.
-size_t agreement(const ReferenceSet& set, const std::vector<std::vector<double>>& points,
-                 const std::vector<TessCoord>& coords, const std::vector<size_t>& firsts) {
+// How far the set placed by the points is from the driver's distinct
+// vertices: those not in it, plus the difference of the numbers of
+// vertices (so a fit that merges what the driver keeps apart loses).
+size_t misfit(const ReferenceSet& set, const std::vector<std::vector<double>>& points,
+              const std::vector<TessCoord>& coords, const std::vector<size_t>& firsts) {
   const CoordinateSet reference(placeVertices(set, points));
-  size_t agreeing = 0;
+  size_t missing = 0;
   for (size_t i : firsts)
-    agreeing += reference.contains(coords[i]) ? 1 : 0;
-  return agreeing;
+    missing += reference.contains(coords[i]) ? 0 : 1;
+  return missing + std::max(reference.size(), firsts.size()) -
+         std::min(reference.size(), firsts.size());
 }
 
 std::string coordinateText(Domain domain, const CapturedVertex& v) {
@@ -191,24 +220,34 @@ void checkPatch(int patch, const TessSettings& settings,
       continue;
     }
     for (bool inside : {true, false})
-      if (fits[k].empty())
-        fits[k] = fittingPoints(s.segments, pointValues(set, static_cast<int>(k), coords, inside));
+      if (fits[k].empty()) {
+        // (Inner levels whose vertices all lie on the edges show nothing
+        // inside them.)
+        std::vector<double> values = pointValues(set, static_cast<int>(k), coords, inside);
+        if (values.empty())
+          continue;
+        values.push_back(0.0);
+        values.push_back(1.0);
+        sortDistinct(values);
+        fits[k] = fittingPoints(s.segments, values);
+      }
     points[k] = fits[k].empty() ? fixedPoints(s) : fits[k][0];
   }
-  // Where several fit (values of other subdivisions mixed in), the one that
-  // the most vertices agree with, the others as chosen so far; twice round,
-  // so that each choice sees the others' best.
+  // Where several fit (values of other subdivisions mixed in, or short
+  // segments that may or may not be merged), the one nearest the driver's
+  // vertices, the others as chosen so far; twice round, so that each
+  // choice sees the others' best.
   for (int round = 0; round < 2; ++round)
     for (size_t k = 0; k < fits.size(); ++k) {
       if (fits[k].size() < 2)
         continue;
-      size_t best = 0, bestAgreement = 0;
+      size_t best = 0, bestMisfit = 0;
       for (size_t f = 0; f < fits[k].size(); ++f) {
         points[k] = fits[k][f];
-        const size_t agreeing = agreement(set, points, coords, firsts);
-        if (agreeing > bestAgreement) {
+        const size_t m = misfit(set, points, coords, firsts);
+        if (f == 0 || m < bestMisfit) {
           best = f;
-          bestAgreement = agreeing;
+          bestMisfit = m;
         }
       }
       points[k] = fits[k][best];

@@ -7,16 +7,19 @@
 // - each free subdivision (fractional spacing: where the two short
 //   segments sit and how short they are is the implementation's) is read
 //   from the driver's own vertices on the edges and inner levels it
-//   divides: each of those values up to 1/2 is tried as the first point
-//   with each placement j (freePoints); a try fits when all its points are
-//   among the values, and of several fits (values of another subdivision
-//   on the same edge) the one the most vertices agree with is taken; where
+//   divides: for every symmetric placement j (freePoints), each pair of
+//   the driver's values up to 1 / n apart where short segment j would
+//   start gives the short length, and a length of 0 is tried too; a try
+//   fits when all its points are among the values, and of several fits
+//   (values of another subdivision on the same edge, or lengths that merge
+//   differently) the one nearest the driver's vertices is taken; where
 //   none fits, the equal division stands in, so its vertices show;
 // - the driver's coordinates and the reference set so placed are each
-//   merged where equal within kCoordinateTolerance (GL's own coinciding
-//   inner and edge vertices become one, as the driver's do), and the
-//   numbers of distinct vertices compared;
-// - every distinct driver vertex must be one of the reference set.
+//   merged by one rule (within kSamePoint, transitively; GL's own
+//   coinciding inner and edge vertices become one, as the driver's do),
+//   and the numbers of distinct vertices compared;
+// - every distinct driver vertex must be within kCoordinateTolerance of
+//   one of the reference set.
 
 // Findings, one line each, in patch order:
 //   coordinates: patch P: N vertices, expected M
@@ -49,10 +52,16 @@ struct CapturedVertex {
 // of 64; a free subdivision read from its first point carries as much
 // again. 5e-4 holds both (measured: up to 2.3e-4), and stays far below the
 // spacing of distinct vertices at level 64 (1 / 64 along an edge,
-// 2 / (3 * 64) between triangle rings). Short fractional segments shorter
-// than this (levels a hair above n - 2) cannot be told from their
-// neighbours.
+// 2 / (3 * 64) between triangle rings). Short fractional segments may be
+// shorter than this: they are told apart by kSamePoint, not by this.
 constexpr double kCoordinateTolerance = 5e-4;
+
+// How far apart two coordinates may be and still be one vertex, in the
+// driver's set and in the reference set alike: far below the drivers'
+// fixed-point step of 2^-16, so only points GL (or the driver) makes
+// coincide are merged, and short fractional segments of any length the
+// driver can show stay two points in both sets.
+constexpr double kSamePoint = 1e-6;
 
 // Captured vertices against the rules, patch by patch: for each patch p of
 // levels (PatchLevels::patch from 0 to levels.size() - 1), captured[p] the

@@ -42,7 +42,9 @@
 // same for every edge with the same f, the inner levels' subdivisions
 // included; everything placed by the points then follows exactly.
 //
-// The driver's coordinates are compared within kCoordinateTolerance.
+// Any j and any s in [0, L] are accepted (coordinate_check.h reads them
+// from the driver's vertices); the driver's coordinates are compared
+// within kCoordinateTolerance.
 //
 // Left unchecked: how s depends on n - f (GL: it shrinks as n - f grows,
 // which one patch cannot show); that patches with the same levels are

@@ -64,6 +64,15 @@ TEST(TessviewProvenance, TracesEachLevelToTheCountGlUsed) {
        patch(9, {2}, {2, 2, 2, 0}), {2, 0, 2, 2, 2, 0}, -1, false, false},
       {"a NaN inner level counts as the lowest", layout(Domain::Quads, Spacing::Equal),
        patch(10, {nan, 2}, {2, 2, 2, 2}), {2, 2, 2, 2, 2, 2}, -1, false, true},
+      // The isolines' line count rounds as equal spacing does, whatever the
+      // spacing: 64 lines are neither past the maximum nor rounded, 63.5
+      // rounds to 64 without reaching it; the level along them takes the
+      // spacing.
+      {"isolines' 64 lines under fractional_odd", layout(Domain::Isolines, Spacing::FractionalOdd),
+       patch(11, {}, {64, 63}), {0, 0, 64, 63, 0, 0}, -1, false, false},
+      {"isolines' 63.5 lines under fractional_odd",
+       layout(Domain::Isolines, Spacing::FractionalOdd), patch(12, {}, {63.5f, 3}),
+       {0, 0, 64, 3, 0, 0}, -1, false, true},
   };
   std::vector<LevelTrace> traces;
   for (const Row& row : rows) {
@@ -80,7 +89,7 @@ TEST(TessviewProvenance, TracesEachLevelToTheCountGlUsed) {
   }
   const LevelSummary summary = summarizeLevels(traces);
   EXPECT_EQ(levelSummaryText(summary),
-            "levels: 11 patches, 2 at the maximum, 4 rounded, 3 discarded");
+            "levels: 13 patches, 2 at the maximum, 5 rounded, 3 discarded");
   EXPECT_EQ(levelSummaryText(summarizeLevels({traces[0]})),
             "levels: 1 patch, 0 at the maximum, 0 rounded, 0 discarded");
 }

@@ -463,3 +463,132 @@ TEST(TessviewCoordinateCheck, WhatGlFixesIsChecked) {
         << row.what << ", as GL has it";
   }
 }
+
+namespace {
+
+// The records of a driver that rounds to 16.16 fixed point, as llvmpipe and
+// zink do.
+std::vector<CapturedVertex> fixedPoint(std::vector<CapturedVertex> v) {
+  for (CapturedVertex& c : v)
+    for (float& x : c.coord)
+      x = std::round(x * 65536.0f) / 65536.0f;
+  return v;
+}
+
+// One isoline (v = 0) through the points.
+std::vector<CapturedVertex> isoline(const std::vector<double>& points) {
+  std::vector<CapturedVertex> v;
+  for (double t : points) {
+    CapturedVertex c;
+    c.coord[0] = static_cast<float>(t);
+    v.push_back(c);
+  }
+  return v;
+}
+
+// Points with the segment lengths given, in order.
+std::vector<double> fromSegments(const std::vector<double>& lengths) {
+  std::vector<double> t = {0.0};
+  for (double l : lengths)
+    t.push_back(t.back() + l);
+  t.back() = 1.0;
+  return t;
+}
+
+} // namespace
+
+// Short segments of any length a driver can show, around the tolerance
+// and far below it, placed anywhere GL allows, agree: both sets merge
+// points alike, and the short length is the driver's own.
+TEST(TessviewCoordinateCheck, ShortSegmentsNearTheToleranceAgree) {
+  const double tolerance = kCoordinateTolerance;
+  for (Domain domain : kDomains)
+    for (float level : {4.03f, 24.03f, 62.02f})
+      for (double shortLength : {0.0, 2.0 / 65536, 0.5 * tolerance, 0.9 * tolerance, tolerance,
+                                 1.1 * tolerance, 1.3 * tolerance, 2.5 * tolerance})
+        for (int j : {0, 1, 9, 31}) {
+          const TessSettings s = makeSettings(domain, Spacing::FractionalEven, false, 3.5f, 2,
+                                              domain == Domain::Isolines ? 1 : level, level,
+                                              level, level);
+          const ReferenceSet set = referenceSet(s, kMax);
+          const int n = set.subdivisions[set.outer[1]].segments;
+          const Placement p{j, shortLength * n};
+          EXPECT_EQ(joined(check(s, fixedPoint(driverVertices(s, 0, p)))), "")
+              << name(s, kMax) << ", short segment " << j << " of length " << shortLength;
+        }
+}
+
+// Drivers that break what GL fixes for fractional spacing, or move, lose or
+// add a vertex, are caught.
+TEST(TessviewCoordinateCheck, ABrokenDriverSetIsCaught) {
+  using V = std::vector<CapturedVertex>;
+  const double moved = 1.5 * kCoordinateTolerance;
+  const TessSettings line = makeSettings(Domain::Isolines, Spacing::FractionalOdd, false, 1, 1,
+                                         1, 5.5f, 1, 1); // 7 segments
+  const double s = 0.05, l = (1 - 2 * s) / 5;
+  const TessSettings quads =
+      makeSettings(Domain::Quads, Spacing::FractionalEven, false, 5.5f, 3.3f, 5.5f, 4, 5.5f, 7);
+  const TessSettings tri =
+      makeSettings(Domain::Triangles, Spacing::FractionalOdd, false, 5.5f, 1, 3.3f, 5.5f, 7, 1);
+  const TessSettings equal = makeSettings(Domain::Quads, Spacing::Equal, false, 4, 4, 4, 4, 4, 4);
+  auto interior = [](V& v) -> CapturedVertex& {
+    return *std::find_if(v.begin(), v.end(), [](const CapturedVertex& c) {
+      return c.coord[0] > 0.3f && c.coord[0] < 0.7f && c.coord[1] > 0.3f && c.coord[1] < 0.7f;
+    });
+  };
+  struct Row {
+    const char* what;
+    TessSettings settings;
+    V driven;
+  } rows[] = {
+      {"the short segments placed asymmetrically", line,
+       isoline(fromSegments({l, s, l, l, s, l, l}))},
+      {"short segments of unequal lengths", line,
+       isoline(fromSegments({l - 0.001, s, l, l, l, s + 0.002, l - 0.001}))},
+      {"a line's vertex moved by 1.5 times the tolerance", line, [&] {
+         V v = isoline(fromSegments({l, s, l, l, l, s, l}));
+         v[3].coord[0] += static_cast<float>(moved);
+         return v;
+       }()},
+      {"an inner vertex of equal spacing moved", equal, [&] {
+         V v = driverVertices(equal, 0, Placement());
+         interior(v).coord[1] -= static_cast<float>(moved);
+         return v;
+       }()},
+      {"an inner vertex of fractional quads moved", quads, [&] {
+         V v = driverVertices(quads, 0, Placement());
+         interior(v).coord[0] += static_cast<float>(moved);
+         return v;
+       }()},
+      {"an inner vertex of fractional triangles moved", tri, [&] {
+         V v = driverVertices(tri, 0, Placement());
+         CapturedVertex& c = *std::find_if(v.begin(), v.end(), [](const CapturedVertex& x) {
+           return x.coord[0] > 0.2f && x.coord[1] > 0.2f && x.coord[2] > 0.2f;
+         });
+         c.coord[0] += static_cast<float>(moved);
+         c.coord[1] -= static_cast<float>(moved);
+         return v;
+       }()},
+      {"a vertex missing", quads, [&] {
+         V v = driverVertices(quads, 0, Placement());
+         v.erase(v.begin() + static_cast<long>(v.size() / 2));
+         return v;
+       }()},
+      {"an extra vertex", tri, [&] {
+         V v = driverVertices(tri, 0, Placement());
+         CapturedVertex c = v.back();
+         c.coord[0] = 0.25f;
+         c.coord[1] = 0.25f;
+         c.coord[2] = 0.5f;
+         v.push_back(c);
+         return v;
+       }()},
+  };
+  EXPECT_EQ(joined(check(line, isoline(fromSegments({l, s, l, l, l, s, l})))), "");
+  for (const Row& row : rows) {
+    EXPECT_NE(check(row.settings, row.driven), std::vector<std::string>())
+        << row.what << ": " << name(row.settings, kMax);
+    EXPECT_EQ(joined(check(row.settings, driverVertices(row.settings, 0, {1, 0.5}))), "")
+        << row.what << ", as GL has it";
+  }
+}
