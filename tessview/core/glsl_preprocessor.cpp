@@ -20,6 +20,7 @@ void initializeOnce() {
 std::string firstMessage(const char* log) {
   std::string line = log ? log : "";
   line = line.substr(0, line.find('\n'));
+  line.erase(line.find_last_not_of(" \t\r") + 1);
   const std::string prefix = "ERROR: ";
   if (line.compare(0, prefix.size(), prefix) == 0)
     line.erase(0, prefix.size());

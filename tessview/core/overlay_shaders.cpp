@@ -154,11 +154,11 @@ bool overlayEvaluationStage(const std::string& source, std::string& withAddition
                                    "out vec3 tessview_coord;\n"
                                    "flat out int tessview_patch;\n"
                                    "#line " +
-                                   std::to_string(sites.declarationLine) + "\n";
-  withAdditions = source.substr(0, sites.declarations) + declarations +
-                  source.substr(sites.declarations, sites.mainBody - sites.declarations) +
+                                   std::to_string(sites.lineDirective) + "\n";
+  withAdditions = sites.text.substr(0, sites.declarations) + declarations +
+                  sites.text.substr(sites.declarations, sites.mainBody - sites.declarations) +
                   " tessview_coord = gl_TessCoord; tessview_patch = gl_PrimitiveID;" +
-                  source.substr(sites.mainBody);
+                  sites.text.substr(sites.mainBody);
   return true;
 }
 

@@ -742,11 +742,11 @@ TEST_F(TessviewCheck, CrackFreeStagesReportNoFinding) {
 TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
   const std::string broken = stages("broken", std::string(kCentreControl) + "this is not GLSL\n",
                                     quadsEvaluation("equal"));
-  // An evaluation stage whose main is defined through a macro: its vertices
-  // cannot be captured.
-  std::string hidden = quadsEvaluation("equal");
-  hidden.replace(hidden.find("void main() {"), 13, "#define ENTRY main\nvoid ENTRY() {");
-  const std::string uncapturable = stages("uncapturable", kCentreControl, hidden);
+  // An evaluation stage that declares an output of the vertex capture's
+  // own: its vertices cannot be captured.
+  std::string clashing = quadsEvaluation("equal");
+  clashing.replace(clashing.find("void main() {"), 13, "out vec3 tessview_coord;\nvoid main() {");
+  const std::string uncapturable = stages("uncapturable", kCentreControl, clashing);
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -789,6 +789,56 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"broken", "uncapturable"}))
         << name << ": something was written";
+  }
+}
+
+// Stages whose main and first declaration the preprocessor decides (dead
+// mains in conditionals, main's brace or name from a macro, comments with
+// main in them, GLSL 1.50) are checked as the same stages written plainly:
+// the same lines, the same status.
+TEST_F(TessviewCheck, StagesShapedByThePreprocessorAreCheckedAsWrittenPlainly) {
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string control = kCentreControl;
+  const std::string evaluation = quadsEvaluation("equal");
+  const std::string deadMain = "#if 1\n#if 0\nvoid main() { gl_TessLevelOuter[0] = 1.0; }\n"
+                               "#endif\n#endif\nvoid main() {";
+  const struct {
+    const char* name;
+    std::string control, evaluation;
+  } rows[] = {
+      {"a dead main in nested conditionals", replaced(control, "void main() {", deadMain),
+       replaced(evaluation, "void main() {", deadMain)},
+      {"#ifdef alternatives with two mains",
+       replaced(control, "void main() {",
+                "#define LIVE\n#ifndef LIVE\nvoid main() {}\n#else\nvoid main() {\n#endif"),
+       replaced(evaluation, "void main() {",
+                "#define LIVE\n#ifdef LIVE\nvoid main() {\n#else\nvoid main() {\n#endif")},
+      {"main's brace from a continued macro",
+       replaced(control, "void main() {", "#define BEGIN \\\n  {\nvoid main() BEGIN"),
+       replaced(evaluation, "void main() {", "#define BEGIN {\nvoid main() BEGIN")},
+      {"main's name from a macro and comments with main",
+       replaced(control, "void main() {", "// void main() {\nvoid main(void) { /* main() { */"),
+       replaced(evaluation, "void main() {", "#define ENTRY main\nvoid ENTRY() {")},
+      {"GLSL 1.50 with the extension",
+       replaced(control, "#version 410 core\n",
+                "#version 150\n#extension GL_ARB_tessellation_shader : require\n"),
+       replaced(evaluation, "#version 410 core\n",
+                "#version 150\n#extension GL_ARB_tessellation_shader : require\n")},
+  };
+  const std::vector<std::string> grid = {"--scene", "grid",    "--grid", "3",        "--domain",
+                                         "quads",   "--outer", "5",      "--camera", "35,-50,0.7"};
+  const CheckOutput plain = check(plus(grid, {"--shaders", stages("plain", control, evaluation)}));
+  ASSERT_TRUE(plain.wellFormed) << plain.run.out << plain.run.err;
+  ASSERT_EQ(plain.run.status, 3) << "the centre rule cracks this view";
+  int n = 0;
+  for (const auto& row : rows) {
+    const std::string folder = stages("shaped" + std::to_string(n++), row.control, row.evaluation);
+    const CheckOutput out = check(plus(grid, {"--shaders", folder}));
+    EXPECT_EQ(out.run.status, plain.run.status) << row.name << "\n" << out.run.err;
+    EXPECT_EQ(out.run.out, plain.run.out) << row.name;
+    EXPECT_EQ(out.run.err, "") << row.name;
   }
 }
 
