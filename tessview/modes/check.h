@@ -4,6 +4,8 @@
 // current context with a complete framebuffer bound.
 //
 // Findings, one line each:
+//   nothing drawn: all 36 patches discarded
+//   nothing drawn: the driver counted no primitive
 //   count: driver N, predicted M
 //   coordinates: patch P: N vertices, expected M
 //   coordinates: patch P: (u, v, w) not in the reference set
@@ -29,6 +31,8 @@ struct CheckResult {
   std::vector<Crack> cracks;
   std::vector<LevelTrace> traces;   // every patch's levels, written to used
   LevelSummary summary;
+  // The program's active uniforms that tessview does not set (uniform_contract.h).
+  std::vector<std::string> unsetUniforms;
 };
 
 // False, with error set (one line), when a check could not run (a capture
