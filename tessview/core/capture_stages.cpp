@@ -1,6 +1,10 @@
 #include "capture_stages.h"
 
+#include "glsl_preprocessor.h"
+
+#include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -12,9 +16,11 @@ bool isIdentifierChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// Walks a GLSL text outside its comments: each directive line (a line whose
-// first token is '#', with its continuations) and each other token, with
-// their offsets and line numbers.
+// Walks a preprocessed GLSL text (no comments, macros, conditionals or
+// continuations): each directive line (a line whose first token is '#')
+// and each other token, with their offsets and the line numbers the
+// compiler gives them. A "#line N" directive makes the next line N, or
+// N + 1 before GLSL 3.30 (version is the #version line's).
 class Scanner {
 public:
   explicit Scanner(const std::string& text) : text(text) {}
@@ -27,7 +33,7 @@ public:
   };
 
   bool next(Token& token) {
-    skipSpaceAndComments();
+    skipSpace();
     if (pos >= text.size())
       return false;
     token = Token();
@@ -36,12 +42,15 @@ public:
     const char c = text[pos];
     if (c == '#' && atLineStart) {
       token.directive = true;
-      ++pos;
-      while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
-        ++pos;
-      while (pos < text.size() && isIdentifierChar(text[pos]))
-        token.word += text[pos++];
-      skipRestOfLine();
+      const size_t end = std::min(text.find('\n', pos), text.size());
+      std::istringstream directive(text.substr(pos + 1, end - pos - 1));
+      directive >> token.word;
+      int number = 0;
+      if (token.word == "version" && directive >> number)
+        version = number;
+      if (token.word == "line" && directive >> number)
+        line = version < 330 ? number : number - 1; // the line end counts one more
+      pos = end;
       return true;
     }
     atLineStart = false;
@@ -56,59 +65,20 @@ public:
   }
 
 private:
-  // Spaces, line ends and comments. A comment across lines does not start a
-  // line.
-  void skipSpaceAndComments() {
-    while (pos < text.size()) {
-      const char c = text[pos];
-      if (c == '\n') {
+  void skipSpace() {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
+      if (text[pos] == '\n') {
         ++line;
         atLineStart = true;
-        ++pos;
-      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-        ++pos;
-      } else if (text.compare(pos, 2, "//") == 0) {
-        skipLineComment();
-      } else if (text.compare(pos, 2, "/*") == 0) {
-        skipBlockComment();
-      } else {
-        return;
       }
-    }
-  }
-
-  void skipLineComment() {
-    while (pos < text.size() && text[pos] != '\n')
-      ++pos;
-  }
-
-  void skipBlockComment() {
-    pos += 2;
-    while (pos < text.size() && text.compare(pos, 2, "*/") != 0) {
-      if (text[pos] == '\n')
-        ++line;
       ++pos;
     }
-    pos = pos < text.size() ? pos + 2 : pos;
   }
 
-  // The rest of a directive line, through backslash continuations; block
-  // comments in it may span lines.
-  void skipRestOfLine() {
-    while (pos < text.size() && text[pos] != '\n') {
-      if (text[pos] == '\\' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-        pos += 2;
-        ++line;
-      } else if (text.compare(pos, 2, "/*") == 0) {
-        skipBlockComment();
-      } else if (text.compare(pos, 2, "//") == 0) {
-        skipLineComment();
-      } else {
-        ++pos;
-      }
-    }
-  }
+public:
+  int version = 110; // GLSL's for a text without #version
 
+private:
   const std::string& text;
   size_t pos = 0;
   int line = 1;
@@ -121,27 +91,23 @@ const char* const kLevelCaptureVaryings = "tessview_patch tessview_outer tessvie
 
 bool findControlStageSites(const std::string& source, ControlStageSites& sites,
                            std::string& error) {
-  Scanner scanner(source);
+  std::string message;
+  if (!preprocessGlsl(source, sites.text, message)) {
+    error = "the stage does not preprocess: " + message;
+    return false;
+  }
+  Scanner scanner(sites.text);
   Scanner::Token token;
   bool haveDeclarations = false;
-  int conditionals = 0;            // depth of #if blocks
-  Scanner::Token outermostIf;      // the #if line of the block we are in
   std::vector<std::string> recent; // the last tokens at brace depth 0
   int braces = 0;
   while (scanner.next(token)) {
-    if (token.directive) {
-      if (token.word == "if" || token.word == "ifdef" || token.word == "ifndef") {
-        if (conditionals++ == 0)
-          outermostIf = token;
-      } else if (token.word == "endif" && conditionals > 0) {
-        --conditionals;
-      }
+    if (token.directive)
       continue;
-    }
     if (!haveDeclarations) {
-      const Scanner::Token& site = conditionals == 0 ? token : outermostIf;
-      sites.declarations = site.offset;
-      sites.declarationLine = site.line;
+      sites.declarations = token.offset;
+      sites.declarationLine = token.line;
+      sites.lineDirective = scanner.version < 330 ? token.line - 1 : token.line;
       haveDeclarations = true;
     }
     if (token.word == "{") {
@@ -176,8 +142,8 @@ bool numberedVertexStage(const std::string& source, std::string& wrapped, std::s
     error = "the vertex stage has no void main() definition to number its vertices from";
     return false;
   }
-  wrapped = source.substr(0, sites.declarations) + "\n#define main tessview_vertex_main\n#line " +
-            std::to_string(sites.declarationLine) + "\n" + source.substr(sites.declarations) +
+  wrapped = sites.text.substr(0, sites.declarations) + "\n#define main tessview_vertex_main\n#line " +
+            std::to_string(sites.lineDirective) + "\n" + sites.text.substr(sites.declarations) +
             "\n#undef main\n"
             "flat out int tessview_vertex;\n"
             "void main() {\n"
@@ -197,11 +163,11 @@ bool numberedControlStage(const std::string& source, std::string& wrapped, std::
                                    "flat in int tessview_vertex[];\n"
                                    "patch out int tessview_patchNumber;\n" +
                                    moreDeclarations + "#line " +
-                                   std::to_string(sites.declarationLine) + "\n";
-  wrapped = source.substr(0, sites.declarations) + declarations +
-            source.substr(sites.declarations, sites.mainBody - sites.declarations) +
+                                   std::to_string(sites.lineDirective) + "\n";
+  wrapped = sites.text.substr(0, sites.declarations) + declarations +
+            sites.text.substr(sites.declarations, sites.mainBody - sites.declarations) +
             " tessview_patchNumber = tessview_vertex[0] / gl_PatchVerticesIn;" + moreStatements +
-            source.substr(sites.mainBody);
+            sites.text.substr(sites.mainBody);
   return true;
 }
 

@@ -12,8 +12,10 @@
 // - its main first calls a function of ours that sets GL's own levels to 1,
 //   so that no patch is discarded and each makes a single isoline.
 // Its main stays main: a stage that calls barrier() (allowed only in main)
-// still compiles. The inserted lines are followed by #line, so the
-// compiler's messages keep the file's line numbers.
+// still compiles. The text wrapped is the preprocessed one (so conditionals
+// and macros decide where main is, as for the compiler), and the inserted
+// lines are followed by #line, so the compiler's messages keep the file's
+// line numbers.
 //
 // The capture's evaluation stage (isolines, point mode: two points a patch)
 // and geometry stage (keeps the first) write one record a patch for
@@ -39,15 +41,22 @@
 
 namespace tessview {
 
-// Where a control stage's text can take the capture's additions: the offset
-// of the line before which the declarations go (the first line with a
-// declaration or statement, outside any #if block), and the offset just after
-// the opening brace of main's definition. False, with error set (one line),
-// when the text has no such line or no definition of main.
+// Where a stage's text can take a capture's additions. The text is taken as
+// the compiler sees it, through glslang's preprocessor (glsl_preprocessor.h):
+// text is that, with the lines numbered as in the file, and the wrapped
+// stages are made of it. The sites are offsets in text: the line before
+// which the declarations go (the first line with a declaration or
+// statement) and the point just after the opening brace of main's
+// definition. False, with error set (one line), when the text does not
+// preprocess, or has no such line or no definition of main.
 struct ControlStageSites {
+  std::string text;
   size_t declarations = 0;
   size_t mainBody = 0;
-  int declarationLine = 1; // the line number of the line at declarations
+  int declarationLine = 1; // the compiler's number of the line at declarations
+  // The number for a "#line" just before declarations that keeps that
+  // line's number (GLSL before 3.30 numbers the line after "#line N" N + 1).
+  int lineDirective = 1;
 };
 bool findControlStageSites(const std::string& source, ControlStageSites& sites,
                            std::string& error);

@@ -14,9 +14,9 @@ bool coordinateCaptureEvaluationStage(const std::string& source, bool controlSta
     error = "the evaluation stage has no void main() definition to capture from";
     return false;
   }
-  wrapped = source.substr(0, sites.declarations) +
+  wrapped = sites.text.substr(0, sites.declarations) +
             "\n#define main tessview_user_main\n#line " +
-            std::to_string(sites.declarationLine) + "\n" + source.substr(sites.declarations) +
+            std::to_string(sites.lineDirective) + "\n" + sites.text.substr(sites.declarations) +
             "\n#undef main\n"
             "layout(point_mode) in;\n" +
             patchNumberDeclarations(controlStage) +

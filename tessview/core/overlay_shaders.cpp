@@ -154,12 +154,12 @@ bool overlayEvaluationStage(const std::string& source, bool controlStage,
                                    "out vec3 tessview_coord;\n"
                                    "flat out int tessview_patch;\n" +
                                    patchNumberDeclarations(controlStage) + "#line " +
-                                   std::to_string(sites.declarationLine) + "\n";
-  withAdditions = source.substr(0, sites.declarations) + declarations +
-                  source.substr(sites.declarations, sites.mainBody - sites.declarations) +
+                                   std::to_string(sites.lineDirective) + "\n";
+  withAdditions = sites.text.substr(0, sites.declarations) + declarations +
+                  sites.text.substr(sites.declarations, sites.mainBody - sites.declarations) +
                   " tessview_coord = gl_TessCoord; tessview_patch = " +
                   patchNumberExpression(controlStage) + ";" +
-                  source.substr(sites.mainBody);
+                  sites.text.substr(sites.mainBody);
   return true;
 }
 

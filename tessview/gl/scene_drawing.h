@@ -93,6 +93,7 @@ public:
   void setProgram(tesskit::ShaderProgram* program, const std::vector<StageSource>& stages,
                   bool levelsFixed);
   const ProgramLayout& layout() const { return programLayout_; }
+  GLuint programId() const { return program ? program->getProgramId() : 0; }
 
   // How the picture is drawn beside fill: dots, the colour by levels or by
   // patch, and the cracks to mark in red (those a check found); maxLevel is

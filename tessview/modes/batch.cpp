@@ -9,8 +9,10 @@
 #include "scene_drawing.h"
 #include "scene_input.h"
 
+#include "active_uniforms.h"
 #include "check.h"
 #include "report.h"
+#include "uniform_contract.h"
 
 #include "png_file.h"
 
@@ -168,6 +170,8 @@ int runBatch(const Options& options) {
     std::fprintf(stderr, "%s", report.c_str());
     return 1;
   }
+  for (const std::string& name : unsetUniforms(activeUniforms(program->getProgramId())))
+    std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
   if (!builtin && !sceneOfProgramDomain(options, *program, start.scene, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

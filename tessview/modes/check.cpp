@@ -1,6 +1,8 @@
 #include "check.h"
 
+#include "active_uniforms.h"
 #include "coordinate_check.h"
+#include "uniform_contract.h"
 
 namespace tessview {
 
@@ -21,6 +23,17 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   for (const PatchLevels& patch : levels)
     result.traces.push_back(traceLevels(layout, patch, maxLevel));
   result.summary = summarizeLevels(result.traces);
+  result.unsetUniforms = unsetUniforms(activeUniforms(drawing.programId()));
+  // A picture of nothing is a finding of its own: it comes first, as the
+  // others follow from it.
+  const int patches = result.summary.patches;
+  if (patches > 0 && result.summary.discarded == patches)
+    result.findings.insert(result.findings.begin(), "nothing drawn: all " +
+                                                        std::to_string(patches) +
+                                                        " patches discarded");
+  else if (counts.counted == 0)
+    result.findings.insert(result.findings.begin(),
+                           "nothing drawn: the driver counted no primitive");
 
   const std::vector<CapturedVertex>& vertices = inspection.vertices;
   // Where the capture itself went wrong, the check cannot run (a finding

@@ -4,6 +4,8 @@
 // current context with a complete framebuffer bound.
 //
 // Findings, one line each:
+//   nothing drawn: all 36 patches discarded
+//   nothing drawn: the driver counted no primitive
 //   count: driver N, predicted M
 //   driver: the stages read gl_PrimitiveID, so they are drawn in one draw, which loses patches on this driver past 65536 tessellated vertices
 //   driver: the stages read gl_PrimitiveID, which this driver numbers from 0 again every 1365 patches of one draw (2048 patches drawn)
@@ -31,6 +33,8 @@ struct CheckResult {
   std::vector<Crack> cracks;
   std::vector<LevelTrace> traces;   // every patch's levels, written to used
   LevelSummary summary;
+  // The program's active uniforms that tessview does not set (uniform_contract.h).
+  std::vector<std::string> unsetUniforms;
 };
 
 // False, with error set (one line), when a check could not run (a capture

@@ -4,10 +4,8 @@
 #include "scene_input.h"
 #include "scene_shaders.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <tesskit/util/atomic_file.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,38 +14,6 @@
 #include <vector>
 
 namespace tessview {
-
-namespace {
-
-// Creates path with the text; never replaces a file. False with the errno.
-bool writeNewFile(const std::string& path, const std::string& text, int& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      ::close(fd);
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) {
-    error = errno;
-    return false;
-  }
-  return true;
-}
-
-} // namespace
 
 int exportStages(const Options& options) {
   const StageSources sources = sceneSources(stageChoice(options, options.settings));
@@ -72,10 +38,11 @@ int exportStages(const Options& options) {
   std::filesystem::create_directories(options.exportDir, made);
   for (const auto& file : files) {
     int error = 0;
-    if (!writeNewFile(file.first, *file.second, error)) {
+    if (!tesskit::writeFileAtomically(file.first.c_str(), file.second->data(),
+                                      file.second->size(), &error)) {
       std::fprintf(stderr, "tessview: cannot write '%s': %s\n", file.first.c_str(),
                    std::strerror(error));
-      return error == EEXIST ? 2 : 1;
+      return 1;
     }
     std::printf("exported %s\n", file.first.c_str());
   }

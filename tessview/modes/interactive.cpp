@@ -13,6 +13,8 @@
 #include "scene_drawing.h"
 #include "scene_input.h"
 #include "title.h"
+#include "uniform_contract.h"
+#include "active_uniforms.h"
 
 #include "display_probe.h"
 #include "glut_window.h"
@@ -161,6 +163,8 @@ void rebuildUserProgram(bool first) {
     names += (names.empty() ? "" : ", ") + file;
   say(std::string(first ? "built the program from " : "rebuilt the program from ") + names +
       "\n");
+  for (const std::string& name : unsetUniforms(activeUniforms(program->getProgramId())))
+    complain(unsetUniformLine(name) + "\n");
   s.program = std::move(program);
   s.builtStages.clear();
   s.userSources = stages;

@@ -25,7 +25,8 @@ int runInteractive(const Options& options);
 // options.exportDir (created if missing) as SCENE.vert, .tesc, .tese, .frag
 // and .geom when there is one, printing "exported PATH" for each. 0 on
 // success; 2, with nothing written, when a file of those names exists; 1
-// when the folder or a file cannot be written.
+// when the folder or a file cannot be written. Each file is written
+// atomically (a temporary file renamed), so a failed write leaves none of it.
 int exportStages(const Options& options);
 
 // The user's stages named by --shaders or --composite: the files to watch

@@ -85,6 +85,7 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                       {"gapPixels", c.gapPixels}});
   report["cracks"] = cracks;
   report["findings"] = result.findings;
+  report["unsetUniforms"] = result.unsetUniforms;
   return report.dump(2) + "\n";
 }
 

@@ -21,7 +21,8 @@ namespace {
   X(DeleteQueries) X(DeleteRenderbuffers) X(DeleteShader) X(DeleteVertexArrays)                   \
   X(EnableVertexAttribArray) X(EndQuery) X(EndTransformFeedback) X(FramebufferRenderbuffer)       \
   X(GenBuffers) X(GenBuffersARB) X(GenFramebuffers) X(GenQueries) X(GenRenderbuffers)             \
-  X(GenVertexArrays) X(GetActiveUniformBlockiv) X(GetActiveUniformsiv) X(GetAttachedShaders)      \
+  X(GenVertexArrays) X(GetActiveUniform) X(GetActiveUniformBlockiv) X(GetActiveUniformsiv)       \
+  X(GetAttachedShaders)                                                                           \
   X(GetAttribLocation) X(GetBufferSubData) X(GetProgramBinary) X(GetProgramInfoLog)               \
   X(GetProgramiv) X(GetQueryObjectui64v) X(GetShaderInfoLog) X(GetShaderiv) X(GetStringi)         \
   X(GetUniformBlockIndex) X(GetUniformIndices) X(GetUniformLocation) X(GetUniformfv) X(IsBuffer)  \

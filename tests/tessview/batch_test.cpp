@@ -407,6 +407,36 @@ TEST_F(TessviewBatch, UserStagesMakeThePatchesOfTheirDomain) {
   }
 }
 
+// A write that fails part-way (here past a file size limit, with SIGXFSZ
+// ignored so the write returns EFBIG) leaves no part of the file: each file
+// there is whole, and no temporary file stays behind.
+TEST_F(TessviewBatch, AFailedExportLeavesNoPartialFile) {
+  RunResult run = runTessview({"--export-stages", "whole", "--scene", "terrain"}, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  size_t largest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path / "whole"))
+    largest = std::max<size_t>(largest, std::filesystem::file_size(entry.path()));
+  ASSERT_GT(largest, 1024u) << "no file larger than the limit below";
+
+  ChildProcess child;
+  ASSERT_TRUE(startChild("/bin/sh",
+                         {"-c", "ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"",
+                          TESSVIEW_BINARY, "--export-stages", "cut", "--scene", "terrain"},
+                         dir.path.string(), child));
+  const int status = waitChild(child, 60000);
+  if (status == -1)
+    killChild(child);
+  EXPECT_EQ(status, 1) << child.err;
+  EXPECT_NE(child.err.find("tessview: cannot write 'cut/terrain."), std::string::npos)
+      << child.err;
+  EXPECT_NE(child.err.find("File too large"), std::string::npos) << child.err;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path / "cut")) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_TRUE(std::filesystem::exists(dir.path / "whole" / name)) << "left behind: " << name;
+    EXPECT_EQ(readText(entry.path()), readText(dir.path / "whole" / name)) << "partial: " << name;
+  }
+}
+
 // As the README says: the demo's stages read uniforms tessview does not set
 // (int inner and outer, mv, proj), so they draw nothing as they are; with
 // tessview's uniforms in their place they draw what the rules count.

@@ -747,11 +747,11 @@ TEST_F(TessviewCheck, CrackFreeStagesReportNoFinding) {
 TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
   const std::string broken = stages("broken", std::string(kCentreControl) + "this is not GLSL\n",
                                     quadsEvaluation("equal"));
-  // An evaluation stage whose main is defined through a macro: its vertices
-  // cannot be captured.
-  std::string hidden = quadsEvaluation("equal");
-  hidden.replace(hidden.find("void main() {"), 13, "#define ENTRY main\nvoid ENTRY() {");
-  const std::string uncapturable = stages("uncapturable", kCentreControl, hidden);
+  // An evaluation stage that declares an output of the vertex capture's
+  // own: its vertices cannot be captured.
+  std::string clashing = quadsEvaluation("equal");
+  clashing.replace(clashing.find("void main() {"), 13, "out vec3 tessview_coord;\nvoid main() {");
+  const std::string uncapturable = stages("uncapturable", kCentreControl, clashing);
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -795,6 +795,94 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
     EXPECT_EQ(entries, (std::vector<std::string>{"broken", "uncapturable"}))
         << name << ": something was written";
   }
+}
+
+// Stages whose main and first declaration the preprocessor decides (dead
+// mains in conditionals, main's brace or name from a macro, comments with
+// main in them, GLSL 1.50) are checked as the same stages written plainly:
+// the same lines, the same status.
+TEST_F(TessviewCheck, StagesShapedByThePreprocessorAreCheckedAsWrittenPlainly) {
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string control = kCentreControl;
+  const std::string evaluation = quadsEvaluation("equal");
+  const std::string deadMain = "#if 1\n#if 0\nvoid main() { gl_TessLevelOuter[0] = 1.0; }\n"
+                               "#endif\n#endif\nvoid main() {";
+  const struct {
+    const char* name;
+    std::string control, evaluation;
+  } rows[] = {
+      {"a dead main in nested conditionals", replaced(control, "void main() {", deadMain),
+       replaced(evaluation, "void main() {", deadMain)},
+      {"#ifdef alternatives with two mains",
+       replaced(control, "void main() {",
+                "#define LIVE\n#ifndef LIVE\nvoid main() {}\n#else\nvoid main() {\n#endif"),
+       replaced(evaluation, "void main() {",
+                "#define LIVE\n#ifdef LIVE\nvoid main() {\n#else\nvoid main() {\n#endif")},
+      {"main's brace from a continued macro",
+       replaced(control, "void main() {", "#define BEGIN \\\n  {\nvoid main() BEGIN"),
+       replaced(evaluation, "void main() {", "#define BEGIN {\nvoid main() BEGIN")},
+      {"main's name from a macro and comments with main",
+       replaced(control, "void main() {", "// void main() {\nvoid main(void) { /* main() { */"),
+       replaced(evaluation, "void main() {", "#define ENTRY main\nvoid ENTRY() {")},
+      {"GLSL 1.50 with the extension",
+       replaced(control, "#version 410 core\n",
+                "#version 150\n#extension GL_ARB_tessellation_shader : require\n"),
+       replaced(evaluation, "#version 410 core\n",
+                "#version 150\n#extension GL_ARB_tessellation_shader : require\n")},
+  };
+  const std::vector<std::string> grid = {"--scene", "grid",    "--grid", "3",        "--domain",
+                                         "quads",   "--outer", "5",      "--camera", "35,-50,0.7"};
+  const CheckOutput plain = check(plus(grid, {"--shaders", stages("plain", control, evaluation)}));
+  ASSERT_TRUE(plain.wellFormed) << plain.run.out << plain.run.err;
+  ASSERT_EQ(plain.run.status, 3) << "the centre rule cracks this view";
+  int n = 0;
+  for (const auto& row : rows) {
+    const std::string folder = stages("shaped" + std::to_string(n++), row.control, row.evaluation);
+    const CheckOutput out = check(plus(grid, {"--shaders", folder}));
+    EXPECT_EQ(out.run.status, plain.run.status) << row.name << "\n" << out.run.err;
+    EXPECT_EQ(out.run.out, plain.run.out) << row.name;
+    EXPECT_EQ(out.run.err, "") << row.name;
+  }
+}
+
+// Stages that read their levels from a uniform tessview never sets draw
+// nothing: a finding, and the uniform named on standard error and in the
+// report. Stages that read only tessview's uniforms name none.
+TEST_F(TessviewCheck, NothingDrawnAndUnsetUniformsAreReported) {
+  std::string unset = kCentreControl;
+  unset.replace(unset.find("uniform vec3 eye;\n"), 0, "uniform vec4 uTessLevels;\n");
+  const std::string computed = "float level = max(";
+  unset.replace(unset.find(computed), computed.size(), "float level = uTessLevels.x; float unused = max(");
+  const std::string unsetStages = stages("unset", unset, quadsEvaluation("equal"));
+  const std::string setStages = stages("set", kCentreControl, quadsEvaluation("equal"));
+  const std::vector<std::string> grid = {"--scene", "grid", "--grid", "3", "--domain", "quads"};
+  json report;
+  CheckOutput out = check(plus(grid, {"--shaders", unsetStages}), report);
+  ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
+  EXPECT_EQ(out.run.status, 3);
+  EXPECT_EQ(out.run.err, "uniform uTessLevels is not set by tessview; it reads 0\n");
+  ASSERT_FALSE(out.findings.empty());
+  EXPECT_EQ(out.findings.front(), "nothing drawn: all 9 patches discarded");
+  EXPECT_EQ(out.primitives, 0);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["unsetUniforms"], json::array({"uTessLevels"}));
+  EXPECT_EQ(report["findings"][0], "nothing drawn: all 9 patches discarded");
+
+  out = check(plus(grid, {"--shaders", setStages}), report);
+  ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
+  EXPECT_EQ(out.run.err, "");
+  for (const std::string& finding : out.findings)
+    EXPECT_EQ(finding.rfind("nothing drawn", 0), std::string::npos) << finding;
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["unsetUniforms"], json::array());
+
+  // Batch mode names the uniform too.
+  const RunResult run = runTessview(plus(grid, {"--render", "unset.png", "--shaders", unsetStages}),
+                                    dir.path.string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "uniform uTessLevels is not set by tessview; it reads 0\n");
 }
 
 // Patches with levels of the control stage's choosing, among them 0, a
@@ -982,6 +1070,7 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
   };
   const std::vector<std::string> quads = {"--scene", "grid", "--grid", "2", "--domain", "quads"};
   const Row rows[] = {
+      // Every patch discarded: nothing is drawn, which is a finding.
       {plus(quads, {"--outer", "0"}),
        "levels: 4 patches, 0 at the maximum, 0 rounded, 4 discarded"},
       {plus(quads, {"--inner", "3", "--outer", "3"}),
@@ -1005,7 +1094,14 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
     const std::string name = joined(row.args);
     const CheckOutput out = check(row.args);
     ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-    EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+    const bool nothing = out.primitives == 0;
+    EXPECT_EQ(out.run.status, nothing ? 3 : 0) << name << "\n" << out.run.out;
+    if (nothing) {
+      EXPECT_EQ(out.findings, std::vector<std::string>{"nothing drawn: all " +
+                                                       row.levels.substr(8, 1) +
+                                                       " patches discarded"})
+          << name;
+    }
     EXPECT_EQ(out.levels, row.levels) << name;
     EXPECT_EQ(out.primitives, out.predicted) << name;
   }

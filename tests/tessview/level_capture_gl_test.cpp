@@ -139,22 +139,45 @@ TEST_F(TessviewLevelCapture, RecordsEveryPatchsLevelsAsWritten) {
 }
 
 // The capture's additions keep the file's line numbers in the compiler's
-// messages.
+// messages, for stages of GLSL 1.50 to 4.60 with directives, macros and
+// comments before the fault.
 TEST_F(TessviewLevelCapture, AWrappedStagesErrorsKeepTheirLines) {
-  const std::string broken = "#version 410 core\n"
-                             "layout(vertices = 3) out;\n"
-                             "void main() {\n"
-                             "  gl_TessLevelOuter[0] = undeclared;\n"
-                             "}\n";
-  std::string wrapped, error;
-  ASSERT_TRUE(levelCaptureControlStage(broken, wrapped, error)) << error;
-  ShaderProgram plain, capture;
-  EXPECT_FALSE(loadStage(plain, broken, GL_TESS_CONTROL_SHADER));
-  EXPECT_FALSE(loadStage(capture, wrapped, GL_TESS_CONTROL_SHADER));
-  // The driver's own line for the plain stage is found in the wrapped
-  // stage's log as well.
-  const std::string plainLog = plain.getLog();
-  const size_t at = plainLog.find(":4(");
-  ASSERT_NE(at, std::string::npos) << plainLog;
-  EXPECT_NE(capture.getLog().find(":4("), std::string::npos) << capture.getLog();
+  const struct {
+    const char* name;
+    std::string source;
+    const char* line; // the driver's line of the fault, as it reports it
+  } rows[] = {
+      {"4.10 core", "#version 410 core\nlayout(vertices = 3) out;\nvoid main() {\n"
+                    "  gl_TessLevelOuter[0] = undeclared;\n}\n",
+       ":4("},
+      {"1.50 with the extension",
+       "#version 150\n#extension GL_ARB_tessellation_shader : require\nlayout(vertices = 3) out;\n"
+       "void main() {\n  gl_TessLevelOuter[0] = undeclared;\n}\n",
+       ":5("},
+      {"4.50 core with conditionals, a continuation and comments",
+       "#version 450 core\n#define N \\\n  3\n/* a comment\n   */ layout(vertices = N) out;\n"
+       "#if 0\nvoid main() {}\n#endif\n#define BEGIN {\nvoid main() BEGIN // main() {\n"
+       "  gl_TessLevelOuter[0] = undeclared;\n}\n",
+       ":11("},
+      {"a #line directive", "#version 410 core\nlayout(vertices = 3) out;\n#line 50\n"
+                            "void main() {\n  gl_TessLevelOuter[0] = undeclared;\n}\n",
+       ":51("},
+      {"a #line directive in 1.50",
+       "#version 150\n#extension GL_ARB_tessellation_shader : require\n#line 50\n"
+       "layout(vertices = 3) out;\nvoid main() {\n  gl_TessLevelOuter[0] = undeclared;\n}\n",
+       ":53("},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string wrapped, error;
+    ASSERT_TRUE(levelCaptureControlStage(row.source, wrapped, error)) << error;
+    ShaderProgram plain, capture;
+    EXPECT_FALSE(loadStage(plain, row.source, GL_TESS_CONTROL_SHADER));
+    EXPECT_FALSE(loadStage(capture, wrapped, GL_TESS_CONTROL_SHADER));
+    // The driver's own line for the plain stage is found in the wrapped
+    // stage's log as well.
+    const std::string plainLog = plain.getLog();
+    EXPECT_NE(plainLog.find(row.line), std::string::npos) << plainLog;
+    EXPECT_NE(capture.getLog().find(row.line), std::string::npos) << capture.getLog();
+  }
 }

@@ -701,7 +701,9 @@ TEST_F(OverlayTest, TextIsSetUpOnlyForPicturesThatShowIt) {
   EXPECT_TRUE(grid->overlay.text().isSetUp()) << grid->overlay.text().getLog();
 }
 
-TEST_F(OverlayTest, AnEvaluationStageWithoutAPlainMainIsRefusedWithAReason) {
+// main is found as the compiler finds it, through the preprocessor: a main
+// named by a macro takes the passes' additions.
+TEST_F(OverlayTest, AnEvaluationStageWhoseMainAMacroNamesTakesThePasses) {
   std::vector<StageSource> stages = usersStages(Domain::Quads);
   std::string& evaluation = stages[2].text;
   const size_t at = evaluation.find("void main(void)");
@@ -716,8 +718,7 @@ TEST_F(OverlayTest, AnEvaluationStageWithoutAPlainMainIsRefusedWithAReason) {
   drawing.setProgram(program.get(), stages, true);
   OverlayPasses overlay;
   ASSERT_TRUE(overlay.create(scene, error));
-  EXPECT_FALSE(overlay.setStages(stages, drawing.layout(), error));
-  EXPECT_NE(error.find("evaluation stage"), std::string::npos) << error;
+  EXPECT_TRUE(overlay.setStages(stages, drawing.layout(), error)) << error;
 }
 
 } // namespace
