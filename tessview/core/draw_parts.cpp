@@ -23,15 +23,23 @@ std::vector<DrawPart> drawParts(const std::vector<long long>& vertices, int vert
   const int batch = patchesABatch(verticesPerPatch);
   const int patches = static_cast<int>(vertices.size());
   std::vector<DrawPart> parts;
-  for (int first = 0; first < patches;) {
-    long long sum = vertices[static_cast<size_t>(first)];
-    int end = first + 1;
-    while (end < patches && end - first < batch &&
-           sum + vertices[static_cast<size_t>(end)] <= kPartVertices)
-      sum += vertices[static_cast<size_t>(end++)];
-    parts.push_back({first, end - first});
-    first = end;
+  int first = 0;
+  long long inBatch = 0; // the vertices of the part's current batch so far
+  for (int p = 0; p < patches; ++p) {
+    if ((p - first) % batch == 0)
+      inBatch = 0;
+    const long long own = vertices[static_cast<size_t>(p)];
+    // A patch that would take its batch past the bound starts a part (and so
+    // a batch) of its own.
+    if (p > first && inBatch + own > kPartVertices) {
+      parts.push_back({first, p - first});
+      first = p;
+      inBatch = 0;
+    }
+    inBatch += own;
   }
+  if (patches > 0)
+    parts.push_back({first, patches - first});
   return parts;
 }
 
@@ -47,16 +55,12 @@ bool oneDrawAliases(const std::vector<long long>& vertices, int verticesPerPatch
   return false;
 }
 
-std::string partsLine(size_t parts, bool aliases, int verticesPerPatch) {
+std::string partsLine(size_t parts) {
   if (parts <= 1)
     return "";
-  const std::string head = "driver: drawn in " + std::to_string(parts) +
-                           " parts; one draw of this scene ";
-  if (aliases)
-    return head + "loses patches on this driver past " + std::to_string(kPartVertices) +
-           " tessellated vertices";
-  return head + "costs more than linearly on this driver past " +
-         std::to_string(patchesABatch(verticesPerPatch)) + " patches";
+  return "driver: drawn in " + std::to_string(parts) +
+         " parts; one draw of this scene loses patches on this driver past " +
+         std::to_string(kPartVertices) + " tessellated vertices";
 }
 
 } // namespace tessview

@@ -7,9 +7,12 @@
 // draw's first vertex; gl_PrimitiveID starts again at 0 in each batch, and
 // past 65536 tessellated vertices in one batch the evaluation stage's
 // outputs alias vertex i mod 65536, so patches are drawn with the wrong
-// inputs. Its cost also grows faster than the draw. A part is therefore at
-// most one batch and at most 65536 tessellated vertices: such draws are
-// right, and their cost adds up linearly.
+// inputs, and such a draw also costs more than linearly. A scene is
+// therefore drawn in parts where, and only where, one of its batches would
+// hold more than 65536 tessellated vertices: each part's batches then hold
+// at most that many (a patch alone may have more). Draws of many batches
+// that each stay within the bound are right and cost no more than their
+// parts would (measured on llvmpipe), so they stay one draw.
 
 #include "rules.h"
 #include "tess_settings.h"
@@ -40,21 +43,19 @@ int patchesABatch(int verticesPerPatch);
 std::vector<long long> tessellatedVertices(const TessSettings& layout,
                                            const std::vector<PatchLevels>& levels, int maxLevel);
 
-// Consecutive parts over every patch, in order, each as many patches as
-// fit: at most patchesABatch(P) and at most kPartVertices vertices (a
-// patch alone may have more). None for no patches.
+// Consecutive parts over every patch, in order: a part ends before the patch
+// that would take the batch it falls in (counted from the part's first
+// patch) past kPartVertices vertices. One part where no batch would; none
+// for no patches.
 std::vector<DrawPart> drawParts(const std::vector<long long>& vertices, int verticesPerPatch);
 
-// Why a scene is drawn in parts: whether one draw of all of it would put
-// more than kPartVertices vertices in one batch (and so lose patches), or
-// only hold more patches than a batch.
+// Whether one draw of all of it would put more than kPartVertices vertices
+// in one batch, and so lose patches.
 bool oneDrawAliases(const std::vector<long long>& vertices, int verticesPerPatch);
 
 // The information line for a picture drawn in parts (empty for one part):
 // "driver: drawn in 3 parts; one draw of this scene loses patches on this
-// driver past 65536 tessellated vertices", or, when only the patch count is
-// the reason, "driver: drawn in 3 parts; one draw of this scene costs more
-// than linearly on this driver past 1365 patches".
-std::string partsLine(size_t parts, bool aliases, int verticesPerPatch);
+// driver past 65536 tessellated vertices".
+std::string partsLine(size_t parts);
 
 } // namespace tessview

@@ -87,7 +87,7 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
   renderer.setParts(partsFor(state, aliases));
   counts.parts = renderer.parts().size();
   counts.oneDrawAliases = counts.parts == 1 && aliases;
-  counts.partsNote = partsLine(counts.parts, aliases, scene_.verticesPerPatch);
+  counts.partsNote = partsLine(counts.parts);
   clearToBackground();
   if (hasHeightmap)
     heightmap.bind();

@@ -162,9 +162,9 @@ TEST_F(TessviewCheckDraws, APictureAloneDrawsNoCapture) {
 TEST_F(TessviewCheckDraws, ACaptureThatLostVerticesIsNoFinding) {
   Opened opened;
   std::string error;
-  // More patches than one of Mesa's batches: drawn in parts.
-  ASSERT_TRUE(opened.open({"--scene", "grid", "--grid", "33", "--domain", "quads", "--outer",
-                           "2", "--inner", "2"},
+  // 256 patches of 289 vertices in one of Mesa's batches: drawn in parts.
+  ASSERT_TRUE(opened.open({"--scene", "grid", "--grid", "16", "--domain", "quads", "--outer",
+                           "16", "--inner", "16"},
                           error))
       << error;
   struct Row {

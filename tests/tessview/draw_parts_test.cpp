@@ -1,17 +1,18 @@
-// The parts a draw is made in: each at most one of Mesa's batches and at
-// most 65536 tessellated vertices, consecutive, covering every patch, and as
-// few as the greedy cut gives; the vertex counts from the rules.
+// The parts a draw is made in: consecutive, covering every patch, no batch
+// of a part past 65536 tessellated vertices, and one part where no batch of
+// one draw would be; the vertex counts from the rules.
 #include "draw_parts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
 
 using namespace tessview;
 
-TEST(TessviewDrawParts, PartsHoldABatchAndVerticesAtMost) {
+TEST(TessviewDrawParts, NoBatchOfAPartHoldsMoreVerticesThanTheBound) {
   struct Row {
     const char* name;
     std::vector<long long> vertices;
@@ -26,9 +27,11 @@ TEST(TessviewDrawParts, PartsHoldABatchAndVerticesAtMost) {
   const Row rows[] = {
       {"none", {}, 3, {}, false},
       {"one patch", {7}, 3, {{0, 1}}, false},
-      {"batches of triangles", few, 3, {{0, 1365}, {1365, 1365}, {2730, 270}}, false},
-      {"batches of quads", std::vector<long long>(2048, 1), 4, {{0, 1024}, {1024, 1024}}, false},
-      {"P above 4096", {1, 1, 1}, 5000, {{0, 1}, {1, 1}, {2, 1}}, false},
+      {"batches of triangles", few, 3, {{0, 3000}}, false},
+      {"batches of quads", std::vector<long long>(2048, 1), 4, {{0, 2048}}, false},
+      {"batches each within the bound", std::vector<long long>(2048, 49), 4, {{0, 2048}}, false},
+      {"P above 4096", {1, 1, 1}, 5000, {{0, 3}}, false},
+      {"P above 4096, large patches", {40000, 40000}, 5000, {{0, 2}}, false},
       {"vertices", many, 4, {{0, 15}, {15, 15}, {30, 2}}, true},
       {"exactly 65536", {32768, 32768, 1}, 4, {{0, 2}, {2, 1}}, true},
       {"a large patch", uneven, 4, {{0, 2}, {2, 2}, {4, 1}, {5, 2}, {7, 2}, {9, 1}}, true},
@@ -38,15 +41,19 @@ TEST(TessviewDrawParts, PartsHoldABatchAndVerticesAtMost) {
     const std::vector<DrawPart> parts = drawParts(row.vertices, row.verticesPerPatch);
     EXPECT_EQ(parts, row.parts);
     EXPECT_EQ(oneDrawAliases(row.vertices, row.verticesPerPatch), row.aliases);
-    // Consecutive, every patch once, each within both bounds unless alone.
+    // Consecutive, every patch once, each batch of a part (counted from its
+    // first patch) within the bound unless it is one patch alone.
+    const int batch = patchesABatch(row.verticesPerPatch);
     int next = 0;
     for (const DrawPart& part : parts) {
       EXPECT_EQ(part.first, next);
       EXPECT_GE(part.count, 1);
-      EXPECT_LE(part.count, patchesABatch(row.verticesPerPatch));
-      const long long sum = std::accumulate(row.vertices.begin() + part.first,
-                                            row.vertices.begin() + part.first + part.count, 0LL);
-      EXPECT_TRUE(sum <= kPartVertices || part.count == 1) << part.first;
+      for (int first = part.first; first < part.first + part.count; first += batch) {
+        const int end = std::min(first + batch, part.first + part.count);
+        const long long sum = std::accumulate(row.vertices.begin() + first,
+                                              row.vertices.begin() + end, 0LL);
+        EXPECT_TRUE(sum <= kPartVertices || end - first == 1) << first;
+      }
       next += part.count;
     }
     EXPECT_EQ(next, static_cast<int>(row.vertices.size()));
@@ -80,9 +87,7 @@ TEST(TessviewDrawParts, VerticesArePointModeCounts) {
 }
 
 TEST(TessviewDrawParts, TheLineSaysWhy) {
-  EXPECT_EQ(partsLine(1, true, 4), "");
-  EXPECT_EQ(partsLine(3, true, 4), "driver: drawn in 3 parts; one draw of this scene loses "
-                                   "patches on this driver past 65536 tessellated vertices");
-  EXPECT_EQ(partsLine(2, false, 3), "driver: drawn in 2 parts; one draw of this scene costs more "
-                                    "than linearly on this driver past 1365 patches");
+  EXPECT_EQ(partsLine(1), "");
+  EXPECT_EQ(partsLine(3), "driver: drawn in 3 parts; one draw of this scene loses "
+                          "patches on this driver past 65536 tessellated vertices");
 }
