@@ -156,11 +156,15 @@ void SceneDrawing::setView(bool withDots, ColorMode mode, const std::vector<Crac
   color = mode;
   maxLevel_ = maxLevel;
   crackEdges.clear();
+  // Each side where the program's stages put it; a discarded side, which
+  // left no vertices, along its scene corners.
   for (const Crack& crack : cracks)
-    for (int side = 0; side < 2; ++side) {
-      CrackEdge edge;
-      edge.patch = crack.patch[side];
-      outerEdgeCorners(scene_.domain, crack.edge[side], edge.cornerA, edge.cornerB);
+    for (size_t side = 0; side < crack.sides.size(); ++side) {
+      CrackEdge edge{crack.sides[side].patch, 0, 0, {}};
+      if (side < crack.paths.size() && !crack.paths[side].empty())
+        edge.path = crack.paths[side];
+      else
+        outerEdgeCorners(scene_.domain, crack.sides[side].edge, edge.cornerA, edge.cornerB);
       crackEdges.push_back(edge);
     }
 }

@@ -177,7 +177,8 @@ using CrackRow = std::tuple<int, int, int, int, int, int>;
 std::vector<CrackRow> crackRows(const std::vector<Crack>& cracks) {
   std::vector<CrackRow> rows;
   for (const Crack& c : cracks)
-    rows.emplace_back(c.patch[0], c.edge[0], c.segments[0], c.patch[1], c.edge[1], c.segments[1]);
+    rows.emplace_back(c.sides[0].patch, c.sides[0].edge, c.sides[0].segments, c.sides[1].patch,
+                      c.sides[1].edge, c.sides[1].segments);
   return rows;
 }
 
@@ -391,9 +392,9 @@ TEST(TessviewCracks, EachCrackNamesBothSidesAndTheirCounts) {
     EXPECT_EQ(crackRows(cracks), row.cracks) << row.what;
     for (const Crack& c : cracks) {
       EXPECT_NEAR(c.gapPixels, row.gap, 1e-4) << row.what;
-      for (int s = 0; s < 2; ++s) {
-        EXPECT_EQ(c.level[s], levels[c.patch[s]].outer[c.edge[s]]) << row.what;
-        EXPECT_FALSE(c.discarded[s]) << row.what;
+      for (const CrackSide& side : c.sides) {
+        EXPECT_EQ(side.level, levels[side.patch].outer[side.edge]) << row.what;
+        EXPECT_FALSE(side.discarded) << row.what;
       }
     }
   }
@@ -405,18 +406,19 @@ TEST(TessviewCracks, EachCrackNamesBothSidesAndTheirCounts) {
   std::vector<Crack> cracks =
       cracksOf(centred, levels, captureOf(centred, check.layout, levels), check);
   ASSERT_EQ(cracks.size(), 2u);
-  EXPECT_NEAR(cracks[0].level[0], 5.5f, 1e-5);
-  EXPECT_NEAR(cracks[0].level[1], 7.5f, 1e-5);
+  EXPECT_NEAR(cracks[0].sides[0].level, 5.5f, 1e-5);
+  EXPECT_NEAR(cracks[0].sides[1].level, 7.5f, 1e-5);
 
   // On a flat surface the sides of a T-junction lie on one line: no gap.
   levels = uniformLevels(grid, 4.0f);
   setLevels(levels[1], 5.0f);
   cracks = cracksOf(grid, levels, captureOf(grid, check.layout, levels), check);
   ASSERT_EQ(cracks.size(), 2u);
-  EXPECT_EQ(crackLine(cracks[0]),
-            "crack: patch 0 outer[2] (4 segments) / patch 1 outer[0] (5 segments), gap 0 px");
-  EXPECT_EQ(crackLine(cracks[1]),
-            "crack: patch 1 outer[3] (5 segments) / patch 3 outer[1] (4 segments), gap 0 px");
+  // Without a gap, the place is the middle vertex of the side with more.
+  EXPECT_EQ(crackLine(cracks[0]), "crack: patch 0 outer[2] = 4 (4 segments) / patch 1 outer[0] = 5 "
+                                  "(5 segments), gap 0 px at (100, 65)");
+  EXPECT_EQ(crackLine(cracks[1]), "crack: patch 1 outer[3] = 5 (5 segments) / patch 3 outer[1] = 4 "
+                                  "(4 segments), gap 0 px at (145, 50)");
 }
 
 TEST(TessviewCracks, CountsAndVerticesAreEachEnough) {
@@ -466,14 +468,15 @@ TEST(TessviewCracks, ADiscardedPatchLeavesAHoleBesideAKeptOne) {
                                              check);
   ASSERT_EQ(crackRows(cracks),
             (std::vector<CrackRow>{{0, 3, 0, 2, 1, 4}, {2, 2, 4, 3, 0, 0}}));
-  EXPECT_TRUE(cracks[0].discarded[0] && !cracks[0].discarded[1]);
-  EXPECT_TRUE(!cracks[1].discarded[0] && cracks[1].discarded[1]);
-  EXPECT_EQ(cracks[0].level[0], -1.0f);
-  EXPECT_EQ(cracks[1].level[1], 4.0f); // its outer[0], while its outer[3] of 0 discards it
-  EXPECT_EQ(crackLine(cracks[0]),
-            "crack: patch 0 outer[3] (discarded) / patch 2 outer[1] (4 segments), a hole");
-  EXPECT_EQ(crackLine(cracks[1]),
-            "crack: patch 2 outer[2] (4 segments) / patch 3 outer[0] (discarded), a hole");
+  EXPECT_TRUE(cracks[0].sides[0].discarded && !cracks[0].sides[1].discarded);
+  EXPECT_TRUE(!cracks[1].sides[0].discarded && cracks[1].sides[1].discarded);
+  EXPECT_EQ(cracks[0].sides[0].level, -1.0f);
+  EXPECT_EQ(cracks[1].sides[1].level, 4.0f); // its outer[0], while its outer[3] of 0 discards it
+  // Placed at the middle of the kept side.
+  EXPECT_EQ(crackLine(cracks[0]), "crack: patch 0 outer[3] = -1 (discarded) / patch 2 outer[1] = 4 "
+                                  "(4 segments), a hole at (63, 50)");
+  EXPECT_EQ(crackLine(cracks[1]), "crack: patch 2 outer[2] = 4 (4 segments) / patch 3 outer[0] = 4 "
+                                  "(discarded), a hole at (100, 31)");
 }
 
 TEST(TessviewCracks, SegmentCountsFollowTheSpacing) {
@@ -558,8 +561,8 @@ TEST(TessviewCracks, TheGapIsTheLargestDistanceInPixels) {
       cracksOf(grid, levels, captureOf(grid, check.layout, levels, bowed), check);
   ASSERT_EQ(crackRows(cracks), (std::vector<CrackRow>{{0, 2, 1, 1, 0, 2}}));
   EXPECT_NEAR(cracks[0].gapPixels, 3.0f, 1e-3);
-  EXPECT_EQ(crackLine(cracks[0]),
-            "crack: patch 0 outer[2] (1 segment) / patch 1 outer[0] (2 segments), gap 3 px");
+  EXPECT_EQ(crackLine(cracks[0]), "crack: patch 0 outer[2] = 1 (1 segment) / patch 1 outer[0] = 2 "
+                                  "(2 segments), gap 3 px at (103, 69)");
 
   // Equal counts, patch 1's edge vertices each moved by its own amount: the
   // largest move counts.
@@ -624,9 +627,11 @@ TEST(TessviewCracks, TheLineGivesTheGapWithThreeSignificantDigits) {
       {9.996f, "gap 10 px"},      {2.3456f, "gap 2.35 px"},   {0.0f, "gap 0 px"},
   };
   for (const auto& row : rows) {
-    Crack crack{{3, 4}, {1, 3}, {5.0f, 4.0f}, {5, 4}, {false, false}, row.first};
-    EXPECT_EQ(crackLine(crack),
-              std::string("crack: patch 3 outer[1] (5 segments) / patch 4 outer[3] (4 segments), ") +
-                  row.second);
+    Crack crack;
+    crack.sides = {{3, 1, 5.0f, 5, false}, {4, 3, 4.0f, 4, false}};
+    crack.gapPixels = row.first;
+    EXPECT_EQ(crackLine(crack), std::string("crack: patch 3 outer[1] = 5 (5 segments) / patch 4 "
+                                            "outer[3] = 4 (4 segments), ") +
+                                    row.second);
   }
 }
