@@ -526,10 +526,25 @@ private:
         cracks.push_back(crack);
         continue;
       }
-      if (first.met || second.met)
+      if (first.met || second.met || !endsNear(first, second, shared.reversed))
         continue;
       comparePair(first, second, shared.reversed, cracks);
     }
+  }
+
+  // Whether two sides the scene pairs have their ends near each other (each
+  // within a quarter of the first side's length of its partner): where the
+  // stage moved one side's ends, as a displacement of its own; not where it
+  // maps the scene's corners otherwise, and these are other edges.
+  bool endsNear(const CapturedEdge& first, const CapturedEdge& second, bool reversed) const {
+    if (first.vertices.size() < 2 || second.vertices.size() < 2)
+      return false;
+    const Vector3 a = placing.scene(*first.vertices.front());
+    const Vector3 b = placing.scene(*first.vertices.back());
+    const Vector3 c = placing.scene(*(reversed ? second.vertices.back() : second.vertices.front()));
+    const Vector3 d = placing.scene(*(reversed ? second.vertices.front() : second.vertices.back()));
+    const float limit = dot(b - a, b - a) / 16.0f;
+    return dot(c - a, c - a) <= limit && dot(d - b, d - b) <= limit;
   }
 
   // A kept edge that met no other, against chains of others along it.

@@ -112,7 +112,8 @@ struct Crack {
 // sides[0]'s patch and edge, then sides[1]'s:
 // - edges whose ends meet (see above; each pair of them where three or more
 //   do) are compared; so are the edges the scene shares (findSharedPatchEdges)
-//   where neither side's ends meet any other;
+//   where neither side's ends meet any other but lie near each other (each
+//   within a quarter of the edge's length: a stage that moved one side);
 // - segment counts that differ (the controlling outer level through the
 //   spacing's rounding and clamping, effectiveLevels) are a crack;
 // - the vertices captured on the edge, in order along it, are paired with
