@@ -13,6 +13,7 @@
 #include "patch_view.h"
 #include "rules.h"
 #include "scene.h"
+#include "title.h"
 
 #include <nlohmann/json.hpp>
 
@@ -133,12 +134,14 @@ std::string joined(const std::vector<std::string>& args) {
 }
 
 // A --check run's standard output taken apart: the first line, the
-// findings, the levels line and the last line "check: N findings".
+// findings, the cracks' summary line (when there are cracks), the levels
+// line and the last line "check: N findings".
 struct CheckOutput {
   RunResult run;
   bool wellFormed = false; // those lines in that order, N the number of findings
   long long primitives = -1, predicted = -1;
   std::vector<std::string> findings;
+  std::string summary; // "cracks: ..." or empty
   std::string levels;
 };
 
@@ -158,19 +161,33 @@ CheckOutput parseCheck(const RunResult& run) {
   out.primitives = std::stoll(m[1]);
   out.predicted = std::stoll(m[2]);
   out.levels = lines[lines.size() - 2];
-  out.findings.assign(lines.begin() + 1, lines.end() - 2);
+  const bool summarised = lines.size() >= 4 && lines[lines.size() - 3].rfind("cracks: ", 0) == 0;
+  if (summarised)
+    out.summary = lines[lines.size() - 3];
+  out.findings.assign(lines.begin() + 1, lines.end() - (summarised ? 3 : 2));
+  size_t cracks = 0;
+  for (const std::string& f : out.findings)
+    cracks += f.rfind("crack: ", 0) == 0;
   const size_t count = std::stoul(n[1]);
   out.wellFormed = out.levels.rfind("levels: ", 0) == 0 && count == out.findings.size() &&
-                   (n[2] == "finding") == (count == 1);
+                   (n[2] == "finding") == (count == 1) &&
+                   (out.summary.empty() ? cracks == 0
+                                        : out.summary.rfind("cracks: " + std::to_string(cracks) +
+                                                                ", ",
+                                                            0) == 0);
   return out;
 }
 
-// A crack line up to its gap ("crack: patch 0 outer[2] (4 segments) /
-// patch 1 outer[0] (3 segments)"); a hole's line and other findings whole.
+// A crack line without its levels, gap and place ("crack: patch 0 outer[2]
+// (4 segments) / patch 1 outer[0] (3 segments)", "... , a hole"); other
+// findings whole.
 std::string crackKey(const std::string& finding) {
-  const size_t gap = finding.find(", gap ");
-  return finding.rfind("crack: ", 0) == 0 && gap != std::string::npos ? finding.substr(0, gap)
-                                                                      : finding;
+  if (finding.rfind("crack: ", 0) != 0)
+    return finding;
+  static const std::regex levels(" = \\S+ \\("), gap(", gap .*$"), place(" at \\(-?\\d+, -?\\d+\\)$");
+  std::string key = std::regex_replace(finding, levels, " (");
+  key = std::regex_replace(key, place, "");
+  return std::regex_replace(key, gap, "");
 }
 
 std::vector<std::string> crackKeys(const std::vector<std::string>& findings) {
@@ -182,7 +199,7 @@ std::vector<std::string> crackKeys(const std::vector<std::string>& findings) {
 
 // The gap a crack line prints, in pixels; -1 without one.
 double printedGap(const std::string& finding) {
-  static const std::regex gap(", gap ([0-9.]+) px$");
+  static const std::regex gap(", gap ([0-9.]+) px( at \\(-?\\d+, -?\\d+\\))?$");
   std::smatch m;
   return std::regex_search(finding, m, gap) ? std::stod(m[1]) : -1.0;
 }
@@ -190,7 +207,7 @@ double printedGap(const std::string& finding) {
 // Whether a crack line gives both sides the same number of segments.
 bool divideAlike(const std::string& finding) {
   static const std::regex sides(
-      "\\((\\d+) segments?\\) / patch \\d+ outer\\[\\d\\] \\((\\d+) segments?\\)");
+      "\\((\\d+) segments?\\) / patch \\d+ outer\\[\\d\\] = \\S+ \\((\\d+) segments?\\)");
   std::smatch m;
   return std::regex_search(finding, m, sides) && m[1] == m[2];
 }
@@ -256,6 +273,24 @@ std::vector<std::string> expectedCracks(const Scene& scene, const std::vector<Ou
          clampedFor(a, spacing, maxLevel) != clampedFor(b, spacing, maxLevel)))
       lines.push_back(line);
   }
+  return lines;
+}
+
+// The cull lines for patches these outer levels discard, all in view,
+// except those discarded by the set level itself.
+std::vector<std::string> expectedCulls(const Scene& scene, const std::vector<OuterLevels>& outer,
+                                       double set) {
+  const int used = scene.domain == Domain::Triangles ? 3 : 4;
+  std::vector<std::string> lines;
+  for (size_t p = 0; p < outer.size(); ++p)
+    for (int i = 0; i < used; ++i)
+      if (!(outer[p][i] > 0.0)) {
+        if (outer[p][i] != set)
+          lines.push_back("cull: patch " + std::to_string(p) + " discarded by outer[" +
+                          std::to_string(i) + "] = " + levelText(float(outer[p][i])) +
+                          ", but in view");
+        break;
+      }
   return lines;
 }
 
@@ -350,11 +385,14 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
   EXPECT_EQ(report.at("findings").get<std::vector<std::string>>(), out.findings) << name;
   const json& l = report.at("levels");
   const int patches = l.at("patches");
-  EXPECT_EQ(out.levels, "levels: " + std::to_string(patches) +
-                            (patches == 1 ? " patch, " : " patches, ") +
-                            std::to_string(l.at("atMaximum").get<int>()) + " at the maximum, " +
-                            std::to_string(l.at("rounded").get<int>()) + " rounded, " +
-                            std::to_string(l.at("discarded").get<int>()) + " discarded")
+  const int discarded = l.at("discarded");
+  EXPECT_EQ(out.levels,
+            "levels: " + std::to_string(patches) + (patches == 1 ? " patch, " : " patches, ") +
+                std::to_string(l.at("atMaximum").get<int>()) + " at the maximum, " +
+                std::to_string(l.at("rounded").get<int>()) + " rounded, " +
+                std::to_string(discarded) + " discarded" +
+                (discarded ? " (" + std::to_string(l.at("offScreen").get<int>()) + " off screen)"
+                           : ""))
       << name;
   std::vector<std::string> crackLines;
   for (const std::string& f : out.findings)
@@ -364,20 +402,33 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
   ASSERT_EQ(cracks.size(), crackLines.size()) << name;
   for (size_t i = 0; i < crackLines.size(); ++i) {
     const json& c = cracks[i];
+    // The line rebuilt from the report, its gap aside.
     std::string line = "crack:";
-    for (int s = 0; s < 2; ++s) {
+    bool hole = false;
+    const size_t sides = c.at("patches").size();
+    for (size_t s = 0; s < sides; ++s) {
       const int n = c.at("segments")[s];
       const bool discarded = c.at("discarded")[s];
-      line +=
-          std::string(s ? " /" : "") + " patch " + std::to_string(c.at("patches")[s].get<int>()) +
-          " outer[" + std::to_string(c.at("outer")[s].get<int>()) + "] (" +
-          (discarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) + ")";
+      hole = hole || discarded;
+      line += std::string(s == 0 ? " " : s == 1 ? " / " : " + ") + "patch " +
+              std::to_string(c.at("patches")[s].get<int>()) + " outer[" +
+              std::to_string(c.at("outer")[s].get<int>()) + "] = " +
+              levelText(levelValue(c.at("levels")[s])) + " (" +
+              (discarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
+              ")";
       if (discarded) {
         EXPECT_EQ(n, 0) << name << ": " << c;
       }
     }
-    const bool hole = c.at("discarded")[0].get<bool>() || c.at("discarded")[1].get<bool>();
-    EXPECT_EQ(hole ? line + ", a hole" : line, crackKey(crackLines[i])) << name;
+    EXPECT_EQ(c.at("tJunction").get<bool>(), sides > 2) << name << ": " << c;
+    line += hole ? ", a hole" : sides > 2 ? ", a T-junction, gap G px" : ", gap G px";
+    const json& pixel = c.at("pixel");
+    EXPECT_EQ(pixel.is_null(), c.at("scenePosition").is_null()) << name << ": " << c;
+    if (!pixel.is_null())
+      line += " at (" + std::to_string(pixel[0].get<int>()) + ", " +
+              std::to_string(pixel[1].get<int>()) + ")";
+    static const std::regex gapText("gap [0-9.]+ px");
+    EXPECT_EQ(std::regex_replace(crackLines[i], gapText, "gap G px"), line) << name;
     const double gap = c.at("gapPixels");
     if (hole) {
       EXPECT_EQ(gap, 0.0) << name << ": " << c;
@@ -535,8 +586,8 @@ TEST_F(TessviewCheck, LoweredLevelsBeyondALineCrackAtTheLine) {
       const double l = p >= row.first ? row.low : set;
       levels.push_back({l, l, l, l});
     }
-    const std::vector<std::string> expected =
-        expectedCracks(scene, levels, Spacing::Equal, maxLevel);
+    const std::vector<std::string> expected = plus(
+        expectedCracks(scene, levels, Spacing::Equal, maxLevel), expectedCulls(scene, levels, set));
     ASSERT_FALSE(expected.empty()) << name;
 
     json report;
@@ -675,8 +726,9 @@ TEST_F(TessviewCheck, AFlatTJunctionReadsAGapOfZero) {
                                  "centre", "--outer", "6", "--camera", "30,-50,0.8"});
   ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
   ASSERT_FALSE(out.findings.empty());
+  static const std::regex flat("crack: .*\\), gap 0 px at \\(-?\\d+, -?\\d+\\)");
   for (const std::string& f : out.findings) {
-    EXPECT_EQ(f.substr(f.find(", ")), ", gap 0 px") << f;
+    EXPECT_TRUE(std::regex_match(f, flat)) << f;
   }
 }
 
@@ -905,7 +957,9 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   layout.domain = Domain::Quads;
   layout.spacing = Spacing::Equal;
   const long long predicted = predictPatches(layout, levels, maxLevel);
-  const std::vector<std::string> expected = expectedCracks(scene, outer, Spacing::Equal, maxLevel);
+  // The culls of a stage's own levels (the set ones are 1), all in view.
+  const std::vector<std::string> expected =
+      plus(expectedCracks(scene, outer, Spacing::Equal, maxLevel), expectedCulls(scene, outer, 1));
 
   json report;
   const CheckOutput out =
@@ -915,7 +969,8 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   EXPECT_EQ(out.primitives, predicted);
   EXPECT_EQ(out.predicted, predicted);
   EXPECT_EQ(crackKeys(out.findings), expected);
-  EXPECT_EQ(out.levels, "levels: 9 patches, 2 at the maximum, 3 rounded, 3 discarded");
+  EXPECT_EQ(out.levels,
+            "levels: 9 patches, 2 at the maximum, 3 rounded, 3 discarded (0 off screen)");
 
   ASSERT_FALSE(report.is_null()) << readText(dir / "report.json");
   expectReportMatchesOutput(report, out, "known levels");
@@ -979,7 +1034,7 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
   const std::vector<std::string> quads = {"--scene", "grid", "--grid", "2", "--domain", "quads"};
   const Row rows[] = {
       {plus(quads, {"--outer", "0"}),
-       "levels: 4 patches, 0 at the maximum, 0 rounded, 4 discarded"},
+       "levels: 4 patches, 0 at the maximum, 0 rounded, 4 discarded (0 off screen)"},
       {plus(quads, {"--inner", "3", "--outer", "3"}),
        "levels: 4 patches, 0 at the maximum, 0 rounded, 0 discarded"},
       {plus(quads, {"--inner", aboveInner, "--outer", "2.5", "--spacing", "fractional_odd"}),
@@ -995,7 +1050,7 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
       {{"--scene", "grid", "--grid", "2", "--inner", "1", "--outer", "3"},
        "levels: 8 patches, 0 at the maximum, 8 rounded, 0 discarded"},
       {{"--scene", "grid", "--grid", "2", "--inner", "2", "--outer", "3,3,0"},
-       "levels: 8 patches, 0 at the maximum, 0 rounded, 8 discarded"},
+       "levels: 8 patches, 0 at the maximum, 0 rounded, 8 discarded (0 off screen)"},
   };
   for (const Row& row : rows) {
     const std::string name = joined(row.args);
