@@ -22,6 +22,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -1118,5 +1119,220 @@ TEST_F(TessviewCheck, TheReportCountsPatchesWhereTheDriverCan) {
     } else {
       EXPECT_TRUE(out.wellFormed) << out.run.out;
     }
+  }
+}
+
+namespace {
+
+// A triangle stage that weights corner 0 by gl_TessCoord.z, corner 1 by x
+// and corner 2 by y (as a published PN-triangles stage does), and a control
+// stage that gives each outer level from the distance of the midpoint of
+// the corners that mapping puts on its edge: outer[0] (u = 0) corners 2-0,
+// outer[1] (v = 0) 0-1, outer[2] (w = 0) 1-2.
+const char* const kZWeightedControl =
+    "#version 410 core\n"
+    "layout(vertices = 3) out;\n"
+    "uniform vec3 eye;\n"
+    "uniform vec4 tessOuter;\n"
+    "uniform float fittedDistance;\n"
+    "float edgeLevel(int a, int b) {\n"
+    "  precise vec3 m = 0.5 * (gl_in[a].gl_Position.xyz + gl_in[b].gl_Position.xyz);\n"
+    "  precise float level = tessOuter.x * fittedDistance / distance(m, eye);\n"
+    "  return max(level, 1.0);\n"
+    "}\n"
+    "void main() {\n"
+    "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+    "  gl_TessLevelOuter[0] = edgeLevel(2, 0);\n"
+    "  gl_TessLevelOuter[1] = edgeLevel(0, 1);\n"
+    "  gl_TessLevelOuter[2] = edgeLevel(1, 2);\n"
+    "  gl_TessLevelInner[0] = (gl_TessLevelOuter[0] + gl_TessLevelOuter[1] +\n"
+    "                          gl_TessLevelOuter[2]) / 3.0;\n"
+    "}\n";
+const char* const kZWeightedEvaluation =
+    "#version 410 core\n"
+    "layout(triangles, equal_spacing, ccw) in;\n"
+    "uniform mat4 mvp;\n"
+    "void main() {\n"
+    "  vec3 t = gl_TessCoord;\n"
+    "  vec3 p = t.z * gl_in[0].gl_Position.xyz + t.x * gl_in[1].gl_Position.xyz +\n"
+    "           t.y * gl_in[2].gl_Position.xyz;\n"
+    "  gl_Position = mvp * vec4(p, 1.0);\n"
+    "}\n";
+
+// The icosahedron's corners and faces.
+struct Mesh {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::array<int, 3>> faces;
+};
+
+Mesh icosahedron() {
+  const double g = (1.0 + std::sqrt(5.0)) / 2.0;
+  Mesh m;
+  m.points = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+              {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+  m.faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+             {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+             {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  return m;
+}
+
+// Each face split in four, the new corners on the unit sphere (each edge's
+// middle made once, so that neighbours share it).
+Mesh subdivided(const Mesh& in) {
+  Mesh out;
+  for (const auto& p : in.points) {
+    const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    out.points.push_back({p[0] / r, p[1] / r, p[2] / r});
+  }
+  std::map<std::pair<int, int>, int> middles;
+  auto middle = [&](int a, int b) {
+    const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+    const auto found = middles.find(key);
+    if (found != middles.end())
+      return found->second;
+    std::array<double, 3> m;
+    for (int k = 0; k < 3; ++k)
+      m[k] = out.points[a][k] + out.points[b][k];
+    const double r = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    out.points.push_back({m[0] / r, m[1] / r, m[2] / r});
+    return middles[key] = static_cast<int>(out.points.size()) - 1;
+  };
+  for (const auto& f : in.faces) {
+    const int ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+    out.faces.push_back({f[0], ab, ca});
+    out.faces.push_back({f[1], bc, ab});
+    out.faces.push_back({f[2], ca, bc});
+    out.faces.push_back({ab, bc, ca});
+  }
+  return out;
+}
+
+std::string objText(const Mesh& mesh) {
+  std::string text;
+  char line[128];
+  for (const auto& p : mesh.points) {
+    std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", p[0], p[1], p[2]);
+    text += line;
+  }
+  for (const auto& f : mesh.faces)
+    text += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " +
+            std::to_string(f[2] + 1) + "\n";
+  return text;
+}
+
+// A coarse triangle A B C over two fine ones A D M and M D B along its edge
+// A-B (M its middle), C raised and D lowered, and a face beyond A and one
+// beyond B that tilt the smooth normals there along A-B: the coarse edge
+// and the fine ones curve apart under PN.
+Mesh tJunction() {
+  Mesh m;
+  m.points = {{-1, 0, 0},   {1, 0, 0}, {0, 1, 0.6}, {0, -1, -0.6},
+              {0, 0, 0},    {-1.6, 0.4, 1.2}, {1.6, -0.4, 1.2}};
+  m.faces = {{0, 1, 2}, {0, 3, 4}, {4, 3, 1}, {0, 2, 5}, {1, 6, 2}};
+  return m;
+}
+
+} // namespace
+
+// A stage of the user's with its own mapping of corners to coordinates,
+// levels by edge that neighbours agree on: no finding, on grids and meshes.
+TEST_F(TessviewCheck, AStagesOwnCornerMappingIsNoCrack) {
+  const std::string folder = stages("z-weighted", kZWeightedControl, kZWeightedEvaluation);
+  std::ofstream(dir / "sphere.obj") << objText(subdivided(icosahedron()));
+  const std::vector<std::vector<std::string>> scenes = {
+      {"--scene", "grid", "--grid", "3"},
+      {"--scene", "mesh", "--mesh", "sphere.obj"},
+  };
+  for (const auto& scene : scenes)
+    for (const char* camera : {"35,-50,0.7", "-20,10,1.3"}) {
+      const std::vector<std::string> args =
+          plus(scene, {"--outer", "5", "--camera", camera, "--shaders", folder});
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      EXPECT_EQ(out.primitives, out.predicted) << name;
+    }
+}
+
+// The built-in PN surface on smooth meshes is watertight bit for bit: no
+// crack at tolerance 0, at several levels and cameras.
+TEST_F(TessviewCheck, PnTrianglesAreWatertight) {
+  std::ofstream(dir / "sphere.obj") << objText(subdivided(icosahedron()));
+  const std::string shipped = std::string(TESSVIEW_EXAMPLES) + "/icosahedron.obj";
+  for (const std::string& mesh : {shipped, std::string("sphere.obj")})
+    for (const char* level : {"3", "8", "17"})
+      for (const char* camera : {"0,0,1", "35,-50,0.7", "120,30,1.6"}) {
+        const std::vector<std::string> args = {"--scene", "mesh",  "--mesh",   mesh,
+                                               "--surface", "pn", "--outer", level,
+                                               "--inner", level,   "--camera", camera};
+        const std::string name = joined(args);
+        const CheckOutput out = check(args);
+        ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+        EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+        EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      }
+}
+
+// A coarse triangle beside two fine ones: a T-junction naming all three,
+// with a gap where PN curves the sides apart and a gap of 0 on the flat
+// surface, which is still a finding.
+TEST_F(TessviewCheck, ATJunctionIsFoundAndNamesEveryPatch) {
+  std::ofstream(dir / "t.obj") << objText(tJunction());
+  static const std::regex line(
+      "crack: patch 0 outer\\[2\\] = 3 \\(3 segments\\) / patch 1 outer\\[1\\] = 3 \\(3 segments\\) "
+      "\\+ patch 2 outer\\[1\\] = 3 \\(3 segments\\), a T-junction, gap ([0-9.]+) px at "
+      "\\(\\d+, \\d+\\)");
+  for (const char* surface : {"pn", "flat"}) {
+    const std::vector<std::string> args = {"--scene", "mesh",    "--mesh",  "t.obj",
+                                           "--surface", surface, "--outer", "3",
+                                           "--inner", "3",       "--size",  "400x300"};
+    const std::string name = joined(args);
+    json report;
+    const CheckOutput out = check(args, report);
+    ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+    EXPECT_EQ(out.run.status, 3) << name;
+    ASSERT_EQ(out.findings.size(), 1u) << name << "\n" << out.run.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(out.findings[0], m, line)) << name << ": " << out.findings[0];
+    if (std::string(surface) == "pn") {
+      EXPECT_GT(std::stod(m[1]), 1.0) << out.findings[0];
+    } else {
+      EXPECT_EQ(m[1], "0") << out.findings[0];
+    }
+    EXPECT_EQ(out.summary, "cracks: 1, outer[2]/outer[1]+outer[1] 1") << name;
+    ASSERT_FALSE(report.is_null()) << name;
+    EXPECT_EQ(report.at("cracks")[0].at("patches"), json({0, 1, 2})) << name;
+    expectReportMatchesOutput(report, out, name);
+  }
+}
+
+// The built-in culling discards only patches out of view: no finding, and
+// the levels line counts them off screen.
+TEST_F(TessviewCheck, BuiltInCullingIsNoFinding) {
+  const std::vector<std::vector<std::string>> scenes = {
+      {"--scene", "terrain", "--grid", "6", "--height", "0.2"},
+      {"--scene", "grid", "--grid", "6", "--domain", "quads"},
+      {"--scene", "grid", "--grid", "6"},
+  };
+  static const std::regex levels("levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  for (const auto& scene : scenes) {
+    int culled = 0;
+    for (const char* camera : {"0,0,0.35", "30,-40,0.4", "-60,-20,0.3"}) {
+      const std::vector<std::string> args =
+          plus(scene, {"--cull", "--lod", "distance", "--outer", "4", "--camera", camera});
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      std::smatch m;
+      if (std::regex_search(out.levels, m, levels)) {
+        EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
+        culled += std::stoi(m[1]);
+      }
+    }
+    EXPECT_GT(culled, 0) << joined(scene) << ": no camera culls";
   }
 }
