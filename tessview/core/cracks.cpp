@@ -429,12 +429,39 @@ private:
     return captured[static_cast<size_t>(patch) * edges + edge];
   }
 
+  // The scene corner whose clip position is the vertex's, or -1.
+  int cornerAt(int patch, const CapturedVertex* v) const {
+    const int corners = domain == Domain::Triangles ? 3 : 4;
+    const bool bezier = scene.kind == SceneKind::Bezier;
+    for (int c = 0; c < corners; ++c) {
+      const float* q =
+          scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch +
+                                             (bezier ? kBezierCorners[c] : c))]
+              .position;
+      const Vector4 clip = check.mvp * Vector4(q[0], q[1], q[2], 1.0f);
+      const float* p = v->position;
+      const float limit = 1e-5f * (1.0f + std::fabs(clip.w));
+      if (std::fabs(clip.x - p[0]) <= limit && std::fabs(clip.y - p[1]) <= limit &&
+          std::fabs(clip.z - p[2]) <= limit && std::fabs(clip.w - p[3]) <= limit)
+        return c;
+    }
+    return -1;
+  }
+
   CrackSide sideOf(int patch, int edge) const {
     CrackSide side;
     side.patch = patch;
     side.edge = edge;
     side.level = levels[patch].outer[edge];
     side.discarded = discarded[static_cast<size_t>(patch)];
+    const Side& vertices = captured[static_cast<size_t>(patch) * edges + edge].vertices;
+    if (side.discarded) {
+      side.corners[0] = edgeShapes(domain)[edge].a;
+      side.corners[1] = edgeShapes(domain)[edge].b;
+    } else if (!vertices.empty()) {
+      side.corners[0] = cornerAt(patch, vertices.front());
+      side.corners[1] = cornerAt(patch, vertices.back());
+    }
     side.segments = side.discarded
                         ? 0
                         : effectiveLevels(withLevels(check.layout, levels[patch]), check.maxLevel)

@@ -85,6 +85,11 @@ struct CrackSide {
   float level = 0.0f;    // that outer level, as the control stage wrote it
   int segments = 0;      // GL's segment count for it; 0 for a discarded patch
   bool discarded = false; // GL discards the patch: a hole beside the other
+  // The scene's corners (0 to 3; a Bezier patch's corner control points
+  // 0, 3, 15, 12 in that order) where the stage put the edge's start and
+  // end, -1 where it put none there; a discarded side's by the built-in
+  // mapping.
+  int corners[2] = {-1, -1};
 };
 
 // One crack: the data of a finding line and of a report.
@@ -99,9 +104,9 @@ struct Crack {
   bool placed = false;
   int pixel[2] = {0, 0};
   tesskit::Vector3 scenePosition = tesskit::Vector3(0.0f, 0.0f, 0.0f);
-  // Where to draw it: each side's vertices along its edge in the scene's
-  // space, one polyline a side in the order of sides (none for a discarded
-  // side).
+  // Where to draw a side whose corners are unknown: its vertices along its
+  // edge in the scene's space, one polyline a side in the order of sides
+  // (none for a discarded side).
   std::vector<std::vector<tesskit::Vector3>> paths;
 
   bool tJunction() const { return sides.size() > 2; }

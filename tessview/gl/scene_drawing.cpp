@@ -156,15 +156,14 @@ void SceneDrawing::setView(bool withDots, ColorMode mode, const std::vector<Crac
   color = mode;
   maxLevel_ = maxLevel;
   crackEdges.clear();
-  // Each side where the program's stages put it; a discarded side, which
-  // left no vertices, along its scene corners.
+  // Each side where the program's stages put it: between the scene corners
+  // at its ends, or else along its vertices.
   for (const Crack& crack : cracks)
-    for (size_t side = 0; side < crack.sides.size(); ++side) {
-      CrackEdge edge{crack.sides[side].patch, 0, 0, {}};
-      if (side < crack.paths.size() && !crack.paths[side].empty())
-        edge.path = crack.paths[side];
-      else
-        outerEdgeCorners(scene_.domain, crack.sides[side].edge, edge.cornerA, edge.cornerB);
+    for (size_t i = 0; i < crack.sides.size(); ++i) {
+      const CrackSide& side = crack.sides[i];
+      CrackEdge edge{side.patch, side.corners[0], side.corners[1], {}};
+      if ((side.corners[0] < 0 || side.corners[1] < 0) && i < crack.paths.size())
+        edge.path = crack.paths[i];
       crackEdges.push_back(edge);
     }
 }

@@ -695,6 +695,23 @@ TEST(TessviewCracks, EdgesMeetWhereTheStagePutsTheirEnds) {
                 [](const float c[3], float w[3]) { w[0] = c[2], w[1] = c[0], w[2] = c[1]; }),
       check);
   EXPECT_EQ(crackRows(cracks), (std::vector<CrackRow>{{4, 0, 5, 5, 1, 3}}));
+
+  // With the drawing's mvp (flatClip's), each side names the scene corners
+  // the stage put at its ends, for the window to mark it there: patch 4's
+  // u = 0 runs from corner 2 (weighted by y) to corner 0 (by z), patch 5's
+  // v = 0 from corner 0 to corner 1.
+  CrackCheck drawn = check;
+  drawn.mvp = tesskit::Matrix4(1.5f, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  const std::vector<Crack> marked = cracksOf(
+      triangles, levels,
+      captureOf(triangles, check.layout, levels, flatClip,
+                [](const float c[3], float w[3]) { w[0] = c[2], w[1] = c[0], w[2] = c[1]; }),
+      drawn);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(std::make_pair(marked[0].sides[0].corners[0], marked[0].sides[0].corners[1]),
+            std::make_pair(2, 0));
+  EXPECT_EQ(std::make_pair(marked[0].sides[1].corners[0], marked[0].sides[1].corners[1]),
+            std::make_pair(0, 1));
 }
 
 TEST(TessviewCracks, PositionsCompareAsNumbers) {
