@@ -1,20 +1,28 @@
 #include "cracks.h"
 
+#include "culling.h"
+#include "title.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <tuple>
 #include <unordered_map>
 
 namespace tessview {
 
+using tesskit::Matrix4;
+using tesskit::Vector3;
+using tesskit::Vector4;
+
 namespace {
 
-// The edge each outer level controls: its corners a and b, the coordinate
-// that is fixed on it and its value there, and the one that runs from a (0)
-// to b (1).
+// The edge each outer level controls: the coordinate that is fixed on it and
+// its value there, the one that runs from its start (0) to its end (1), and
+// the corners a and b the built-in stages put at its start and end.
 struct EdgeShape {
   int a, b;
   int fixed;
@@ -41,31 +49,73 @@ bool placeOnEdge(Domain domain, int edge, const float coord[3], float& along) {
          std::isfinite(coord[2]);
 }
 
-// Two corner positions as bits, the lesser first, so that an edge has one
-// key in either direction.
-struct EdgeKey {
-  uint32_t bits[6];
-  bool operator==(const EdgeKey& other) const {
-    return std::memcmp(bits, other.bits, sizeof bits) == 0;
+// Positions as numbers: -0 and +0 are one, and every key holds +0.
+float normalised(float x) { return x == 0.0f ? 0.0f : x; }
+
+uint32_t bitsOf(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// A hash over normalised floats.
+size_t hashOf(const float* values, int count) {
+  uint64_t h = 1469598103934665603ull; // FNV-1a
+  for (int i = 0; i < count; ++i) {
+    h ^= bitsOf(values[i]);
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
+
+// A position in clip space, normalised; finite or not usable.
+struct Point {
+  float v[4];
+  bool operator==(const Point& o) const {
+    return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2] && v[3] == o.v[3];
+  }
+  bool operator<(const Point& o) const {
+    return std::tie(v[0], v[1], v[2], v[3]) < std::tie(o.v[0], o.v[1], o.v[2], o.v[3]);
   }
 };
-struct EdgeKeyHash {
-  size_t operator()(const EdgeKey& key) const {
-    uint64_t h = 1469598103934665603ull; // FNV-1a over the six words
-    for (uint32_t word : key.bits) {
-      h ^= word;
-      h *= 1099511628211ull;
-    }
-    return static_cast<size_t>(h);
-  }
+struct PointHash {
+  size_t operator()(const Point& p) const { return hashOf(p.v, 4); }
 };
 
-void positionBits(const SceneVertex& v, uint32_t out[3]) { std::memcpy(out, v.position, 12); }
+bool pointOf(const CapturedVertex& vertex, Point& point) {
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(vertex.position[k]))
+      return false;
+    point.v[k] = normalised(vertex.position[k]);
+  }
+  return true;
+}
+
+// An edge by its two ends, the lesser first, so that it has one key in
+// either direction.
+struct EdgeKey {
+  Point ends[2];
+  bool operator==(const EdgeKey& o) const { return ends[0] == o.ends[0] && ends[1] == o.ends[1]; }
+};
+struct EdgeKeyHash {
+  size_t operator()(const EdgeKey& key) const { return hashOf(key.ends[0].v, 4) * 31 + hashOf(key.ends[1].v, 4); }
+};
+
+// Scene corner positions as keys, for the scene's own shared edges.
+struct CornerKey {
+  float v[6];
+  bool operator==(const CornerKey& o) const {
+    return std::equal(v, v + 6, o.v);
+  }
+};
+struct CornerKeyHash {
+  size_t operator()(const CornerKey& key) const { return hashOf(key.v, 6); }
+};
 
 struct EdgeUse {
   int patch;
   int edge;
-  bool forward; // runs from the key's lesser corner to its greater
+  bool forward; // runs from the key's lesser end to its greater
 };
 
 // A point of the picture, in pixels from its centre; false for a vertex at
@@ -88,11 +138,12 @@ bool pixelDistance(const CapturedVertex& a, const CapturedVertex& b, const Crack
   return true;
 }
 
+using Side = std::vector<const CapturedVertex*>;
+
 // The distance in pixels from a vertex to the line through the other side's
 // vertices; -1 when the vertex, or every point of that line, is out of the
 // picture.
-double distanceToLine(const CapturedVertex& v, const std::vector<const CapturedVertex*>& line,
-                      const CrackCheck& check) {
+double distanceToLine(const CapturedVertex& v, const Side& line, const CrackCheck& check) {
   double px, py;
   if (!pixelOf(v, check, px, py))
     return -1.0;
@@ -124,13 +175,13 @@ bool samePosition(const CapturedVertex& a, const CapturedVertex& b, const CrackC
   double distance;
   if (check.tolerancePixels > 0.0f && pixelDistance(a, b, check, distance))
     return distance <= check.tolerancePixels;
-  return std::memcmp(a.position, b.position, sizeof a.position) == 0;
+  return a.position[0] == b.position[0] && a.position[1] == b.position[1] &&
+         a.position[2] == b.position[2] && a.position[3] == b.position[3];
 }
 
-// One side's vertices on its edge, in order from its corner a, each
-// coordinate once.
-std::vector<const CapturedVertex*> sideVertices(Domain domain, int edge,
-                                                const std::vector<const CapturedVertex*>& onEdge) {
+// One side's vertices on its edge, in order from its start, each coordinate
+// once.
+Side sideVertices(Domain domain, int edge, const Side& onEdge) {
   std::vector<std::pair<float, const CapturedVertex*>> placed;
   for (const CapturedVertex* v : onEdge) {
     float along;
@@ -142,11 +193,91 @@ std::vector<const CapturedVertex*> sideVertices(Domain domain, int edge,
     return std::tie(x.first, x.second->coord[0], x.second->coord[1], x.second->coord[2]) <
            std::tie(y.first, y.second->coord[0], y.second->coord[1], y.second->coord[2]);
   });
-  std::vector<const CapturedVertex*> side;
+  Side side;
   for (const auto& p : placed)
     if (side.empty() || std::memcmp(side.back()->coord, p.second->coord, sizeof p.second->coord))
       side.push_back(p.second);
   return side;
+}
+
+// What the two sides of an edge, in order along it, show against each other.
+struct Comparison {
+  bool differ = false;
+  double gap = 0.0;
+  const CapturedVertex* at = nullptr; // where the gap is largest
+};
+
+Comparison compareSides(const Side& one, const Side& other, const CrackCheck& check) {
+  Comparison c;
+  double worst = -1.0;
+  auto note = [&](const CapturedVertex* v, double distance) {
+    c.gap = std::max(c.gap, distance);
+    if (distance > worst) {
+      worst = distance;
+      c.at = v;
+    }
+  };
+  if (one.size() == other.size()) {
+    for (size_t i = 0; i < one.size(); ++i) {
+      c.differ = c.differ || !samePosition(*one[i], *other[i], check);
+      double distance;
+      if (pixelDistance(*one[i], *other[i], check, distance))
+        note(one[i], distance);
+    }
+  } else {
+    c.differ = true;
+    for (const Side* s : {&one, &other})
+      for (const CapturedVertex* v : *s) {
+        const double distance = distanceToLine(*v, s == &one ? other : one, check);
+        if (distance >= 0.0)
+          note(v, distance);
+      }
+  }
+  if (!(c.gap > 0.0)) {
+    // No gap to point at: the middle of the side with more vertices.
+    const Side& longer = other.size() > one.size() ? other : one;
+    c.at = longer.empty() ? nullptr : longer[longer.size() / 2];
+  }
+  return c;
+}
+
+// From clip space to the scene, and to the picture.
+struct Placing {
+  Matrix4 inverse;
+  bool invertible;
+  const CrackCheck& check;
+
+  explicit Placing(const CrackCheck& c) : inverse(c.mvp), invertible(inverse.invert()), check(c) {}
+
+  Vector3 scene(const CapturedVertex& v) const {
+    const Vector4 clip(v.position[0], v.position[1], v.position[2], v.position[3]);
+    const Vector4 p = invertible ? inverse * clip : clip;
+    return p.w != 0.0f ? Vector3(p.x / p.w, p.y / p.w, p.z / p.w) : Vector3(p.x, p.y, p.z);
+  }
+
+  std::vector<Vector3> path(const Side& side) const {
+    std::vector<Vector3> points;
+    for (const CapturedVertex* v : side)
+      points.push_back(scene(*v));
+    return points;
+  }
+
+  void place(const CapturedVertex* v, Crack& crack) const {
+    double x, y;
+    if (!v || !pixelOf(*v, check, x, y))
+      return;
+    crack.placed = true;
+    crack.pixel[0] = static_cast<int>(std::lround(x + 0.5 * check.viewport[0]));
+    crack.pixel[1] = static_cast<int>(std::lround(0.5 * check.viewport[1] - y));
+    crack.scenePosition = scene(*v);
+  }
+};
+
+bool inView(const Side& side) {
+  std::vector<Vector4> points;
+  for (const CapturedVertex* v : side)
+    points.push_back(Vector4(v->position[0], v->position[1], v->position[2], v->position[3]));
+  return polylineInView(points);
 }
 
 // At most 3 significant digits, without an exponent, and to the nearest
@@ -172,14 +303,23 @@ std::string formatGap(double gap) {
   return s;
 }
 
-std::string segmentsText(const Crack& crack, int side) {
-  if (crack.discarded[side])
-    return "discarded";
-  const int n = crack.segments[side];
-  return std::to_string(n) + (n == 1 ? " segment" : " segments");
+std::string sideText(const CrackSide& side) {
+  std::string text = "patch " + std::to_string(side.patch) + " outer[" +
+                     std::to_string(side.edge) + "] = " + levelText(side.level) + " (";
+  if (side.discarded)
+    return text + "discarded)";
+  const int n = side.segments;
+  return text + std::to_string(n) + (n == 1 ? " segment)" : " segments)");
 }
 
 } // namespace
+
+bool Crack::hole() const {
+  for (const CrackSide& side : sides)
+    if (side.discarded)
+      return true;
+  return false;
+}
 
 std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
   std::vector<SharedPatchEdge> shared;
@@ -190,23 +330,23 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
   const EdgeShape* shapes = edgeShapes(scene.domain);
   const int patches = scene.patchCount();
 
-  std::unordered_map<EdgeKey, std::vector<EdgeUse>, EdgeKeyHash> uses;
+  std::unordered_map<CornerKey, std::vector<EdgeUse>, CornerKeyHash> uses;
   uses.reserve(static_cast<size_t>(patches) * edges);
   for (int p = 0; p < patches; ++p)
     for (int e = 0; e < edges; ++e) {
-      auto corner = [&](int c) -> const SceneVertex& {
-        return scene.vertices[p * scene.verticesPerPatch + (bezier ? kBezierCorners[c] : c)];
+      auto corner = [&](int c) {
+        const float* q =
+            scene.vertices[p * scene.verticesPerPatch + (bezier ? kBezierCorners[c] : c)].position;
+        return Point{{normalised(q[0]), normalised(q[1]), normalised(q[2]), 1.0f}};
       };
-      uint32_t a[3], b[3];
-      positionBits(corner(shapes[e].a), a);
-      positionBits(corner(shapes[e].b), b);
-      const int order = std::memcmp(a, b, sizeof a);
-      if (order == 0)
+      const Point a = corner(shapes[e].a), b = corner(shapes[e].b);
+      if (a == b)
         continue; // an edge of zero length
-      EdgeKey key;
-      std::memcpy(key.bits, order < 0 ? a : b, sizeof a);
-      std::memcpy(key.bits + 3, order < 0 ? b : a, sizeof a);
-      uses[key].push_back({p, e, order < 0});
+      const bool forward = a < b;
+      const Point& low = forward ? a : b;
+      const Point& high = forward ? b : a;
+      uses[CornerKey{{low.v[0], low.v[1], low.v[2], high.v[0], high.v[1], high.v[2]}}].push_back(
+          {p, e, forward});
     }
 
   for (const auto& entry : uses) {
@@ -228,6 +368,300 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
   return shared;
 }
 
+namespace {
+
+// A kept patch's edge as the capture made it.
+struct CapturedEdge {
+  int patch = 0, edge = 0;
+  Side vertices;      // from the edge's start to its end
+  bool ended = false; // its first and last vertices are the domain's corners, at usable positions
+  Point start{}, end{};
+  bool met = false;   // compared with another side already
+};
+
+// Everything findCracks works over.
+class CrackFinder {
+public:
+  CrackFinder(const Scene& scene, const std::vector<PatchLevels>& levels,
+              const std::vector<CapturedVertex>& vertices, const CrackCheck& check)
+      : scene(scene), levels(levels), check(check), domain(check.layout.domain),
+        edges(edgeCount(domain)), placing(check) {
+    const int patches = scene.patchCount();
+    discarded.resize(static_cast<size_t>(patches));
+    for (int p = 0; p < patches; ++p)
+      discarded[static_cast<size_t>(p)] = patchDiscarded(withLevels(check.layout, levels[p]));
+    std::vector<Side> onEdge(static_cast<size_t>(patches) * edges);
+    for (const CapturedVertex& v : vertices)
+      for (int e = 0; e < edges; ++e) {
+        float along;
+        if (placeOnEdge(domain, e, v.coord, along))
+          onEdge[static_cast<size_t>(v.patch) * edges + e].push_back(&v);
+      }
+    captured.resize(onEdge.size());
+    for (int p = 0; p < patches; ++p)
+      for (int e = 0; e < edges; ++e) {
+        CapturedEdge& c = at(p, e);
+        c.patch = p;
+        c.edge = e;
+        c.vertices = sideVertices(domain, e, onEdge[static_cast<size_t>(p) * edges + e]);
+        if (discarded[static_cast<size_t>(p)] || c.vertices.size() < 2)
+          continue;
+        const EdgeShape& shape = edgeShapes(domain)[e];
+        c.ended = c.vertices.front()->coord[shape.along] == 0.0f &&
+                  c.vertices.back()->coord[shape.along] == 1.0f &&
+                  pointOf(*c.vertices.front(), c.start) && pointOf(*c.vertices.back(), c.end) &&
+                  !(c.start == c.end);
+      }
+  }
+
+  void run(std::vector<Crack>& cracks) {
+    pairByEnds(cracks);
+    pairByScene(cracks);
+    findTJunctions(cracks);
+    std::sort(cracks.begin(), cracks.end(), [](const Crack& x, const Crack& y) {
+      return std::tie(x.sides[0].patch, x.sides[0].edge, x.sides[1].patch, x.sides[1].edge) <
+             std::tie(y.sides[0].patch, y.sides[0].edge, y.sides[1].patch, y.sides[1].edge);
+    });
+  }
+
+private:
+  CapturedEdge& at(int patch, int edge) {
+    return captured[static_cast<size_t>(patch) * edges + edge];
+  }
+
+  // The scene corner whose clip position is the vertex's, or -1.
+  int cornerAt(int patch, const CapturedVertex* v) const {
+    const int corners = domain == Domain::Triangles ? 3 : 4;
+    const bool bezier = scene.kind == SceneKind::Bezier;
+    for (int c = 0; c < corners; ++c) {
+      const float* q =
+          scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch +
+                                             (bezier ? kBezierCorners[c] : c))]
+              .position;
+      const Vector4 clip = check.mvp * Vector4(q[0], q[1], q[2], 1.0f);
+      const float* p = v->position;
+      const float limit = 1e-5f * (1.0f + std::fabs(clip.w));
+      if (std::fabs(clip.x - p[0]) <= limit && std::fabs(clip.y - p[1]) <= limit &&
+          std::fabs(clip.z - p[2]) <= limit && std::fabs(clip.w - p[3]) <= limit)
+        return c;
+    }
+    return -1;
+  }
+
+  CrackSide sideOf(int patch, int edge) const {
+    CrackSide side;
+    side.patch = patch;
+    side.edge = edge;
+    side.level = levels[patch].outer[edge];
+    side.discarded = discarded[static_cast<size_t>(patch)];
+    const Side& vertices = captured[static_cast<size_t>(patch) * edges + edge].vertices;
+    if (side.discarded) {
+      side.corners[0] = edgeShapes(domain)[edge].a;
+      side.corners[1] = edgeShapes(domain)[edge].b;
+    } else if (!vertices.empty()) {
+      side.corners[0] = cornerAt(patch, vertices.front());
+      side.corners[1] = cornerAt(patch, vertices.back());
+    }
+    side.segments = side.discarded
+                        ? 0
+                        : effectiveLevels(withLevels(check.layout, levels[patch]), check.maxLevel)
+                              .outer[edge];
+    return side;
+  }
+
+  // Both sides (in order along the first) compared: a crack where they
+  // differ.
+  void compare(const std::vector<const CapturedEdge*>& sides, const Side& one, const Side& other,
+               std::vector<Crack>& cracks) {
+    Crack crack;
+    int segments = 0;
+    for (const CapturedEdge* e : sides) {
+      crack.sides.push_back(sideOf(e->patch, e->edge));
+      if (e != sides.front())
+        segments += crack.sides.back().segments;
+    }
+    const Comparison c = compareSides(one, other, check);
+    if (!c.differ && segments == crack.sides.front().segments)
+      return;
+    crack.gapPixels = static_cast<float>(c.gap);
+    placing.place(c.at, crack);
+    for (const CapturedEdge* e : sides)
+      crack.paths.push_back(placing.path(e->vertices));
+    cracks.push_back(crack);
+  }
+
+  void comparePair(CapturedEdge& first, CapturedEdge& second, bool reversed,
+                   std::vector<Crack>& cracks) {
+    first.met = second.met = true;
+    Side other = second.vertices;
+    if (reversed)
+      std::reverse(other.begin(), other.end());
+    compare({&first, &second}, first.vertices, other, cracks);
+  }
+
+  // Kept edges whose evaluated ends meet.
+  void pairByEnds(std::vector<Crack>& cracks) {
+    std::unordered_map<EdgeKey, std::vector<EdgeUse>, EdgeKeyHash> uses;
+    for (const CapturedEdge& c : captured) {
+      if (!c.ended)
+        continue;
+      const bool forward = c.start < c.end;
+      uses[EdgeKey{{forward ? c.start : c.end, forward ? c.end : c.start}}].push_back(
+          {c.patch, c.edge, forward});
+    }
+    std::vector<std::tuple<int, int, int, int, bool>> pairs;
+    for (const auto& entry : uses) {
+      const std::vector<EdgeUse>& list = entry.second;
+      for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = i + 1; j < list.size(); ++j) {
+          const EdgeUse& x = list[i];
+          const EdgeUse& y = list[j];
+          const bool xFirst = std::tie(x.patch, x.edge) < std::tie(y.patch, y.edge);
+          const EdgeUse& first = xFirst ? x : y;
+          const EdgeUse& second = xFirst ? y : x;
+          pairs.emplace_back(first.patch, first.edge, second.patch, second.edge,
+                             first.forward != second.forward);
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& p : pairs)
+      comparePair(at(std::get<0>(p), std::get<1>(p)), at(std::get<2>(p), std::get<3>(p)),
+                  std::get<4>(p), cracks);
+  }
+
+  // The scene's shared edges: holes beside discarded patches, and kept
+  // sides whose ends met no other.
+  void pairByScene(std::vector<Crack>& cracks) {
+    for (const SharedPatchEdge& shared : findSharedPatchEdges(scene)) {
+      CapturedEdge& first = at(shared.patch[0], shared.edge[0]);
+      CapturedEdge& second = at(shared.patch[1], shared.edge[1]);
+      const bool gone[2] = {discarded[static_cast<size_t>(shared.patch[0])],
+                            discarded[static_cast<size_t>(shared.patch[1])]};
+      if (gone[0] && gone[1])
+        continue;
+      if (gone[0] || gone[1]) {
+        const CapturedEdge& kept = gone[0] ? second : first;
+        if (kept.met || !inView(kept.vertices))
+          continue;
+        Crack crack;
+        crack.sides = {sideOf(shared.patch[0], shared.edge[0]),
+                       sideOf(shared.patch[1], shared.edge[1])};
+        if (!kept.vertices.empty())
+          placing.place(kept.vertices[kept.vertices.size() / 2], crack);
+        crack.paths.resize(2);
+        crack.paths[gone[0] ? 1 : 0] = placing.path(kept.vertices);
+        cracks.push_back(crack);
+        continue;
+      }
+      if (first.met || second.met || !endsNear(first, second, shared.reversed))
+        continue;
+      comparePair(first, second, shared.reversed, cracks);
+    }
+  }
+
+  // Whether two sides the scene pairs have their ends near each other (each
+  // within a quarter of the first side's length of its partner): where the
+  // stage moved one side's ends, as a displacement of its own; not where it
+  // maps the scene's corners otherwise, and these are other edges.
+  bool endsNear(const CapturedEdge& first, const CapturedEdge& second, bool reversed) const {
+    if (first.vertices.size() < 2 || second.vertices.size() < 2)
+      return false;
+    const Vector3 a = placing.scene(*first.vertices.front());
+    const Vector3 b = placing.scene(*first.vertices.back());
+    const Vector3 c = placing.scene(*(reversed ? second.vertices.back() : second.vertices.front()));
+    const Vector3 d = placing.scene(*(reversed ? second.vertices.front() : second.vertices.back()));
+    const float limit = dot(b - a, b - a) / 16.0f;
+    return dot(c - a, c - a) <= limit && dot(d - b, d - b) <= limit;
+  }
+
+  // A kept edge that met no other, against chains of others along it.
+  void findTJunctions(std::vector<Crack>& cracks) {
+    std::unordered_map<Point, std::vector<CapturedEdge*>, PointHash> byEnd;
+    for (CapturedEdge& c : captured)
+      if (c.ended && !c.met) {
+        byEnd[c.start].push_back(&c);
+        byEnd[c.end].push_back(&c);
+      }
+    for (CapturedEdge& e : captured) {
+      if (!e.ended || e.met)
+        continue;
+      const Vector3 a = placing.scene(*e.vertices.front());
+      const Vector3 ab = placing.scene(*e.vertices.back()) - a;
+      const float length2 = dot(ab, ab);
+      if (!(length2 > 0.0f) || !std::isfinite(length2))
+        continue;
+      const float near = 0.1f * std::sqrt(length2);
+      // Walk from e's start to its end along edges of other patches, each
+      // joint further along e and near its line.
+      std::vector<CapturedEdge*> chain;
+      std::vector<bool> backwards;
+      Point here = e.start;
+      float reached = 0.0f;
+      bool arrived = false;
+      while (!arrived && chain.size() < captured.size()) {
+        CapturedEdge* best = nullptr;
+        float bestOff = 0.0f, bestAlong = 0.0f;
+        for (CapturedEdge* f : byEnd[here]) {
+          if (f == &e || f->met || f->patch == e.patch ||
+              std::find(chain.begin(), chain.end(), f) != chain.end())
+            continue;
+          const bool back = !(f->start == here);
+          const Point& next = back ? f->start : f->end;
+          if (next == e.end) {
+            best = f;
+            arrived = true;
+            break;
+          }
+          const Vector3 q = placing.scene(*(back ? f->vertices.front() : f->vertices.back())) - a;
+          const float along = dot(q, ab) / length2;
+          const Vector3 off = q - ab * along;
+          const float distance = std::sqrt(dot(off, off));
+          if (!(along > reached) || !(along < 1.0f) || !(distance <= near))
+            continue;
+          if (!best || distance < bestOff) {
+            best = f;
+            bestOff = distance;
+            bestAlong = along;
+          }
+        }
+        if (!best)
+          break;
+        const bool back = !(best->start == here);
+        chain.push_back(best);
+        backwards.push_back(back);
+        here = back ? best->start : best->end;
+        reached = bestAlong;
+      }
+      if (!arrived || chain.size() < 2)
+        continue;
+      e.met = true;
+      std::vector<const CapturedEdge*> sides = {&e};
+      Side along;
+      for (size_t i = 0; i < chain.size(); ++i) {
+        chain[i]->met = true;
+        sides.push_back(chain[i]);
+        Side part = chain[i]->vertices;
+        if (backwards[i])
+          std::reverse(part.begin(), part.end());
+        // The joint once: it ends one edge and starts the next.
+        along.insert(along.end(), part.begin() + (along.empty() ? 0 : 1), part.end());
+      }
+      compare(sides, e.vertices, along, cracks);
+    }
+  }
+
+  const Scene& scene;
+  const std::vector<PatchLevels>& levels;
+  const CrackCheck& check;
+  const Domain domain;
+  const int edges;
+  const Placing placing;
+  std::vector<bool> discarded;
+  std::vector<CapturedEdge> captured; // patch by patch, edge by edge
+};
+
+} // namespace
+
 bool findCracks(const Scene& scene, const std::vector<PatchLevels>& levels,
                 const std::vector<CapturedVertex>& vertices, const CrackCheck& check,
                 std::vector<Crack>& cracks, std::string& error) {
@@ -246,78 +680,48 @@ bool findCracks(const Scene& scene, const std::vector<PatchLevels>& levels,
             " patches";
     return false;
   }
-  const int edges = edgeCount(domain);
-  // The vertices on each patch edge.
-  std::vector<std::vector<const CapturedVertex*>> onEdge(static_cast<size_t>(patches) * edges);
-  for (const CapturedVertex& v : vertices) {
+  for (const CapturedVertex& v : vertices)
     if (v.patch < 0 || v.patch >= patches) {
       error = "a captured vertex names patch " + std::to_string(v.patch) + " of " +
               std::to_string(patches);
       return false;
     }
-    for (int e = 0; e < edges; ++e) {
-      float along;
-      if (placeOnEdge(domain, e, v.coord, along))
-        onEdge[static_cast<size_t>(v.patch) * edges + e].push_back(&v);
-    }
-  }
-
-  for (const SharedPatchEdge& shared : findSharedPatchEdges(scene)) {
-    Crack crack{};
-    for (int s = 0; s < 2; ++s) {
-      const int patch = shared.patch[s], edge = shared.edge[s];
-      crack.patch[s] = patch;
-      crack.edge[s] = edge;
-      crack.level[s] = levels[patch].outer[edge];
-      const TessSettings settings = withLevels(check.layout, levels[patch]);
-      crack.discarded[s] = patchDiscarded(settings);
-      crack.segments[s] =
-          crack.discarded[s] ? 0 : effectiveLevels(settings, check.maxLevel).outer[edge];
-    }
-    if (crack.discarded[0] && crack.discarded[1])
-      continue;
-    if (crack.discarded[0] || crack.discarded[1]) {
-      cracks.push_back(crack);
-      continue;
-    }
-    bool cracked = crack.segments[0] != crack.segments[1];
-    std::vector<const CapturedVertex*> side[2];
-    for (int s = 0; s < 2; ++s)
-      side[s] = sideVertices(domain, shared.edge[s],
-                             onEdge[static_cast<size_t>(shared.patch[s]) * edges + shared.edge[s]]);
-    if (shared.reversed)
-      std::reverse(side[1].begin(), side[1].end());
-
-    double gap = 0.0;
-    if (side[0].size() == side[1].size()) {
-      for (size_t i = 0; i < side[0].size(); ++i) {
-        cracked = cracked || !samePosition(*side[0][i], *side[1][i], check);
-        double distance;
-        if (pixelDistance(*side[0][i], *side[1][i], check, distance))
-          gap = std::max(gap, distance);
-      }
-    } else {
-      cracked = true;
-      for (int s = 0; s < 2; ++s)
-        for (const CapturedVertex* v : side[s])
-          gap = std::max(gap, distanceToLine(*v, side[1 - s], check));
-    }
-    if (cracked) {
-      crack.gapPixels = static_cast<float>(gap);
-      cracks.push_back(crack);
-    }
-  }
+  CrackFinder(scene, levels, vertices, check).run(cracks);
   return true;
 }
 
 std::string crackLine(const Crack& crack) {
   std::string line = "crack:";
-  for (int s = 0; s < 2; ++s)
-    line += std::string(s ? " /" : "") + " patch " + std::to_string(crack.patch[s]) + " outer[" +
-            std::to_string(crack.edge[s]) + "] (" + segmentsText(crack, s) + ")";
-  if (crack.discarded[0] || crack.discarded[1])
-    return line + ", a hole";
-  return line + ", gap " + formatGap(crack.gapPixels) + " px";
+  for (size_t i = 0; i < crack.sides.size(); ++i)
+    line += std::string(i == 0 ? " " : i == 1 ? " / " : " + ") + sideText(crack.sides[i]);
+  if (crack.hole())
+    line += ", a hole";
+  else
+    line += std::string(crack.tJunction() ? ", a T-junction" : "") + ", gap " +
+            formatGap(crack.gapPixels) + " px";
+  if (crack.placed)
+    line += " at (" + std::to_string(crack.pixel[0]) + ", " + std::to_string(crack.pixel[1]) + ")";
+  return line;
+}
+
+std::string crackSummary(const std::vector<Crack>& cracks) {
+  if (cracks.empty())
+    return "";
+  std::map<std::string, int> counts;
+  for (const Crack& crack : cracks) {
+    std::string key;
+    for (size_t i = 0; i < crack.sides.size(); ++i)
+      key += std::string(i == 0 ? "" : i == 1 ? "/" : "+") + "outer[" +
+             std::to_string(crack.sides[i].edge) + "]";
+    ++counts[key];
+  }
+  std::vector<std::pair<std::string, int>> kinds(counts.begin(), counts.end());
+  std::stable_sort(kinds.begin(), kinds.end(),
+                   [](const auto& x, const auto& y) { return x.second > y.second; });
+  std::string line = "cracks: " + std::to_string(cracks.size());
+  for (const auto& kind : kinds)
+    line += ", " + kind.first + " " + std::to_string(kind.second);
+  return line;
 }
 
 } // namespace tessview

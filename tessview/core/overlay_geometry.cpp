@@ -86,6 +86,11 @@ std::vector<Segment> crackSegments(const Scene& scene, const std::vector<CrackEd
   std::vector<Segment> segments;
   const int corners = cornerCount(scene);
   for (const CrackEdge& c : cracks) {
+    if (!c.path.empty()) {
+      for (size_t i = 0; i + 1 < c.path.size(); ++i)
+        segments.push_back({c.path[i], c.path[i + 1]});
+      continue;
+    }
     if (c.patch < 0 || c.patch >= scene.patchCount() || c.cornerA < 0 || c.cornerA >= corners ||
         c.cornerB < 0 || c.cornerB >= corners)
       continue;

@@ -58,15 +58,19 @@ struct DirectionArrow {
 std::vector<DirectionArrow> directionArrows(Domain domain,
                                             const std::vector<tesskit::Vector3>& corners);
 
-// A crack to draw: an edge of a patch, from one of its corners to another.
+// A crack to draw: an edge of a patch, from one of its corners to another,
+// or, where path holds points, the line through them (where the program's
+// own stages put the edge's vertices).
 struct CrackEdge {
   int patch;
   int cornerA;
   int cornerB;
+  std::vector<tesskit::Vector3> path;
 };
-// The straight segments between the corners of each edge (a curved edge,
-// such as a Bezier patch's, is drawn as its chord). Edges naming a patch or
-// corner the scene lacks are left out.
+// The straight segments of each edge: between its path's points, or between
+// its corners (a curved edge, such as a Bezier patch's, is then drawn as its
+// chord). Edges without a path naming a patch or corner the scene lacks are
+// left out.
 std::vector<Segment> crackSegments(const Scene& scene, const std::vector<CrackEdge>& cracks);
 
 // Where a scene point lands in a width x height picture, in pixels from its

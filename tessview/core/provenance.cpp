@@ -52,7 +52,8 @@ LevelSummary summarizeLevels(const std::vector<LevelTrace>& traces) {
 std::string levelSummaryText(const LevelSummary& s) {
   return "levels: " + std::to_string(s.patches) + (s.patches == 1 ? " patch, " : " patches, ") +
          std::to_string(s.atMaximum) + " at the maximum, " + std::to_string(s.rounded) +
-         " rounded, " + std::to_string(s.discarded) + " discarded";
+         " rounded, " + std::to_string(s.discarded) + " discarded" +
+         (s.discarded > 0 ? " (" + std::to_string(s.offScreen) + " off screen)" : "");
 }
 
 } // namespace tessview

@@ -35,10 +35,13 @@ struct LevelSummary {
   int atMaximum = 0;
   int rounded = 0;
   int discarded = 0;
+  int offScreen = 0; // of the discarded, those whose proxy is out of view (culling.h)
 };
 LevelSummary summarizeLevels(const std::vector<LevelTrace>& traces);
 
-// "levels: 16 patches, 2 at the maximum, 5 rounded, 1 discarded".
+// "levels: 16 patches, 2 at the maximum, 5 rounded, 0 discarded", and with
+// discarded patches "levels: 36 patches, 0 at the maximum, 0 rounded,
+// 12 discarded (10 off screen)".
 std::string levelSummaryText(const LevelSummary& summary);
 
 } // namespace tessview

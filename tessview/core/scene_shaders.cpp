@@ -268,7 +268,26 @@ const char* const kPnFunctions = R"(
 // The control point on edge i-j next to corner i: a third of the way to j,
 // projected onto corner i's tangent plane.
 vec3 edgePoint(int i, int j) {
-  return (2.0 * P(i) + P(j) - dot(P(j) - P(i), N(i)) * N(i)) / 3.0;
+  precise vec3 q = (2.0 * P(i) + P(j) - dot(P(j) - P(i), N(i)) * N(i)) / 3.0;
+  return q;
+}
+
+// Whether corner i comes before corner j in the order of their positions
+// (x, then y, then z), which every patch sharing them agrees on.
+bool before(int i, int j) {
+  vec3 a = P(i), b = P(j);
+  return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+}
+
+// Edge i-j's two control points, next to i and next to j, computed from
+// its corners in their order, whichever patch computes them: neighbours
+// get the same bits.
+void edgePoints(int i, int j, out vec3 nearI, out vec3 nearJ) {
+  bool ordered = !before(j, i);
+  vec3 first = edgePoint(ordered ? i : j, ordered ? j : i);
+  vec3 second = edgePoint(ordered ? j : i, ordered ? i : j);
+  nearI = ordered ? first : second;
+  nearJ = ordered ? second : first;
 }
 
 // The normal halfway along edge i-j: the sum of the corners' normals
@@ -458,12 +477,9 @@ std::string controlStage(const SceneStageChoice& c) {
     s += "  controlUv[gl_InvocationID] = vertexUv[gl_InvocationID];\n";
   s += "  if (gl_InvocationID == 0) {\n";
   if (n.pn)
-    s += "    b210 = edgePoint(0, 1);\n"
-         "    b120 = edgePoint(1, 0);\n"
-         "    b021 = edgePoint(1, 2);\n"
-         "    b012 = edgePoint(2, 1);\n"
-         "    b102 = edgePoint(2, 0);\n"
-         "    b201 = edgePoint(0, 2);\n"
+    s += "    edgePoints(0, 1, b210, b120);\n"
+         "    edgePoints(1, 2, b021, b012);\n"
+         "    edgePoints(2, 0, b102, b201);\n"
          "    // The middle point: the edge points' mean, moved on away from the\n"
          "    // corners' mean by half the distance between them.\n"
          "    vec3 E = (b210 + b120 + b021 + b012 + b102 + b201) / 6.0;\n"
@@ -539,6 +555,19 @@ patch in vec3 b210, b120, b021, b012, b102, b201, b111;
 patch in vec3 n110, n011, n101;
 out vec3 viewNormal;
 
+// The cubic along one edge, from corner a (weight s) through its control
+// points ca (next to a) and cb to corner b (weight t), evaluated from the
+// edge's corner of least position (x, then y, then z): both patches along
+// the edge give its vertices the same bits.
+vec3 edgeCurve(vec3 a, vec3 ca, vec3 cb, vec3 b, float s, float t) {
+  bool ordered = a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z <= b.z;
+  vec3 p0 = ordered ? a : b, p1 = ordered ? ca : cb, p2 = ordered ? cb : ca, p3 = ordered ? b : a;
+  float u = ordered ? s : t, v = ordered ? t : s;
+  precise vec3 p = p0 * (u * u * u) + p1 * (3.0 * u * u * v) + p2 * (3.0 * u * v * v) +
+                   p3 * (v * v * v);
+  return p;
+}
+
 void main() {
   // Corner i weighs t[i]; b_ijk weighs t.x^i t.y^j t.z^k, and the corners
   // are b300, b030, b003.
@@ -546,10 +575,18 @@ void main() {
   vec3 b300 = gl_in[0].gl_Position.xyz;
   vec3 b030 = gl_in[1].gl_Position.xyz;
   vec3 b003 = gl_in[2].gl_Position.xyz;
-  vec3 p = b300 * t.x * t.x * t.x + b030 * t.y * t.y * t.y + b003 * t.z * t.z * t.z +
-           3.0 * (b210 * t.x * t.x * t.y + b120 * t.x * t.y * t.y + b201 * t.x * t.x * t.z +
-                  b021 * t.y * t.y * t.z + b102 * t.x * t.z * t.z + b012 * t.y * t.z * t.z) +
-           6.0 * b111 * t.x * t.y * t.z;
+  vec3 p;
+  if (t.z == 0.0)
+    p = edgeCurve(b300, b210, b120, b030, t.x, t.y);
+  else if (t.x == 0.0)
+    p = edgeCurve(b030, b021, b012, b003, t.y, t.z);
+  else if (t.y == 0.0)
+    p = edgeCurve(b003, b102, b201, b300, t.z, t.x);
+  else
+    p = b300 * t.x * t.x * t.x + b030 * t.y * t.y * t.y + b003 * t.z * t.z * t.z +
+        3.0 * (b210 * t.x * t.x * t.y + b120 * t.x * t.y * t.y + b201 * t.x * t.x * t.z +
+               b021 * t.y * t.y * t.z + b102 * t.x * t.z * t.z + b012 * t.y * t.z * t.z) +
+        6.0 * b111 * t.x * t.y * t.z;
   // The quadratic normal field: the corners' normals and the mid-edge ones.
   vec3 n200 = normalize(controlNormal[0]);
   vec3 n020 = normalize(controlNormal[1]);

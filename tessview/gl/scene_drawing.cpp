@@ -170,11 +170,14 @@ void SceneDrawing::setView(bool withDots, ColorMode mode, const std::vector<Crac
   color = mode;
   maxLevel_ = maxLevel;
   crackEdges.clear();
+  // Each side where the program's stages put it: between the scene corners
+  // at its ends, or else along its vertices.
   for (const Crack& crack : cracks)
-    for (int side = 0; side < 2; ++side) {
-      CrackEdge edge;
-      edge.patch = crack.patch[side];
-      outerEdgeCorners(scene_.domain, crack.edge[side], edge.cornerA, edge.cornerB);
+    for (size_t i = 0; i < crack.sides.size(); ++i) {
+      const CrackSide& side = crack.sides[i];
+      CrackEdge edge{side.patch, side.corners[0], side.corners[1], {}};
+      if ((side.corners[0] < 0 || side.corners[1] < 0) && i < crack.paths.size())
+        edge.path = crack.paths[i];
       crackEdges.push_back(edge);
     }
 }

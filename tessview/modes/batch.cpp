@@ -82,6 +82,8 @@ int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
     printStats(p, counts, cpuMs);
   for (const std::string& finding : result.findings)
     std::printf("%s%s\n", p, finding.c_str());
+  if (!result.crackSummary.empty())
+    std::printf("%s%s\n", p, result.crackSummary.c_str());
   std::printf("%s%s\n", p, levelSummaryText(result.summary).c_str());
   const size_t findings = result.findings.size();
   std::printf("%scheck: %zu %s\n", p, findings, findings == 1 ? "finding" : "findings");

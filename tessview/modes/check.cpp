@@ -69,10 +69,17 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   check.viewport[0] = static_cast<int>(state.viewport[0]);
   check.viewport[1] = static_cast<int>(state.viewport[1]);
   check.tolerancePixels = options.tolerance;
+  check.mvp = state.mvp;
   if (!findCracks(drawing.scene(), levels, vertices, check, result.cracks, error))
     return false;
   for (const Crack& crack : result.cracks)
     result.findings.push_back(crackLine(crack));
+  result.crackSummary = crackSummary(result.cracks);
+
+  result.culls = findVisibleCulls(drawing.scene(), result.traces, state.settings.outer, state.mvp,
+                                  state.heightScale, result.summary.offScreen);
+  for (const VisibleCull& cull : result.culls)
+    result.findings.push_back(cullLine(cull));
   return true;
 }
 

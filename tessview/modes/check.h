@@ -11,11 +11,15 @@
 //   driver: the stages read gl_PrimitiveID, which this driver numbers from 0 again every 1365 patches of one draw (2048 patches drawn)
 //   coordinates: patch P: N vertices, expected M
 //   coordinates: patch P: (u, v, w) not in the reference set
-//   crack: patch 3 outer[1] (5 segments) / patch 4 outer[3] (4 segments), gap 2.5 px
-// and one line that is no finding:
-//   levels: N patches, N at the maximum, N rounded, N discarded
+//   crack: ... (crackLine in cracks.h: a gap, a hole or a T-junction)
+//   cull: patch N discarded by outer[i] = 0, but in view
+// and lines that are no finding: the cracks counted by kind (crackSummary,
+// when there are cracks) and the levels:
+//   cracks: 50, outer[3]/outer[1] 50
+//   levels: N patches, N at the maximum, N rounded, N discarded (N off screen)
 
 #include "cracks.h"
+#include "culling.h"
 #include "options.h"
 #include "provenance.h"
 #include "scene_drawing.h"
@@ -31,6 +35,8 @@ struct CheckResult {
   bool predictedKnown = false;
   std::vector<std::string> findings; // in the order above
   std::vector<Crack> cracks;
+  std::vector<VisibleCull> culls;
+  std::string crackSummary;         // empty without cracks
   std::vector<LevelTrace> traces;   // every patch's levels, written to used
   LevelSummary summary;
   // The program's active uniforms that tessview does not set (uniform_contract.h).

@@ -554,6 +554,8 @@ void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printe
   for (const std::string& finding : result.findings)
     text += finding + "\n";
   const size_t findings = result.findings.size();
+  if (!result.crackSummary.empty())
+    text += result.crackSummary + "\n";
   text += levelSummaryText(result.summary) + "\ncheck: " + std::to_string(findings) +
           (findings == 1 ? " finding\n" : " findings\n");
   say(text);

@@ -74,16 +74,36 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
   report["levels"] = {{"patches", result.summary.patches},
                       {"atMaximum", result.summary.atMaximum},
                       {"rounded", result.summary.rounded},
-                      {"discarded", result.summary.discarded}};
+                      {"discarded", result.summary.discarded},
+                      {"offScreen", result.summary.offScreen}};
   json cracks = json::array();
-  for (const Crack& c : result.cracks)
-    cracks.push_back({{"patches", {c.patch[0], c.patch[1]}},
-                      {"outer", {c.edge[0], c.edge[1]}},
-                      {"levels", {level(c.level[0]), level(c.level[1])}},
-                      {"segments", {c.segments[0], c.segments[1]}},
-                      {"discarded", {c.discarded[0], c.discarded[1]}},
-                      {"gapPixels", c.gapPixels}});
+  for (const Crack& c : result.cracks) {
+    json patches = json::array(), outer = json::array(), levels = json::array(),
+         segments = json::array(), discarded = json::array();
+    for (const CrackSide& side : c.sides) {
+      patches.push_back(side.patch);
+      outer.push_back(side.edge);
+      levels.push_back(level(side.level));
+      segments.push_back(side.segments);
+      discarded.push_back(side.discarded);
+    }
+    const json place = c.placed ? json({c.scenePosition.x, c.scenePosition.y, c.scenePosition.z})
+                                : json(nullptr);
+    cracks.push_back({{"patches", patches},
+                      {"outer", outer},
+                      {"levels", levels},
+                      {"segments", segments},
+                      {"discarded", discarded},
+                      {"tJunction", c.tJunction()},
+                      {"gapPixels", c.gapPixels},
+                      {"scenePosition", place},
+                      {"pixel", c.placed ? json({c.pixel[0], c.pixel[1]}) : json(nullptr)}});
+  }
   report["cracks"] = cracks;
+  json culls = json::array();
+  for (const VisibleCull& c : result.culls)
+    culls.push_back({{"patch", c.patch}, {"outer", c.outer}, {"level", level(c.level)}});
+  report["culls"] = culls;
   report["findings"] = result.findings;
   report["unsetUniforms"] = result.unsetUniforms;
   return report.dump(2) + "\n";

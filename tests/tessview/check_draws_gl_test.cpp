@@ -114,9 +114,11 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
     ASSERT_TRUE(runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, first,
                          error))
         << error;
-    // Culling leaves holes beside the culled patches, which the check names.
-    EXPECT_EQ(first.findings.empty(), row.extra == 1);
+    // The culled patches are off screen, and so are the holes beside them:
+    // no finding.
+    EXPECT_EQ(first.findings, std::vector<std::string>());
     EXPECT_EQ(first.summary.discarded > 0, row.extra == 2);
+    EXPECT_EQ(first.summary.offScreen, first.summary.discarded);
 
     state = opened.state(row.extra == 2 ? 2.0f : 1.25f);
     draws = 0;
@@ -130,7 +132,7 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool levelsForParts = std::strstr(version, "Mesa") != nullptr;
     EXPECT_EQ(draws - picture, row.extra == 2 && levelsForParts ? 1 : row.extra);
-    EXPECT_EQ(result.findings.empty(), row.extra == 1);
+    EXPECT_EQ(result.findings, std::vector<std::string>());
     EXPECT_EQ(result.predicted, counts.counted);
     // The prediction the check made is kept: predicting again draws nothing.
     draws = 0;

@@ -13,6 +13,7 @@
 #include "patch_view.h"
 #include "rules.h"
 #include "scene.h"
+#include "title.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -134,13 +136,15 @@ std::string joined(const std::vector<std::string>& args) {
 
 // A --check run's standard output taken apart: the first line, the line
 // that says the picture was drawn in parts (if it was), the findings, the
-// levels line and the last line "check: N findings".
+// cracks' summary line (when there are cracks), the levels line and the
+// last line "check: N findings".
 struct CheckOutput {
   RunResult run;
   bool wellFormed = false; // those lines in that order, N the number of findings
   long long primitives = -1, predicted = -1;
   std::string parts; // "driver: drawn in N parts; ..." or empty
   std::vector<std::string> findings;
+  std::string summary; // "cracks: ..." or empty
   std::string levels;
 };
 
@@ -163,19 +167,33 @@ CheckOutput parseCheck(const RunResult& run) {
   const bool parts = lines[1].rfind("driver: drawn in ", 0) == 0;
   if (parts)
     out.parts = lines[1];
-  out.findings.assign(lines.begin() + (parts ? 2 : 1), lines.end() - 2);
+  const bool summarised = lines.size() >= 4 && lines[lines.size() - 3].rfind("cracks: ", 0) == 0;
+  if (summarised)
+    out.summary = lines[lines.size() - 3];
+  out.findings.assign(lines.begin() + (parts ? 2 : 1), lines.end() - (summarised ? 3 : 2));
+  size_t cracks = 0;
+  for (const std::string& f : out.findings)
+    cracks += f.rfind("crack: ", 0) == 0;
   const size_t count = std::stoul(n[1]);
   out.wellFormed = out.levels.rfind("levels: ", 0) == 0 && count == out.findings.size() &&
-                   (n[2] == "finding") == (count == 1);
+                   (n[2] == "finding") == (count == 1) &&
+                   (out.summary.empty() ? cracks == 0
+                                        : out.summary.rfind("cracks: " + std::to_string(cracks) +
+                                                                ", ",
+                                                            0) == 0);
   return out;
 }
 
-// A crack line up to its gap ("crack: patch 0 outer[2] (4 segments) /
-// patch 1 outer[0] (3 segments)"); a hole's line and other findings whole.
+// A crack line without its levels, gap and place ("crack: patch 0 outer[2]
+// (4 segments) / patch 1 outer[0] (3 segments)", "... , a hole"); other
+// findings whole.
 std::string crackKey(const std::string& finding) {
-  const size_t gap = finding.find(", gap ");
-  return finding.rfind("crack: ", 0) == 0 && gap != std::string::npos ? finding.substr(0, gap)
-                                                                      : finding;
+  if (finding.rfind("crack: ", 0) != 0)
+    return finding;
+  static const std::regex levels(" = \\S+ \\("), gap(", gap .*$"), place(" at \\(-?\\d+, -?\\d+\\)$");
+  std::string key = std::regex_replace(finding, levels, " (");
+  key = std::regex_replace(key, place, "");
+  return std::regex_replace(key, gap, "");
 }
 
 std::vector<std::string> crackKeys(const std::vector<std::string>& findings) {
@@ -187,7 +205,7 @@ std::vector<std::string> crackKeys(const std::vector<std::string>& findings) {
 
 // The gap a crack line prints, in pixels; -1 without one.
 double printedGap(const std::string& finding) {
-  static const std::regex gap(", gap ([0-9.]+) px$");
+  static const std::regex gap(", gap ([0-9.]+) px( at \\(-?\\d+, -?\\d+\\))?$");
   std::smatch m;
   return std::regex_search(finding, m, gap) ? std::stod(m[1]) : -1.0;
 }
@@ -195,7 +213,7 @@ double printedGap(const std::string& finding) {
 // Whether a crack line gives both sides the same number of segments.
 bool divideAlike(const std::string& finding) {
   static const std::regex sides(
-      "\\((\\d+) segments?\\) / patch \\d+ outer\\[\\d\\] \\((\\d+) segments?\\)");
+      "\\((\\d+) segments?\\) / patch \\d+ outer\\[\\d\\] = \\S+ \\((\\d+) segments?\\)");
   std::smatch m;
   return std::regex_search(finding, m, sides) && m[1] == m[2];
 }
@@ -261,6 +279,24 @@ std::vector<std::string> expectedCracks(const Scene& scene, const std::vector<Ou
          clampedFor(a, spacing, maxLevel) != clampedFor(b, spacing, maxLevel)))
       lines.push_back(line);
   }
+  return lines;
+}
+
+// The cull lines for patches these outer levels discard, all in view,
+// except those discarded by the set level itself.
+std::vector<std::string> expectedCulls(const Scene& scene, const std::vector<OuterLevels>& outer,
+                                       double set) {
+  const int used = scene.domain == Domain::Triangles ? 3 : 4;
+  std::vector<std::string> lines;
+  for (size_t p = 0; p < outer.size(); ++p)
+    for (int i = 0; i < used; ++i)
+      if (!(outer[p][i] > 0.0)) {
+        if (outer[p][i] != set)
+          lines.push_back("cull: patch " + std::to_string(p) + " discarded by outer[" +
+                          std::to_string(i) + "] = " + levelText(float(outer[p][i])) +
+                          ", but in view");
+        break;
+      }
   return lines;
 }
 
@@ -355,11 +391,14 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
   EXPECT_EQ(report.at("findings").get<std::vector<std::string>>(), out.findings) << name;
   const json& l = report.at("levels");
   const int patches = l.at("patches");
-  EXPECT_EQ(out.levels, "levels: " + std::to_string(patches) +
-                            (patches == 1 ? " patch, " : " patches, ") +
-                            std::to_string(l.at("atMaximum").get<int>()) + " at the maximum, " +
-                            std::to_string(l.at("rounded").get<int>()) + " rounded, " +
-                            std::to_string(l.at("discarded").get<int>()) + " discarded")
+  const int discarded = l.at("discarded");
+  EXPECT_EQ(out.levels,
+            "levels: " + std::to_string(patches) + (patches == 1 ? " patch, " : " patches, ") +
+                std::to_string(l.at("atMaximum").get<int>()) + " at the maximum, " +
+                std::to_string(l.at("rounded").get<int>()) + " rounded, " +
+                std::to_string(discarded) + " discarded" +
+                (discarded ? " (" + std::to_string(l.at("offScreen").get<int>()) + " off screen)"
+                           : ""))
       << name;
   std::vector<std::string> crackLines;
   for (const std::string& f : out.findings)
@@ -369,20 +408,33 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
   ASSERT_EQ(cracks.size(), crackLines.size()) << name;
   for (size_t i = 0; i < crackLines.size(); ++i) {
     const json& c = cracks[i];
+    // The line rebuilt from the report, its gap aside.
     std::string line = "crack:";
-    for (int s = 0; s < 2; ++s) {
+    bool hole = false;
+    const size_t sides = c.at("patches").size();
+    for (size_t s = 0; s < sides; ++s) {
       const int n = c.at("segments")[s];
       const bool discarded = c.at("discarded")[s];
-      line +=
-          std::string(s ? " /" : "") + " patch " + std::to_string(c.at("patches")[s].get<int>()) +
-          " outer[" + std::to_string(c.at("outer")[s].get<int>()) + "] (" +
-          (discarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) + ")";
+      hole = hole || discarded;
+      line += std::string(s == 0 ? " " : s == 1 ? " / " : " + ") + "patch " +
+              std::to_string(c.at("patches")[s].get<int>()) + " outer[" +
+              std::to_string(c.at("outer")[s].get<int>()) + "] = " +
+              levelText(levelValue(c.at("levels")[s])) + " (" +
+              (discarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
+              ")";
       if (discarded) {
         EXPECT_EQ(n, 0) << name << ": " << c;
       }
     }
-    const bool hole = c.at("discarded")[0].get<bool>() || c.at("discarded")[1].get<bool>();
-    EXPECT_EQ(hole ? line + ", a hole" : line, crackKey(crackLines[i])) << name;
+    EXPECT_EQ(c.at("tJunction").get<bool>(), sides > 2) << name << ": " << c;
+    line += hole ? ", a hole" : sides > 2 ? ", a T-junction, gap G px" : ", gap G px";
+    const json& pixel = c.at("pixel");
+    EXPECT_EQ(pixel.is_null(), c.at("scenePosition").is_null()) << name << ": " << c;
+    if (!pixel.is_null())
+      line += " at (" + std::to_string(pixel[0].get<int>()) + ", " +
+              std::to_string(pixel[1].get<int>()) + ")";
+    static const std::regex gapText("gap [0-9.]+ px");
+    EXPECT_EQ(std::regex_replace(crackLines[i], gapText, "gap G px"), line) << name;
     const double gap = c.at("gapPixels");
     if (hole) {
       EXPECT_EQ(gap, 0.0) << name << ": " << c;
@@ -540,8 +592,8 @@ TEST_F(TessviewCheck, LoweredLevelsBeyondALineCrackAtTheLine) {
       const double l = p >= row.first ? row.low : set;
       levels.push_back({l, l, l, l});
     }
-    const std::vector<std::string> expected =
-        expectedCracks(scene, levels, Spacing::Equal, maxLevel);
+    const std::vector<std::string> expected = plus(
+        expectedCracks(scene, levels, Spacing::Equal, maxLevel), expectedCulls(scene, levels, set));
     ASSERT_FALSE(expected.empty()) << name;
 
     json report;
@@ -680,8 +732,9 @@ TEST_F(TessviewCheck, AFlatTJunctionReadsAGapOfZero) {
                                  "centre", "--outer", "6", "--camera", "30,-50,0.8"});
   ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
   ASSERT_FALSE(out.findings.empty());
+  static const std::regex flat("crack: .*\\), gap 0 px at \\(-?\\d+, -?\\d+\\)");
   for (const std::string& f : out.findings) {
-    EXPECT_EQ(f.substr(f.find(", ")), ", gap 0 px") << f;
+    EXPECT_TRUE(std::regex_match(f, flat)) << f;
   }
 }
 
@@ -997,7 +1050,9 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   layout.domain = Domain::Quads;
   layout.spacing = Spacing::Equal;
   const long long predicted = predictPatches(layout, levels, maxLevel);
-  const std::vector<std::string> expected = expectedCracks(scene, outer, Spacing::Equal, maxLevel);
+  // The culls of a stage's own levels (the set ones are 1), all in view.
+  const std::vector<std::string> expected =
+      plus(expectedCracks(scene, outer, Spacing::Equal, maxLevel), expectedCulls(scene, outer, 1));
 
   json report;
   const CheckOutput out =
@@ -1007,7 +1062,8 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   EXPECT_EQ(out.primitives, predicted);
   EXPECT_EQ(out.predicted, predicted);
   EXPECT_EQ(crackKeys(out.findings), expected);
-  EXPECT_EQ(out.levels, "levels: 9 patches, 2 at the maximum, 3 rounded, 3 discarded");
+  EXPECT_EQ(out.levels,
+            "levels: 9 patches, 2 at the maximum, 3 rounded, 3 discarded (0 off screen)");
 
   ASSERT_FALSE(report.is_null()) << readText(dir / "report.json");
   expectReportMatchesOutput(report, out, "known levels");
@@ -1072,7 +1128,7 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
   const Row rows[] = {
       // Every patch discarded: nothing is drawn, which is a finding.
       {plus(quads, {"--outer", "0"}),
-       "levels: 4 patches, 0 at the maximum, 0 rounded, 4 discarded"},
+       "levels: 4 patches, 0 at the maximum, 0 rounded, 4 discarded (0 off screen)"},
       {plus(quads, {"--inner", "3", "--outer", "3"}),
        "levels: 4 patches, 0 at the maximum, 0 rounded, 0 discarded"},
       {plus(quads, {"--inner", aboveInner, "--outer", "2.5", "--spacing", "fractional_odd"}),
@@ -1088,7 +1144,7 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
       {{"--scene", "grid", "--grid", "2", "--inner", "1", "--outer", "3"},
        "levels: 8 patches, 0 at the maximum, 8 rounded, 0 discarded"},
       {{"--scene", "grid", "--grid", "2", "--inner", "2", "--outer", "3,3,0"},
-       "levels: 8 patches, 0 at the maximum, 0 rounded, 8 discarded"},
+       "levels: 8 patches, 0 at the maximum, 0 rounded, 8 discarded (0 off screen)"},
   };
   for (const Row& row : rows) {
     const std::string name = joined(row.args);
@@ -1163,5 +1219,220 @@ TEST_F(TessviewCheck, TheReportCountsPatchesWhereTheDriverCan) {
     } else {
       EXPECT_TRUE(out.wellFormed) << out.run.out;
     }
+  }
+}
+
+namespace {
+
+// A triangle stage that weights corner 0 by gl_TessCoord.z, corner 1 by x
+// and corner 2 by y (as a published PN-triangles stage does), and a control
+// stage that gives each outer level from the distance of the midpoint of
+// the corners that mapping puts on its edge: outer[0] (u = 0) corners 2-0,
+// outer[1] (v = 0) 0-1, outer[2] (w = 0) 1-2.
+const char* const kZWeightedControl =
+    "#version 410 core\n"
+    "layout(vertices = 3) out;\n"
+    "uniform vec3 eye;\n"
+    "uniform vec4 tessOuter;\n"
+    "uniform float fittedDistance;\n"
+    "float edgeLevel(int a, int b) {\n"
+    "  precise vec3 m = 0.5 * (gl_in[a].gl_Position.xyz + gl_in[b].gl_Position.xyz);\n"
+    "  precise float level = tessOuter.x * fittedDistance / distance(m, eye);\n"
+    "  return max(level, 1.0);\n"
+    "}\n"
+    "void main() {\n"
+    "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+    "  gl_TessLevelOuter[0] = edgeLevel(2, 0);\n"
+    "  gl_TessLevelOuter[1] = edgeLevel(0, 1);\n"
+    "  gl_TessLevelOuter[2] = edgeLevel(1, 2);\n"
+    "  gl_TessLevelInner[0] = (gl_TessLevelOuter[0] + gl_TessLevelOuter[1] +\n"
+    "                          gl_TessLevelOuter[2]) / 3.0;\n"
+    "}\n";
+const char* const kZWeightedEvaluation =
+    "#version 410 core\n"
+    "layout(triangles, equal_spacing, ccw) in;\n"
+    "uniform mat4 mvp;\n"
+    "void main() {\n"
+    "  vec3 t = gl_TessCoord;\n"
+    "  vec3 p = t.z * gl_in[0].gl_Position.xyz + t.x * gl_in[1].gl_Position.xyz +\n"
+    "           t.y * gl_in[2].gl_Position.xyz;\n"
+    "  gl_Position = mvp * vec4(p, 1.0);\n"
+    "}\n";
+
+// The icosahedron's corners and faces.
+struct Mesh {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::array<int, 3>> faces;
+};
+
+Mesh icosahedron() {
+  const double g = (1.0 + std::sqrt(5.0)) / 2.0;
+  Mesh m;
+  m.points = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+              {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+  m.faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+             {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+             {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  return m;
+}
+
+// Each face split in four, the new corners on the unit sphere (each edge's
+// middle made once, so that neighbours share it).
+Mesh subdivided(const Mesh& in) {
+  Mesh out;
+  for (const auto& p : in.points) {
+    const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    out.points.push_back({p[0] / r, p[1] / r, p[2] / r});
+  }
+  std::map<std::pair<int, int>, int> middles;
+  auto middle = [&](int a, int b) {
+    const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+    const auto found = middles.find(key);
+    if (found != middles.end())
+      return found->second;
+    std::array<double, 3> m;
+    for (int k = 0; k < 3; ++k)
+      m[k] = out.points[a][k] + out.points[b][k];
+    const double r = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    out.points.push_back({m[0] / r, m[1] / r, m[2] / r});
+    return middles[key] = static_cast<int>(out.points.size()) - 1;
+  };
+  for (const auto& f : in.faces) {
+    const int ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+    out.faces.push_back({f[0], ab, ca});
+    out.faces.push_back({f[1], bc, ab});
+    out.faces.push_back({f[2], ca, bc});
+    out.faces.push_back({ab, bc, ca});
+  }
+  return out;
+}
+
+std::string objText(const Mesh& mesh) {
+  std::string text;
+  char line[128];
+  for (const auto& p : mesh.points) {
+    std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", p[0], p[1], p[2]);
+    text += line;
+  }
+  for (const auto& f : mesh.faces)
+    text += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " +
+            std::to_string(f[2] + 1) + "\n";
+  return text;
+}
+
+// A coarse triangle A B C over two fine ones A D M and M D B along its edge
+// A-B (M its middle), C raised and D lowered, and a face beyond A and one
+// beyond B that tilt the smooth normals there along A-B: the coarse edge
+// and the fine ones curve apart under PN.
+Mesh tJunction() {
+  Mesh m;
+  m.points = {{-1, 0, 0},   {1, 0, 0}, {0, 1, 0.6}, {0, -1, -0.6},
+              {0, 0, 0},    {-1.6, 0.4, 1.2}, {1.6, -0.4, 1.2}};
+  m.faces = {{0, 1, 2}, {0, 3, 4}, {4, 3, 1}, {0, 2, 5}, {1, 6, 2}};
+  return m;
+}
+
+} // namespace
+
+// A stage of the user's with its own mapping of corners to coordinates,
+// levels by edge that neighbours agree on: no finding, on grids and meshes.
+TEST_F(TessviewCheck, AStagesOwnCornerMappingIsNoCrack) {
+  const std::string folder = stages("z-weighted", kZWeightedControl, kZWeightedEvaluation);
+  std::ofstream(dir / "sphere.obj") << objText(subdivided(icosahedron()));
+  const std::vector<std::vector<std::string>> scenes = {
+      {"--scene", "grid", "--grid", "3"},
+      {"--scene", "mesh", "--mesh", "sphere.obj"},
+  };
+  for (const auto& scene : scenes)
+    for (const char* camera : {"35,-50,0.7", "-20,10,1.3"}) {
+      const std::vector<std::string> args =
+          plus(scene, {"--outer", "5", "--camera", camera, "--shaders", folder});
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      EXPECT_EQ(out.primitives, out.predicted) << name;
+    }
+}
+
+// The built-in PN surface on smooth meshes is watertight bit for bit: no
+// crack at tolerance 0, at several levels and cameras.
+TEST_F(TessviewCheck, PnTrianglesAreWatertight) {
+  std::ofstream(dir / "sphere.obj") << objText(subdivided(icosahedron()));
+  const std::string shipped = std::string(TESSVIEW_EXAMPLES) + "/icosahedron.obj";
+  for (const std::string& mesh : {shipped, std::string("sphere.obj")})
+    for (const char* level : {"3", "8", "17"})
+      for (const char* camera : {"0,0,1", "35,-50,0.7", "120,30,1.6"}) {
+        const std::vector<std::string> args = {"--scene", "mesh",  "--mesh",   mesh,
+                                               "--surface", "pn", "--outer", level,
+                                               "--inner", level,   "--camera", camera};
+        const std::string name = joined(args);
+        const CheckOutput out = check(args);
+        ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+        EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+        EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      }
+}
+
+// A coarse triangle beside two fine ones: a T-junction naming all three,
+// with a gap where PN curves the sides apart and a gap of 0 on the flat
+// surface, which is still a finding.
+TEST_F(TessviewCheck, ATJunctionIsFoundAndNamesEveryPatch) {
+  std::ofstream(dir / "t.obj") << objText(tJunction());
+  static const std::regex line(
+      "crack: patch 0 outer\\[2\\] = 3 \\(3 segments\\) / patch 1 outer\\[1\\] = 3 \\(3 segments\\) "
+      "\\+ patch 2 outer\\[1\\] = 3 \\(3 segments\\), a T-junction, gap ([0-9.]+) px at "
+      "\\(\\d+, \\d+\\)");
+  for (const char* surface : {"pn", "flat"}) {
+    const std::vector<std::string> args = {"--scene", "mesh",    "--mesh",  "t.obj",
+                                           "--surface", surface, "--outer", "3",
+                                           "--inner", "3",       "--size",  "400x300"};
+    const std::string name = joined(args);
+    json report;
+    const CheckOutput out = check(args, report);
+    ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+    EXPECT_EQ(out.run.status, 3) << name;
+    ASSERT_EQ(out.findings.size(), 1u) << name << "\n" << out.run.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(out.findings[0], m, line)) << name << ": " << out.findings[0];
+    if (std::string(surface) == "pn") {
+      EXPECT_GT(std::stod(m[1]), 1.0) << out.findings[0];
+    } else {
+      EXPECT_EQ(m[1], "0") << out.findings[0];
+    }
+    EXPECT_EQ(out.summary, "cracks: 1, outer[2]/outer[1]+outer[1] 1") << name;
+    ASSERT_FALSE(report.is_null()) << name;
+    EXPECT_EQ(report.at("cracks")[0].at("patches"), json({0, 1, 2})) << name;
+    expectReportMatchesOutput(report, out, name);
+  }
+}
+
+// The built-in culling discards only patches out of view: no finding, and
+// the levels line counts them off screen.
+TEST_F(TessviewCheck, BuiltInCullingIsNoFinding) {
+  const std::vector<std::vector<std::string>> scenes = {
+      {"--scene", "terrain", "--grid", "6", "--height", "0.2"},
+      {"--scene", "grid", "--grid", "6", "--domain", "quads"},
+      {"--scene", "grid", "--grid", "6"},
+  };
+  static const std::regex levels("levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  for (const auto& scene : scenes) {
+    int culled = 0;
+    for (const char* camera : {"0,0,0.35", "30,-40,0.4", "-60,-20,0.3"}) {
+      const std::vector<std::string> args =
+          plus(scene, {"--cull", "--lod", "distance", "--outer", "4", "--camera", camera});
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      std::smatch m;
+      if (std::regex_search(out.levels, m, levels)) {
+        EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
+        culled += std::stoi(m[1]);
+      }
+    }
+    EXPECT_GT(culled, 0) << joined(scene) << ": no camera culls";
   }
 }

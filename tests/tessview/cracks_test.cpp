@@ -102,6 +102,15 @@ void evaluate(const Scene& scene, int patch, const float coord[3], float positio
                             coord[1]);
 }
 
+// Which corner weight a tessellation coordinate gives, as an evaluation stage
+// maps them: the built-in stages' as it is.
+using CoordMap = std::function<void(const float coord[3], float weights[3])>;
+
+void builtInMapping(const float coord[3], float weights[3]) {
+  for (int k = 0; k < 3; ++k)
+    weights[k] = coord[k];
+}
+
 // What a capture holds for the scene under the levels, equal spacing: for
 // every patch GL keeps, the vertices of each outer edge at k / n along it
 // (the corners once for each edge they end, as GL's point mode can list
@@ -110,13 +119,15 @@ void evaluate(const Scene& scene, int patch, const float coord[3], float positio
 // a shuffled order.
 std::vector<CapturedVertex> captureOf(const Scene& scene, const TessSettings& layout,
                                       const std::vector<PatchLevels>& levels,
-                                      const ClipMap& clip = flatClip) {
+                                      const ClipMap& clip = flatClip,
+                                      const CoordMap& mapping = builtInMapping) {
   std::vector<CapturedVertex> out;
   const bool triangles = scene.domain == Domain::Triangles;
   auto add = [&](int patch, float u, float v, float w) {
     CapturedVertex vertex{patch, {u, v, w}, {}};
-    float position[3];
-    evaluate(scene, patch, vertex.coord, position);
+    float weights[3], position[3];
+    mapping(vertex.coord, weights);
+    evaluate(scene, patch, weights, position);
     clip(patch, position, vertex.position);
     out.push_back(vertex);
   };
@@ -177,7 +188,8 @@ using CrackRow = std::tuple<int, int, int, int, int, int>;
 std::vector<CrackRow> crackRows(const std::vector<Crack>& cracks) {
   std::vector<CrackRow> rows;
   for (const Crack& c : cracks)
-    rows.emplace_back(c.patch[0], c.edge[0], c.segments[0], c.patch[1], c.edge[1], c.segments[1]);
+    rows.emplace_back(c.sides[0].patch, c.sides[0].edge, c.sides[0].segments, c.sides[1].patch,
+                      c.sides[1].edge, c.sides[1].segments);
   return rows;
 }
 
@@ -391,9 +403,9 @@ TEST(TessviewCracks, EachCrackNamesBothSidesAndTheirCounts) {
     EXPECT_EQ(crackRows(cracks), row.cracks) << row.what;
     for (const Crack& c : cracks) {
       EXPECT_NEAR(c.gapPixels, row.gap, 1e-4) << row.what;
-      for (int s = 0; s < 2; ++s) {
-        EXPECT_EQ(c.level[s], levels[c.patch[s]].outer[c.edge[s]]) << row.what;
-        EXPECT_FALSE(c.discarded[s]) << row.what;
+      for (const CrackSide& side : c.sides) {
+        EXPECT_EQ(side.level, levels[side.patch].outer[side.edge]) << row.what;
+        EXPECT_FALSE(side.discarded) << row.what;
       }
     }
   }
@@ -405,18 +417,19 @@ TEST(TessviewCracks, EachCrackNamesBothSidesAndTheirCounts) {
   std::vector<Crack> cracks =
       cracksOf(centred, levels, captureOf(centred, check.layout, levels), check);
   ASSERT_EQ(cracks.size(), 2u);
-  EXPECT_NEAR(cracks[0].level[0], 5.5f, 1e-5);
-  EXPECT_NEAR(cracks[0].level[1], 7.5f, 1e-5);
+  EXPECT_NEAR(cracks[0].sides[0].level, 5.5f, 1e-5);
+  EXPECT_NEAR(cracks[0].sides[1].level, 7.5f, 1e-5);
 
   // On a flat surface the sides of a T-junction lie on one line: no gap.
   levels = uniformLevels(grid, 4.0f);
   setLevels(levels[1], 5.0f);
   cracks = cracksOf(grid, levels, captureOf(grid, check.layout, levels), check);
   ASSERT_EQ(cracks.size(), 2u);
-  EXPECT_EQ(crackLine(cracks[0]),
-            "crack: patch 0 outer[2] (4 segments) / patch 1 outer[0] (5 segments), gap 0 px");
-  EXPECT_EQ(crackLine(cracks[1]),
-            "crack: patch 1 outer[3] (5 segments) / patch 3 outer[1] (4 segments), gap 0 px");
+  // Without a gap, the place is the middle vertex of the side with more.
+  EXPECT_EQ(crackLine(cracks[0]), "crack: patch 0 outer[2] = 4 (4 segments) / patch 1 outer[0] = 5 "
+                                  "(5 segments), gap 0 px at (100, 65)");
+  EXPECT_EQ(crackLine(cracks[1]), "crack: patch 1 outer[3] = 5 (5 segments) / patch 3 outer[1] = 4 "
+                                  "(4 segments), gap 0 px at (145, 50)");
 }
 
 TEST(TessviewCracks, CountsAndVerticesAreEachEnough) {
@@ -466,14 +479,15 @@ TEST(TessviewCracks, ADiscardedPatchLeavesAHoleBesideAKeptOne) {
                                              check);
   ASSERT_EQ(crackRows(cracks),
             (std::vector<CrackRow>{{0, 3, 0, 2, 1, 4}, {2, 2, 4, 3, 0, 0}}));
-  EXPECT_TRUE(cracks[0].discarded[0] && !cracks[0].discarded[1]);
-  EXPECT_TRUE(!cracks[1].discarded[0] && cracks[1].discarded[1]);
-  EXPECT_EQ(cracks[0].level[0], -1.0f);
-  EXPECT_EQ(cracks[1].level[1], 4.0f); // its outer[0], while its outer[3] of 0 discards it
-  EXPECT_EQ(crackLine(cracks[0]),
-            "crack: patch 0 outer[3] (discarded) / patch 2 outer[1] (4 segments), a hole");
-  EXPECT_EQ(crackLine(cracks[1]),
-            "crack: patch 2 outer[2] (4 segments) / patch 3 outer[0] (discarded), a hole");
+  EXPECT_TRUE(cracks[0].sides[0].discarded && !cracks[0].sides[1].discarded);
+  EXPECT_TRUE(!cracks[1].sides[0].discarded && cracks[1].sides[1].discarded);
+  EXPECT_EQ(cracks[0].sides[0].level, -1.0f);
+  EXPECT_EQ(cracks[1].sides[1].level, 4.0f); // its outer[0], while its outer[3] of 0 discards it
+  // Placed at the middle of the kept side.
+  EXPECT_EQ(crackLine(cracks[0]), "crack: patch 0 outer[3] = -1 (discarded) / patch 2 outer[1] = 4 "
+                                  "(4 segments), a hole at (63, 50)");
+  EXPECT_EQ(crackLine(cracks[1]), "crack: patch 2 outer[2] = 4 (4 segments) / patch 3 outer[0] = 4 "
+                                  "(discarded), a hole at (100, 31)");
 }
 
 TEST(TessviewCracks, SegmentCountsFollowTheSpacing) {
@@ -558,8 +572,8 @@ TEST(TessviewCracks, TheGapIsTheLargestDistanceInPixels) {
       cracksOf(grid, levels, captureOf(grid, check.layout, levels, bowed), check);
   ASSERT_EQ(crackRows(cracks), (std::vector<CrackRow>{{0, 2, 1, 1, 0, 2}}));
   EXPECT_NEAR(cracks[0].gapPixels, 3.0f, 1e-3);
-  EXPECT_EQ(crackLine(cracks[0]),
-            "crack: patch 0 outer[2] (1 segment) / patch 1 outer[0] (2 segments), gap 3 px");
+  EXPECT_EQ(crackLine(cracks[0]), "crack: patch 0 outer[2] = 1 (1 segment) / patch 1 outer[0] = 2 "
+                                  "(2 segments), gap 3 px at (103, 69)");
 
   // Equal counts, patch 1's edge vertices each moved by its own amount: the
   // largest move counts.
@@ -624,9 +638,255 @@ TEST(TessviewCracks, TheLineGivesTheGapWithThreeSignificantDigits) {
       {9.996f, "gap 10 px"},      {2.3456f, "gap 2.35 px"},   {0.0f, "gap 0 px"},
   };
   for (const auto& row : rows) {
-    Crack crack{{3, 4}, {1, 3}, {5.0f, 4.0f}, {5, 4}, {false, false}, row.first};
-    EXPECT_EQ(crackLine(crack),
-              std::string("crack: patch 3 outer[1] (5 segments) / patch 4 outer[3] (4 segments), ") +
-                  row.second);
+    Crack crack;
+    crack.sides = {{3, 1, 5.0f, 5, false}, {4, 3, 4.0f, 4, false}};
+    crack.gapPixels = row.first;
+    EXPECT_EQ(crackLine(crack), std::string("crack: patch 3 outer[1] = 5 (5 segments) / patch 4 "
+                                            "outer[3] = 4 (4 segments), ") +
+                                    row.second);
   }
+}
+
+TEST(TessviewCracks, EdgesMeetWhereTheStagePutsTheirEnds) {
+  // Valid stages that map the scene's corners to the domain's otherwise
+  // than the built-in ones: every edge still meets its neighbour whole.
+  const Scene triangles = gridScene(Domain::Triangles, 3);
+  const Scene mesh = meshSceneOf(meshTriangles());
+  const Scene quads = gridScene(Domain::Quads, 3);
+  struct Row {
+    const char* what;
+    const Scene& scene;
+    CoordMap mapping;
+  };
+  const Row rows[] = {
+      // Corner 0 weighted by z, as a published PN-triangles stage does.
+      {"grid, corner 0 by z", triangles,
+       [](const float c[3], float w[3]) { w[0] = c[2], w[1] = c[0], w[2] = c[1]; }},
+      {"mesh, corner 0 by z", mesh,
+       [](const float c[3], float w[3]) { w[0] = c[2], w[1] = c[0], w[2] = c[1]; }},
+      {"mesh, corners 1 and 2 exchanged", mesh,
+       [](const float c[3], float w[3]) { w[0] = c[0], w[1] = c[2], w[2] = c[1]; }},
+      {"quads, u and v exchanged", quads,
+       [](const float c[3], float w[3]) { w[0] = c[1], w[1] = c[0], w[2] = 0.0f; }},
+      {"quads, u mirrored", quads,
+       [](const float c[3], float w[3]) { w[0] = 1.0f - c[0], w[1] = c[1], w[2] = 0.0f; }},
+  };
+  for (const Row& row : rows) {
+    const CrackCheck check = checkFor(row.scene.domain);
+    // Levels alike on every edge, so that the outer indices, which the
+    // mapping moves, agree wherever the edges meet.
+    const std::vector<PatchLevels> levels = uniformLevels(row.scene, 3.0f);
+    const std::vector<CapturedVertex> capture =
+        captureOf(row.scene, check.layout, levels, flatClip, row.mapping);
+    EXPECT_EQ(crackRows(cracksOf(row.scene, levels, capture, check)), std::vector<CrackRow>{})
+        << row.what;
+  }
+
+  // Corner 0 by z, with patch 4's outer[0] at 5: under that mapping its
+  // edge of corners 2 -> 0, the cell's diagonal, which patch 5 (a, c, d)
+  // has as outer[1] (corners 0 -> 1). That edge cracks, under the names the
+  // stage gives it.
+  std::vector<PatchLevels> levels = uniformLevels(triangles, 3.0f);
+  levels[4].outer[0] = 5.0f;
+  const CrackCheck check = checkFor(Domain::Triangles);
+  const std::vector<Crack> cracks = cracksOf(
+      triangles, levels,
+      captureOf(triangles, check.layout, levels, flatClip,
+                [](const float c[3], float w[3]) { w[0] = c[2], w[1] = c[0], w[2] = c[1]; }),
+      check);
+  EXPECT_EQ(crackRows(cracks), (std::vector<CrackRow>{{4, 0, 5, 5, 1, 3}}));
+
+  // With the drawing's mvp (flatClip's), each side names the scene corners
+  // the stage put at its ends, for the window to mark it there: patch 4's
+  // u = 0 runs from corner 2 (weighted by y) to corner 0 (by z), patch 5's
+  // v = 0 from corner 0 to corner 1.
+  CrackCheck drawn = check;
+  drawn.mvp = tesskit::Matrix4(1.5f, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  const std::vector<Crack> marked = cracksOf(
+      triangles, levels,
+      captureOf(triangles, check.layout, levels, flatClip,
+                [](const float c[3], float w[3]) { w[0] = c[2], w[1] = c[0], w[2] = c[1]; }),
+      drawn);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(std::make_pair(marked[0].sides[0].corners[0], marked[0].sides[0].corners[1]),
+            std::make_pair(2, 0));
+  EXPECT_EQ(std::make_pair(marked[0].sides[1].corners[0], marked[0].sides[1].corners[1]),
+            std::make_pair(0, 1));
+}
+
+TEST(TessviewCracks, PositionsCompareAsNumbers) {
+  // -0 against +0 on one side: the same position.
+  const Scene grid = gridScene(Domain::Quads, 2);
+  const std::vector<PatchLevels> levels = uniformLevels(grid, 4.0f);
+  const ClipMap negativeZero = [](int patch, const float p[3], float clip[4]) {
+    flatClip(patch, p, clip);
+    if (patch == 1)
+      for (int k = 0; k < 4; ++k)
+        clip[k] = clip[k] == 0.0f ? -0.0f : clip[k];
+  };
+  const CrackCheck check = checkFor(Domain::Quads);
+  EXPECT_EQ(crackRows(cracksOf(grid, levels, captureOf(grid, check.layout, levels, negativeZero),
+                               check)),
+            std::vector<CrackRow>{});
+}
+
+TEST(TessviewCracks, AGapExactlyAtTheToleranceIsAdmitted) {
+  // Patch 1 moved by 2^-6 in clip x: 1.5625 pixels of a 200 pixels wide
+  // picture, exactly.
+  const Scene grid = gridScene(Domain::Quads, 2);
+  const std::vector<PatchLevels> levels = uniformLevels(grid, 4.0f);
+  const ClipMap moved = [](int patch, const float p[3], float clip[4]) {
+    flatClip(patch, p, clip);
+    if (patch == 1)
+      clip[0] += 0.015625f;
+  };
+  const std::pair<float, bool> rows[] = {{1.5625f, false}, {1.5624f, true}, {2.0f, false}};
+  for (const auto& row : rows) {
+    const CrackCheck check = checkFor(Domain::Quads, row.first);
+    const std::vector<Crack> cracks =
+        cracksOf(grid, levels, captureOf(grid, check.layout, levels, moved), check);
+    const std::vector<CrackRow> both = {{0, 2, 4, 1, 0, 4}, {1, 3, 4, 3, 1, 4}};
+    EXPECT_EQ(crackRows(cracks), row.second ? both : std::vector<CrackRow>{})
+        << "tolerance " << row.first;
+    for (const Crack& c : cracks)
+      EXPECT_EQ(c.gapPixels, 1.5625f);
+  }
+}
+
+namespace {
+
+// A coarse triangle (patch 0: A, B, C) over two fine ones along its edge
+// A-B (patch 1: A, D, M; patch 2: M, D, B), M the middle of A-B: flat, and
+// fitted as it is (its box is the unit square around the origin).
+Scene tJunctionMesh() {
+  using tesskit::Vector3;
+  const Vector3 a(-0.5f, 0, 0), b(0.5f, 0, 0), c(0, 0.5f, 0), d(0, -0.5f, 0), m(0, 0, 0);
+  const Vector3 n(0, 0, 1);
+  return meshSceneOf({{{{a, n}, {b, n}, {c, n}}}, {{{a, n}, {d, n}, {m, n}}},
+                      {{{m, n}, {d, n}, {b, n}}}});
+}
+
+} // namespace
+
+TEST(TessviewCracks, AnEdgeAlongTwoOthersIsATJunction) {
+  const Scene mesh = tJunctionMesh();
+  const CrackCheck check = checkFor(Domain::Triangles);
+  // The coarse edge's middle raised in clip y by a bump zero at A and B
+  // (a curved surface that the fine side does not follow).
+  const ClipMap bulged = [](int patch, const float p[3], float clip[4]) {
+    flatClip(patch, p, clip);
+    if (patch == 0 && p[1] == 0.0f)
+      clip[1] += 0.4f * (0.25f - p[0] * p[0]);
+  };
+  struct Row {
+    const char* what;
+    float coarse, fine; // the levels of patch 0 and of patches 1 and 2
+    ClipMap clip;
+    bool cracked;
+    float gap; // below 0: above -gap
+  };
+  const Row rows[] = {
+      {"flat, 3 and 3 + 3 segments", 3.0f, 3.0f, flatClip, true, 0.0f},
+      {"flat, vertices one for one", 2.0f, 1.0f, flatClip, false, 0.0f},
+      // The coarse middle vertex 0.1 above M: 5 of 100 pixels.
+      {"bulged, one for one", 2.0f, 1.0f, bulged, true, 5.0f},
+      {"bulged, 3 and 3 + 3", 3.0f, 3.0f, bulged, true, -3.0f},
+  };
+  for (const Row& row : rows) {
+    std::vector<PatchLevels> levels = uniformLevels(mesh, row.fine);
+    setLevels(levels[0], row.coarse);
+    const std::vector<Crack> cracks =
+        cracksOf(mesh, levels, captureOf(mesh, check.layout, levels, row.clip), check);
+    if (!row.cracked) {
+      EXPECT_TRUE(cracks.empty()) << row.what << ": " << crackLine(cracks.front());
+      continue;
+    }
+    ASSERT_EQ(cracks.size(), 1u) << row.what;
+    const Crack& c = cracks[0];
+    // A -> B in patch 0 (corners 0 -> 1, outer[2]); from A, M -> A in
+    // patch 1 (corners 2 -> 0, outer[1]), then B -> M in patch 2 (outer[1]).
+    ASSERT_EQ(c.sides.size(), 3u) << row.what;
+    EXPECT_TRUE(c.tJunction());
+    const int expected[3][2] = {{0, 2}, {1, 1}, {2, 1}};
+    for (int s = 0; s < 3; ++s) {
+      EXPECT_EQ(c.sides[s].patch, expected[s][0]) << row.what << ": side " << s;
+      EXPECT_EQ(c.sides[s].edge, expected[s][1]) << row.what << ": side " << s;
+    }
+    if (row.gap >= 0.0f) {
+      EXPECT_NEAR(c.gapPixels, row.gap, 1e-4) << row.what;
+    } else {
+      EXPECT_GT(c.gapPixels, -row.gap) << row.what;
+    }
+    ASSERT_EQ(c.paths.size(), 3u);
+    EXPECT_EQ(c.paths[0].size(), static_cast<size_t>(row.coarse) + 1) << row.what;
+  }
+  std::vector<PatchLevels> levels = uniformLevels(mesh, 3.0f);
+  const std::vector<Crack> flat = cracksOf(mesh, levels, captureOf(mesh, check.layout, levels), check);
+  ASSERT_EQ(flat.size(), 1u);
+  // Without a gap, at the middle of the longer side: M, the picture's middle.
+  EXPECT_EQ(crackLine(flat[0]),
+            "crack: patch 0 outer[2] = 3 (3 segments) / patch 1 outer[1] = 3 (3 segments) + "
+            "patch 2 outer[1] = 3 (3 segments), a T-junction, gap 0 px at (100, 50)");
+  EXPECT_EQ(crackSummary(flat), "cracks: 1, outer[2]/outer[1]+outer[1] 1");
+}
+
+TEST(TessviewCracks, OpenBoundariesAreNoTJunctions) {
+  // Collinear boundary edges of open grids and meshes, one patch's edges
+  // along another's line: none is compared as a T-junction.
+  using tesskit::Vector3;
+  const Vector3 n(0, 0, 1);
+  // A thin triangle (patch 1: A, M', B with M' just off A-B) beside
+  // patch 0's edge A-B, which it shares: only its own edges run along it.
+  const Vector3 a(-0.5f, 0, 0), b(0.5f, 0, 0), c(0, 0.5f, 0), m(0, -0.01f, 0), e(0, -0.5f, 0);
+  const Scene sliver = meshSceneOf({{{{a, n}, {b, n}, {c, n}}}, {{{a, n}, {m, n}, {b, n}}},
+                                    {{{a, n}, {e, n}, {m, n}}}});
+  const Scene scenes[] = {gridScene(Domain::Triangles, 4), gridScene(Domain::Quads, 4),
+                          terrainScene(3), sliver};
+  for (const Scene& scene : scenes) {
+    const CrackCheck check = checkFor(scene.domain);
+    const std::vector<PatchLevels> levels = levelsByEdge(scene);
+    const std::vector<Crack> cracks =
+        cracksOf(scene, levels, captureOf(scene, check.layout, levels), check);
+    for (const Crack& c : cracks)
+      EXPECT_FALSE(c.tJunction()) << sceneName(scene.kind) << ": " << crackLine(c);
+  }
+}
+
+TEST(TessviewCracks, AHoleOutOfViewIsNone) {
+  // The 2x2 grid moved right in clip space until its right column is out of
+  // the picture: the hole beside discarded patch 3 is there only along
+  // patch 2's edge, which the view shows, never along patch 1's.
+  const Scene grid = gridScene(Domain::Quads, 2);
+  std::vector<PatchLevels> levels = uniformLevels(grid, 4.0f);
+  levels[3].outer[0] = 0.0f;
+  const ClipMap right = [](int patch, const float p[3], float clip[4]) {
+    flatClip(patch, p, clip);
+    clip[0] += 1.1f;
+  };
+  const CrackCheck check = checkFor(Domain::Quads);
+  const std::vector<Crack> cracks =
+      cracksOf(grid, levels, captureOf(grid, check.layout, levels, right), check);
+  // Patch 2's right edge (x = 0 in the scene, 1.1 in clip x) lies beyond
+  // the picture too: both holes are gone, and patch 0/1 still meet.
+  EXPECT_EQ(crackRows(cracks), std::vector<CrackRow>{});
+  const ClipMap left = [](int patch, const float p[3], float clip[4]) {
+    flatClip(patch, p, clip);
+    clip[0] += 0.5f;
+  };
+  EXPECT_EQ(crackRows(cracksOf(grid, levels, captureOf(grid, check.layout, levels, left), check)),
+            (std::vector<CrackRow>{{1, 3, 4, 3, 1, 0}, {2, 2, 4, 3, 0, 0}}));
+}
+
+TEST(TessviewCracks, TheSummaryCountsCracksByTheirOuterIndices) {
+  auto crack = [](std::vector<int> edges) {
+    Crack c;
+    for (int e : edges)
+      c.sides.push_back({0, e, 3.0f, 3, false});
+    return c;
+  };
+  EXPECT_EQ(crackSummary({}), "");
+  EXPECT_EQ(crackSummary({crack({3, 1}), crack({3, 1})}), "cracks: 2, outer[3]/outer[1] 2");
+  EXPECT_EQ(crackSummary({crack({2, 0}), crack({3, 1}), crack({3, 1}), crack({2, 0, 1}),
+                          crack({3, 1})}),
+            "cracks: 5, outer[3]/outer[1] 3, outer[2]/outer[0] 1, outer[2]/outer[0]+outer[1] 1");
 }

@@ -668,7 +668,7 @@ TEST_F(OverlayTest, CracksAreRedAlongTheirEdgesAndNowhereElse) {
   auto rig = makeRig(scene, builtInStages(SceneKind::Grid, Domain::Quads), turned(20.0f, -30.0f));
   ASSERT_TRUE(rig);
   // Patch 0's edge u = 1 (corners 1 to 2), which patch 1 shares.
-  const std::vector<CrackEdge> cracks = {{0, 1, 2}};
+  const std::vector<CrackEdge> cracks = {{0, 1, 2, {}}};
   std::string error;
   const Picture p = picture(*rig, false, [&] {
     EXPECT_TRUE(rig->overlay.draw(rig->state, OverlayChoice(), {},

@@ -87,9 +87,13 @@ TEST(TessviewProvenance, TracesEachLevelToTheCountGlUsed) {
     EXPECT_EQ(std::isnan(t.written[3]), std::isnan(row.levels.outer[1]));
     traces.push_back(t);
   }
-  const LevelSummary summary = summarizeLevels(traces);
+  LevelSummary summary = summarizeLevels(traces);
   EXPECT_EQ(levelSummaryText(summary),
-            "levels: 13 patches, 2 at the maximum, 5 rounded, 3 discarded");
+            "levels: 13 patches, 2 at the maximum, 5 rounded, 3 discarded (0 off screen)");
+  // Of the discarded, those the view does not show (culling.h counts them).
+  summary.offScreen = 2;
+  EXPECT_EQ(levelSummaryText(summary),
+            "levels: 13 patches, 2 at the maximum, 5 rounded, 3 discarded (2 off screen)");
   EXPECT_EQ(levelSummaryText(summarizeLevels({traces[0]})),
             "levels: 1 patch, 0 at the maximum, 0 rounded, 0 discarded");
 }
