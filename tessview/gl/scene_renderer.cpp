@@ -1,6 +1,7 @@
 #include "scene_renderer.h"
 
 #include "capture_stages.h"
+#include "driver_crash_guard.h"
 
 #include <tesskit/util/data_buffer.h>
 #include <tesskit/util/gl_context.h>
@@ -93,6 +94,9 @@ std::vector<DrawPart> SceneRenderer::parts() const {
 long long SceneRenderer::draw(tesskit::ShaderProgram& program, const FrameState& state,
                               bool fill) {
   prepare(program, state);
+  // The driver may crash on the user's stages, at the draw or at the wait
+  // for its count.
+  const DriverCrashGuard guard;
   // Solid scenes hide what lies behind; a flat patch's own lines pass.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -167,6 +171,7 @@ bool SceneRenderer::captureLevels(tesskit::ShaderProgram& capture, const FrameSt
 GLuint64 SceneRenderer::drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
                                      const std::vector<DrawPart>& drawn, GLuint64* made) {
   prepare(program, state);
+  const DriverCrashGuard guard; // as in draw(), to the query results
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, written);
   if (made)

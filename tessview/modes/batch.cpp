@@ -11,6 +11,7 @@
 
 #include "active_uniforms.h"
 #include "check.h"
+#include "driver_crash_guard.h"
 #include "report.h"
 #include "uniform_contract.h"
 
@@ -200,7 +201,10 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
   // --check reports every count, the pipeline statistics among them.
   const DrawCounts counts =
       drawing.draw(state, options.fill, options.cage, options.stats || options.check);
-  glFinish();
+  {
+    const DriverCrashGuard guard; // a driver may defer its crash on the stages to here
+    glFinish();
+  }
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::string reason;

@@ -17,6 +17,7 @@
 #include "active_uniforms.h"
 
 #include "display_probe.h"
+#include "driver_crash_guard.h"
 #include "glut_window.h"
 
 #include "png_file.h"
@@ -501,7 +502,10 @@ void display() {
   }
   if (!s.options.windowPicture.empty() && ++s.framesDrawn >= kWindowPictureFrames)
     saveWindowAndQuit();
-  glutSwapBuffers();
+  {
+    const DriverCrashGuard guard; // the swap waits for draws a driver may have deferred
+    glutSwapBuffers();
+  }
   // What the panel's controls change is drawn in the next frame.
   for (const ControlInput& input : touched)
     applyPanelControl(input);
