@@ -251,7 +251,7 @@ TEST_F(MesaLargeDraws, OutputsAliasPast65536VerticesAndPartsStayRight) {
   const int patches = partPatches + 2;
   ASSERT_GT(static_cast<long long>(patches) * verticesAPatch, 65536) << "level " << level;
   ASSERT_LE(patches, 4096 / 4) << "within one batch";
-  const size_t records = static_cast<size_t>(patches) * 2 * level * level * 3;
+  const size_t records = static_cast<size_t>(patches * 2 * level * level * 3);
 
   const std::vector<Record> one =
       capture.run(4, static_cast<float>(level), {{0, patches}}, GL_TRIANGLES, records);
