@@ -31,6 +31,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,6 +370,106 @@ void afterCheckFrame(benchmark::State& state, const std::string& name,
   changingFrame(state, name, args);
 }
 
+// The check alone of a frame of a new state, its picture drawn beforehand
+// as --check draws it (with the statistics) outside the time; its pair is
+// the picture alone (changingFrame), so the ratio is the check's cost in
+// pictures. The first check, which builds the capture programs, is not timed.
+void checkAlone(benchmark::State& state, const std::string& name,
+                const std::vector<std::string>& args) {
+  SceneCase* c = sceneCase(name, args, state);
+  if (!c)
+    return;
+  FrameState frame = c->state;
+  const auto drawn = [&] {
+    frame.time = frame.time == 0.0f ? 1.0f : 0.0f;
+    const DrawCounts counts = c->drawing.draw(frame, c->options.fill, c->options.cage, true);
+    glFinish();
+    return counts;
+  };
+  const auto check = [&](const DrawCounts& counts) {
+    CheckResult result;
+    std::string error;
+    if (!runCheck(c->drawing, frame, c->options, counts, c->maxLevel, result, error)) {
+      state.SkipWithError((name + ": " + error).c_str());
+      return false;
+    }
+    glFinish();
+    return true;
+  };
+  if (!check(drawn()))
+    return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const DrawCounts counts = drawn();
+    state.ResumeTiming();
+    if (!check(counts))
+      break;
+  }
+}
+
+// The peak resident memory, in MiB, of one tessview process run with args
+// (ru_maxrss of the child, from wait4); -1 when it could not run or failed.
+double peakMiB(const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(TESSVIEW_BINARY)};
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, TESSVIEW_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0)
+    return -1;
+  int status = 0;
+  struct rusage usage = {};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3))
+    return -1;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The check's time (checkAlone) with the peak memory of whole batch runs
+// of the same scene at the window's size, measured once: tessview --check,
+// and tessview --render (the picture alone).
+void checkGrowth(benchmark::State& state, const std::string& name,
+                 const std::vector<std::string>& args, const std::string& folder) {
+  static std::map<std::string, std::pair<double, double>> peaks;
+  if (!peaks.count(name)) {
+    std::vector<std::string> run = args;
+    run.insert(run.end(), {"--size", "800x800"});
+    std::vector<std::string> check = run, picture = run;
+    check.push_back("--check");
+    picture.insert(picture.end(), {"--render", folder + "/picture.png"});
+    peaks[name] = {peakMiB(check), peakMiB(picture)};
+  }
+  state.counters["checkPeakMiB"] = peaks[name].first;
+  state.counters["picturePeakMiB"] = peaks[name].second;
+  checkAlone(state, name, args);
+}
+
+// A mesh of n x n squares of a gently waved sheet, two triangles each
+// (2 n^2 triangles), as OBJ.
+bool writeSheet(const std::string& path, int n) {
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file)
+    return false;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const float x = static_cast<float>(i) / static_cast<float>(n);
+      const float y = static_cast<float>(j) / static_cast<float>(n);
+      std::fprintf(file, "v %.6f %.6f %.6f\n", x, y, 0.1f * std::sin(6 * x) * std::cos(6 * y));
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 1, d = c + 1;
+      std::fprintf(file, "f %d %d %d\nf %d %d %d\n", a, b, d, a, d, c);
+    }
+  return std::fclose(file) == 0;
+}
+
 // A small closed mesh written for the mesh scene: an icosahedron whose
 // faces are split in four twice and pushed onto the unit sphere, 320
 // triangles, as OBJ.
@@ -480,6 +584,46 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Ref/Grid16InspectorsOff", changingFrame, "Grid16", grid16)
       ->Unit(benchmark::kMillisecond);
 
+  // The check at production sizes against the picture alone, and how its
+  // time and peak memory grow: grids of 16 to 64 patches a side under the
+  // distance rule, and waved sheets of about 10k, 100k and 1M triangles at
+  // level 1. The 1M sheet takes seconds an iteration: one an iteration, and
+  // --benchmark_filter=-Mesh1M leaves it out.
+  struct Size {
+    std::string name;
+    std::vector<std::string> args;
+    int iterations;
+  };
+  std::vector<Size> sizes;
+  for (const char* grid : {"16", "32", "64"})
+    sizes.push_back(
+        {std::string("Grid") + grid, {"--scene", "grid", "--grid", grid, "--lod", "distance"}, 0});
+  const std::pair<const char*, int> sheets[] = {{"10k", 71}, {"100k", 224}, {"1M", 707}};
+  std::vector<std::string> sheetFiles;
+  for (const auto& sheet : sheets) {
+    sheetFiles.push_back(std::string(folder) + "/sheet" + sheet.first + ".obj");
+    if (!writeSheet(sheetFiles.back(), sheet.second)) {
+      std::fprintf(stderr, "cannot write %s\n", sheetFiles.back().c_str());
+      return 1;
+    }
+    sizes.push_back({std::string("Mesh") + sheet.first,
+                     {"--scene", "mesh", "--mesh", sheetFiles.back()},
+                     sheet.second > 500 ? 1 : 0});
+  }
+  for (const Size& size : sizes) {
+    const std::string name = "Check" + size.name;
+    auto* ours = benchmark::RegisterBenchmark(("Ours/" + name).c_str(), checkGrowth, name,
+                                              size.args, std::string(folder));
+    auto* ref = benchmark::RegisterBenchmark(("Ref/" + name).c_str(), changingFrame, name,
+                                             size.args);
+    ours->Unit(benchmark::kMillisecond);
+    ref->Unit(benchmark::kMillisecond);
+    if (size.iterations) {
+      ours->Iterations(size.iterations);
+      ref->Iterations(size.iterations);
+    }
+  }
+
   ensureGlContext();
   Framebuffer target; // bound for every frame
   const int size = defaultSize(RunMode::Interactive);
@@ -491,6 +635,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   openCases().clear(); // while the context is current
   ::unlink(mesh.c_str());
+  for (const std::string& sheet : sheetFiles)
+    ::unlink(sheet.c_str());
+  ::unlink((std::string(folder) + "/picture.png").c_str());
   ::rmdir(folder);
   return 0;
 }
