@@ -12,15 +12,21 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   result.counted = counts.counted;
   result.predicted = inspection.predicted;
   result.predictedKnown = true;
-  if (counts.counted != inspection.predicted)
+  const unsigned on = options.inspectors;
+  if ((on & kInspectCounts) && counts.counted != inspection.predicted)
     result.findings.push_back("count: driver " + std::to_string(counts.counted) + ", predicted " +
                               std::to_string(inspection.predicted));
 
   const std::vector<PatchLevels>& levels = inspection.levels;
   const TessSettings& layout = drawing.layout().settings;
-  for (const PatchLevels& patch : levels)
-    result.traces.push_back(traceLevels(layout, patch, maxLevel));
-  result.summary = summarizeLevels(result.traces);
+  if (on & kInspectLevels) {
+    for (const PatchLevels& patch : levels)
+      result.traces.push_back(traceLevels(layout, patch, maxLevel));
+    result.summary = summarizeLevels(result.traces);
+  }
+  // The vertices serve the coordinates and cracks inspectors alone.
+  if (!(on & (kInspectCoordinates | kInspectCracks)))
+    return true;
 
   const std::vector<CapturedVertex>& vertices = inspection.vertices;
   // Where the capture itself went wrong, the check cannot run (a finding
@@ -43,9 +49,11 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
             " vertices wrongly (gl_PrimitiveID), so they cannot be told apart";
     return false;
   }
-  for (const std::string& finding :
-       checkCoordinates(points, levels, vertices, maxLevel))
-    result.findings.push_back(finding);
+  if (on & kInspectCoordinates)
+    for (const std::string& finding : checkCoordinates(points, levels, vertices, maxLevel))
+      result.findings.push_back(finding);
+  if (!(on & kInspectCracks))
+    return true;
 
   CrackCheck check;
   check.layout = layout;

@@ -1,6 +1,7 @@
 #pragma once
-// --check: every inspector that applies to the drawn scene, and their
-// findings. Needs the scene drawn with the program (SceneDrawing) and a
+// --check: the inspectors options.inspectors chooses (--inspect) that apply
+// to the drawn scene, and their findings; an inspector left out does none of
+// its work (no crack pairing without cracks). Needs the scene drawn with the program (SceneDrawing) and a
 // current context with a complete framebuffer bound.
 //
 // Findings, one line each:
@@ -8,7 +9,7 @@
 //   coordinates: patch P: N vertices, expected M
 //   coordinates: patch P: (u, v, w) not in the reference set
 //   crack: patch 3 outer[1] (5 segments) / patch 4 outer[3] (4 segments), gap 2.5 px
-// and one line that is no finding:
+// and one line that is no finding, with the levels inspector:
 //   levels: N patches, N at the maximum, N rounded, N discarded
 
 #include "cracks.h"

@@ -68,10 +68,13 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                        {"rounded", t.rounded}});
   }
   report["patches"] = patches;
-  report["levels"] = {{"patches", result.summary.patches},
-                      {"atMaximum", result.summary.atMaximum},
-                      {"rounded", result.summary.rounded},
-                      {"discarded", result.summary.discarded}};
+  // Without the levels inspector (--inspect), no patch is traced.
+  report["levels"] = !(options.inspectors & kInspectLevels)
+                         ? json(nullptr)
+                         : json({{"patches", result.summary.patches},
+                                 {"atMaximum", result.summary.atMaximum},
+                                 {"rounded", result.summary.rounded},
+                                 {"discarded", result.summary.discarded}});
   json cracks = json::array();
   for (const Crack& c : result.cracks)
     cracks.push_back({{"patches", {c.patch[0], c.patch[1]}},
