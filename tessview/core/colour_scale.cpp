@@ -17,28 +17,38 @@ const Colour kCrackColour = {1.0f, 0.1f, 0.1f};
 const Colour kDiscardedColour = {1.0f, 0.55f, 0.75f};
 const Colour kStripeColour = {0.0f, 0.0f, 0.0f};
 
-float levelScalePosition(int count, int maxLevel) {
-  if (maxLevel <= 1 || count <= 1)
-    return 0.0f;
-  if (count >= maxLevel)
-    return 1.0f;
-  return static_cast<float>(std::log(static_cast<double>(count)) /
-                            std::log(static_cast<double>(maxLevel)));
+namespace {
+
+// HSL (hue in turns, saturation 1) to RGB.
+Colour fromHsl(double hue, double lightness) {
+  const double chroma = (1.0 - std::fabs(2.0 * lightness - 1.0));
+  const double h = (hue - std::floor(hue)) * 6.0;
+  const double x = chroma * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h) % 6) {
+  case 0: r = chroma, g = x; break;
+  case 1: r = x, g = chroma; break;
+  case 2: g = chroma, b = x; break;
+  case 3: g = x, b = chroma; break;
+  case 4: r = x, b = chroma; break;
+  default: r = chroma, b = x; break;
+  }
+  const double m = lightness - chroma / 2.0;
+  return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
 }
 
+} // namespace
+
 Colour levelColour(int count, int maxLevel) {
-  static const Colour stops[] = {{0.15f, 0.2f, 0.7f},
-                                 {0.1f, 0.55f, 0.75f},
-                                 {0.2f, 0.75f, 0.35f},
-                                 {0.9f, 0.85f, 0.2f},
-                                 {0.95f, 0.3f, 0.1f}};
-  const int last = static_cast<int>(sizeof stops / sizeof stops[0]) - 1;
-  const float at = levelScalePosition(count, maxLevel) * static_cast<float>(last);
-  const int i = std::min(static_cast<int>(at), last - 1);
-  const float f = at - static_cast<float>(i);
-  const Colour& a = stops[i];
-  const Colour& b = stops[i + 1];
-  return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
+  // Found by search over hue ranges and lightness steps: the widest margin
+  // between any two of 64 levels with the hue in order from blue.
+  constexpr int kSteps = 5;
+  constexpr double kFirstLightness = 0.3, kLightnessStep = 0.1;
+  constexpr double kBlue = 240.0 / 360.0, kTurn = 300.0 / 360.0;
+  const int top = std::max(maxLevel, 2);
+  const int i = std::min(std::max(count, 1), top) - 1;
+  const double along = static_cast<double>(i) / static_cast<double>(top - 1);
+  return fromHsl(kBlue - kTurn * along, kFirstLightness + kLightnessStep * (i % kSteps));
 }
 
 Colour patchColour(int patch) {

@@ -5,9 +5,12 @@
 //
 // Colour by levels: a patch takes the colour of its largest effective level
 // (the segment counts of rules.h effectiveLevels, over the levels its domain
-// uses) on a fixed scale from 1 to GL_MAX_TESS_GEN_LEVEL. The scale is
-// logarithmic (1, 2, 4, ... evenly apart), as most of what is worth seeing
-// happens at small levels. A patch whose largest count is the highest its
+// uses) on a fixed scale from 1 to GL_MAX_TESS_GEN_LEVEL that gives every
+// integer level a colour of its own: the hue turns evenly from blue (1)
+// through cyan, green, yellow and red to magenta (the maximum), and the
+// lightness steps through five values level by level, so levels near each
+// other differ in lightness and levels of equal lightness (five apart) in
+// hue. A patch whose largest count is the highest its
 // spacing allows (GL_MAX_TESS_GEN_LEVEL, one less for fractional_odd) is
 // drawn striped; a patch GL discards makes no primitive, so it is crossed
 // out instead, over its corners.
@@ -35,11 +38,9 @@ extern const Colour kCrackColour;     // cracks: red
 extern const Colour kDiscardedColour; // the cross over a discarded patch
 extern const Colour kStripeColour;    // the stripes over a patch at the maximum
 
-// Where a segment count lies on the level scale: 0 for 1, 1 for maxLevel,
-// log(count) / log(maxLevel) between (counts outside are clamped).
-float levelScalePosition(int count, int maxLevel);
-// The scale's colour at a count: dark blue at 1 through teal, green and
-// yellow to orange-red at maxLevel.
+// The scale's colour at a count (counts outside 1..maxLevel are clamped):
+// for maxLevel 64, any two counts' colours lie at least 0.16 apart in RGB
+// (Euclidean, channels 0 to 1).
 Colour levelColour(int count, int maxLevel);
 
 // A patch's own colour: hues a golden-ratio turn apart, so patches with
@@ -58,7 +59,8 @@ LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& lev
                               int maxLevel);
 
 // The legend of the level scale, top to bottom: about seven counts evenly
-// apart on the scale (1, 2, 4, ... 64 for a maximum of 64), the last of them
+// apart on a logarithmic scale (1, 2, 4, ... 64 for a maximum of 64), as
+// most of what is worth seeing happens at small levels, the last of them
 // the maximum; then the two marks.
 struct LegendEntry {
   enum Kind { Level, Maximum, Discarded };

@@ -117,6 +117,41 @@ const LevelRule kLevelRules[] = {LevelRule::Fixed, LevelRule::Distance, LevelRul
 const Surface kSurfaces[] = {Surface::Flat, Surface::Pn, Surface::Phong};
 const ColorMode kColorModes[] = {ColorMode::Shade, ColorMode::Levels, ColorMode::Patches};
 
+struct InspectorName {
+  const char* name;
+  Inspector bit;
+};
+const InspectorName kInspectorNames[] = {{"counts", kInspectCounts},
+                                         {"coordinates", kInspectCoordinates},
+                                         {"cracks", kInspectCracks},
+                                         {"levels", kInspectLevels}};
+
+// "NAME[,NAME...]": the inspectors to run; a name given twice counts once.
+bool parseInspectors(const std::string& text, unsigned& inspectors, std::string& error) {
+  std::string accepted;
+  for (const InspectorName& n : kInspectorNames)
+    accepted += (accepted.empty() ? "" : ", ") + std::string(n.name);
+  unsigned chosen = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    const std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    unsigned bit = 0;
+    for (const InspectorName& n : kInspectorNames)
+      if (name == n.name)
+        bit = n.bit;
+    if (bit == 0)
+      return fail(error, "unknown inspector " + quoted(name) + " in --inspect " + quoted(text) +
+                             " (accepted: a comma-separated list of " + accepted + ")");
+    chosen |= bit;
+    if (comma == std::string::npos)
+      break;
+    start = comma + 1;
+  }
+  inspectors = chosen;
+  return true;
+}
+
 // The modes an option belongs to.
 enum : unsigned { kWindow = 1, kBatch = 2, kExport = 4, kAnyMode = 7 };
 constexpr unsigned sceneBit(SceneKind scene) { return 1u << static_cast<unsigned>(scene); }
@@ -212,13 +247,17 @@ const OptionRow kOptions[] = {
      "patch (key l cycles)"},
     {"--check", nullptr, kAllScenes, kBatch,
      "batch mode with every inspector: counts, coordinates,\n"
-     "cracks, levels; one line a finding; status 3 with any"},
+     "cracks, levels (or those --inspect names); one line a\n"
+     "finding; status 3 with any"},
     {"--report", "FILE.json", kAllScenes, kBatch,
      "--check: every count, patch, finding and the driver's\n"
      "limits as JSON"},
     {"--tolerance", "P", kAllScenes, kBatch,
      "--check: how many pixels apart the two sides of a\n"
      "shared edge may be; default 0: bitwise equal"},
+    {"--inspect", "NAMES", kAllScenes, kBatch,
+     "--check: the inspectors to run, comma-separated, from\n"
+     "counts, coordinates, cracks, levels; default all"},
     {"--sweep", "AXIS", kAllScenes, kBatch,
      "many pictures in one run, each level or choice of the\n"
      "AXIS in turn: KEY=START:END:STEP or KEY=A,B,... with\n"
@@ -401,6 +440,8 @@ bool applyOption(const OptionRow& row, const std::string& value, Options& o,
   } else if (option == "--tolerance") {
     return parseNumber(option, value, 0.0f, 1e6f, false,
                        "a decimal number of pixels from 0 to 1e6, e.g. 0.5", o.tolerance, error);
+  } else if (option == "--inspect") {
+    return parseInspectors(value, o.inspectors, error);
   } else if (option == "--sweep") {
     SweepAxis axis;
     std::string message;
@@ -589,7 +630,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     if ((name == "--dots" || name == "--color") && options.plain)
       return fail(error, name + " is one of tessview's passes, which --plain leaves out "
                                 "(accepted: --plain or " + name + ", not both)");
-    if ((name == "--report" || name == "--tolerance") && !options.check)
+    if ((name == "--report" || name == "--tolerance" || name == "--inspect") && !options.check)
       return fail(error, name + " belongs to --check (accepted: with --check)");
     if (name == "--edge-pixels" && options.lod != LevelRule::Screen)
       return fail(error, "--edge-pixels belongs to --lod screen, not " +

@@ -37,6 +37,15 @@ struct Camera {
 };
 constexpr float kMaxPitch = 89.0f;
 
+// The inspectors --check runs (--inspect), as bits of Options::inspectors.
+enum Inspector : unsigned {
+  kInspectCounts = 1,      // the driver's count against the prediction
+  kInspectCoordinates = 2, // every patch's tessellation coordinates
+  kInspectCracks = 4,      // cracks and holes along shared edges
+  kInspectLevels = 8,      // the levels line and every patch's levels in the report
+  kAllInspectors = 15
+};
+
 struct Options {
   RunMode mode = RunMode::Interactive;
   std::string output; // --render: the PNG to write
@@ -70,6 +79,7 @@ struct Options {
   bool check = false;      // --check: batch mode with every inspector
   std::string report;      // --report (with --check): the JSON report
   float tolerance = 0.0f;  // --tolerance (with --check): pixels; 0: bitwise equal
+  unsigned inspectors = kAllInspectors; // --inspect (with --check): Inspector bits
   bool panel = true;       // the window's control panel shown at start (--no-panel: hidden)
   bool panelLayout = false; // --panel-layout: print the panel's widget rectangles
   std::string windowPicture; // --save-window: the window, panel included, written once drawn

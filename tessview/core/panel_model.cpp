@@ -198,4 +198,19 @@ std::string segmentText(const TessSettings& layout, const std::vector<PatchLevel
   return text;
 }
 
+PanelArea panelArea(int windowWidth) {
+  PanelArea area;
+  area.panelWidth = std::max(0, std::min(kPanelWidth, windowWidth - 2 * kPanelMargin));
+  area.sceneLeft = kPanelMargin + area.panelWidth;
+  return area;
+}
+
+tesskit::Matrix4 beside(int left, int windowWidth) {
+  // Clip x from [-w, w] to [(2 * left / W - 1) w, w]: x' = share * x +
+  // (1 - share) * w, share the part's fraction of the width (rows first).
+  const float width = static_cast<float>(windowWidth);
+  const float share = (width - static_cast<float>(left)) / width;
+  return tesskit::Matrix4(share, 0, 0, 1.0f - share, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+}
+
 } // namespace tessview

@@ -13,6 +13,8 @@
 #include "options.h"
 #include "rules.h"
 
+#include <tesskit/math/matrix4.h>
+
 #include <string>
 #include <vector>
 
@@ -80,6 +82,25 @@ struct ControlEffect {
 // set, or a domain in a scene made of one domain, changes nothing.
 ControlEffect applyControl(Explorer& explorer, Options& options, const Explorer& start,
                            const ControlInput& input, int maxLevel);
+
+// Where the panel goes in a window windowWidth pixels wide: at the top left,
+// kPanelMargin from the edges, panelWidth wide: kPanelWidth, so that with
+// its margin it covers a third of the default 800-pixel window and no more
+// (narrower only where the window leaves less); the scene is fitted into
+// the rest, from sceneLeft to the right edge, so nothing of it lies under
+// the panel.
+constexpr int kPanelMargin = 8;
+constexpr int kPanelWidth = 800 / 3 - kPanelMargin;
+struct PanelArea {
+  int panelWidth = 0;
+  int sceneLeft = 0;
+};
+PanelArea panelArea(int windowWidth);
+
+// The transform after a projection fitted to a picture of (windowWidth -
+// left) pixels across that puts that picture at [left, windowWidth) of the
+// whole window's clip space, unstretched (the heights are the same).
+tesskit::Matrix4 beside(int left, int windowWidth);
 
 // GL's segment counts for the levels the domain uses, in the title's order:
 // "inner 3, outer 2 2 2", or each as its range over the patches GL keeps

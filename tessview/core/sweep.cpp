@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace tessview {
@@ -302,6 +303,19 @@ SheetLayout sheetLayout(const std::vector<SweepAxis>& axes, int pictureWidth, in
   layout.width = static_cast<long long>(layout.columns) * layout.cellWidth;
   layout.height = static_cast<long long>(layout.rows) * layout.cellHeight;
   return layout;
+}
+
+void frameSheetCell(std::vector<uint8_t>& sheet, const SheetLayout& layout, size_t picture,
+                    const uint8_t rgb[3]) {
+  const long long x0 = static_cast<long long>(picture % layout.columns) * layout.cellWidth;
+  const long long y0 = static_cast<long long>(picture / layout.columns) * layout.cellHeight;
+  for (long long y = 0; y < layout.cellHeight; ++y)
+    for (long long x = 0; x < layout.cellWidth; ++x) {
+      const bool edge = x < kSheetFrame || y < kSheetFrame || x >= layout.cellWidth - kSheetFrame ||
+                        y >= layout.cellHeight - kSheetFrame;
+      if (edge)
+        std::memcpy(&sheet[static_cast<size_t>(((y0 + y) * layout.width + x0 + x) * 3)], rgb, 3);
+    }
 }
 
 } // namespace tessview

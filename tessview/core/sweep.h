@@ -25,6 +25,7 @@
 #include "tess_settings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,5 +88,13 @@ struct SheetLayout {
   long long width = 0, height = 0; // the sheet's
 };
 SheetLayout sheetLayout(const std::vector<SweepAxis>& axes, int pictureWidth, int pictureHeight);
+
+// With --check, a cell whose picture has findings is framed in red: its
+// outermost kSheetFrame pixels on every side, over the picture and label.
+constexpr int kSheetFrame = 3;
+// Paints that frame of cell `picture` into sheet (RGB rows, top first, the
+// layout's size) in rgb.
+void frameSheetCell(std::vector<uint8_t>& sheet, const SheetLayout& layout, size_t picture,
+                    const uint8_t rgb[3]);
 
 } // namespace tessview

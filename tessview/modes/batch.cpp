@@ -66,17 +66,11 @@ void printParts(const char* p, const DrawCounts& counts) {
     std::printf("%s%s\n", p, counts.partsNote.c_str());
 }
 
-int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
-          const FrameState& state, const DrawCounts& counts, double cpuMs,
-          const std::string& prefix) {
+int printCheck(const Options& options, const SceneDrawing& drawing, const Scene& scene,
+               const DrawCounts& counts, double cpuMs, const CheckResult& result,
+               const std::string& prefix) {
   const char* const p = prefix.c_str();
   const int maxLevel = tesskit::maxTessGenLevel();
-  CheckResult result;
-  std::string error;
-  if (!runCheck(drawing, state, options, counts, maxLevel, result, error)) {
-    std::fprintf(stderr, "tessview: %sthe check cannot run: %s\n", p, error.c_str());
-    return 1;
-  }
   std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counted, result.predicted);
   printParts(p, counts);
   if (options.stats)
@@ -85,7 +79,8 @@ int check(const Options& options, SceneDrawing& drawing, const Scene& scene,
     std::printf("%s%s\n", p, finding.c_str());
   if (!result.crackSummary.empty())
     std::printf("%s%s\n", p, result.crackSummary.c_str());
-  std::printf("%s%s\n", p, levelSummaryText(result.summary).c_str());
+  if (options.inspectors & kInspectLevels)
+    std::printf("%s%s\n", p, levelSummaryText(result.summary).c_str());
   const size_t findings = result.findings.size();
   std::printf("%scheck: %zu %s\n", p, findings, findings == 1 ? "finding" : "findings");
   if (!options.report.empty()) {
@@ -207,9 +202,26 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
   }
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::vector<uint8_t> pixels;
+  if (!path.empty())
+    pixels = readRgbTopFirst(options.width, options.height);
+  CheckResult result;
+  if (options.check) {
+    const int maxLevel = tesskit::maxTessGenLevel();
+    std::string error;
+    if (!runCheck(drawing, state, options, counts, maxLevel, result, error)) {
+      std::fprintf(stderr, "tessview: %sthe check cannot run: %s\n", p, error.c_str());
+      return 1;
+    }
+    // The picture again, with the cracks and holes found marked in red.
+    if (!path.empty() && !options.plain && !result.cracks.empty()) {
+      drawing.setView(options.dots, options.color, result.cracks, maxLevel);
+      drawing.draw(state, options.fill, options.cage, false);
+      pixels = readRgbTopFirst(options.width, options.height);
+    }
+  }
   std::string reason;
   if (!path.empty()) {
-    std::vector<uint8_t> pixels = readRgbTopFirst(options.width, options.height);
     if (!writePngFile(path, options.width, options.height, 3, pixels.data(), &reason)) {
       std::fprintf(stderr, "tessview: cannot write '%s': %s\n", path.c_str(), reason.c_str());
       return 1;
@@ -218,7 +230,7 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       *rgb = std::move(pixels);
   }
   if (options.check)
-    return check(options, drawing, scene, state, counts, cpuMs, prefix);
+    return printCheck(options, drawing, scene, counts, cpuMs, result, prefix);
   const Prediction& prediction = drawing.predict(state, tesskit::maxTessGenLevel());
   if (!prediction.error.empty()) {
     std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());

@@ -14,7 +14,8 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   result.counted = counts.counted;
   result.predicted = inspection.predicted;
   result.predictedKnown = true;
-  if (counts.counted != inspection.predicted)
+  const unsigned on = options.inspectors;
+  if ((on & kInspectCounts) && counts.counted != inspection.predicted)
     result.findings.push_back("count: driver " + std::to_string(counts.counted) + ", predicted " +
                               std::to_string(inspection.predicted));
 
@@ -34,6 +35,18 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   else if (counts.counted == 0)
     result.findings.insert(result.findings.begin(),
                            "nothing drawn: the driver counted no primitive");
+  if (counts.oneDrawAliases)
+    result.findings.push_back("driver: the stages read gl_PrimitiveID, so they are drawn in one "
+                              "draw, which loses patches on this driver past " +
+                              std::to_string(kPartVertices) + " tessellated vertices");
+  if (const int batch = drawing.primitiveIdRestartsEvery())
+    result.findings.push_back("driver: the stages read gl_PrimitiveID, which this driver "
+                              "numbers from 0 again every " + std::to_string(batch) +
+                              " patches of one draw (" + std::to_string(drawing.patchCount()) +
+                              " patches drawn)");
+  // The vertices serve the coordinates and cracks inspectors alone.
+  if (!(on & (kInspectCoordinates | kInspectCracks)))
+    return true;
 
   const std::vector<CapturedVertex>& vertices = inspection.vertices;
   // Where the capture itself went wrong, the check cannot run (a finding
@@ -50,18 +63,11 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
             "primitive they count";
     return false;
   }
-  if (counts.oneDrawAliases)
-    result.findings.push_back("driver: the stages read gl_PrimitiveID, so they are drawn in one "
-                              "draw, which loses patches on this driver past " +
-                              std::to_string(kPartVertices) + " tessellated vertices");
-  if (const int batch = drawing.primitiveIdRestartsEvery())
-    result.findings.push_back("driver: the stages read gl_PrimitiveID, which this driver "
-                              "numbers from 0 again every " + std::to_string(batch) +
-                              " patches of one draw (" + std::to_string(drawing.patchCount()) +
-                              " patches drawn)");
-  for (const std::string& finding :
-       checkCoordinates(points, levels, vertices, maxLevel))
-    result.findings.push_back(finding);
+  if (on & kInspectCoordinates)
+    for (const std::string& finding : checkCoordinates(points, levels, vertices, maxLevel))
+      result.findings.push_back(finding);
+  if (!(on & kInspectCracks))
+    return true;
 
   CrackCheck check;
   check.layout = layout;

@@ -1,6 +1,7 @@
 #pragma once
-// --check: every inspector that applies to the drawn scene, and their
-// findings. Needs the scene drawn with the program (SceneDrawing) and a
+// --check: the inspectors options.inspectors chooses (--inspect) that apply
+// to the drawn scene, and their findings; an inspector left out does none of
+// its work (no crack pairing without cracks). Needs the scene drawn with the program (SceneDrawing) and a
 // current context with a complete framebuffer bound.
 //
 // Findings, one line each:
@@ -13,7 +14,7 @@
 //   coordinates: patch P: (u, v, w) not in the reference set
 //   crack: ... (crackLine in cracks.h: a gap, a hole or a T-junction)
 //   cull: patch N discarded by outer[i] = 0, but in view
-// and lines that are no finding: the cracks counted by kind (crackSummary,
+// and lines that are no finding (the levels line with the levels inspector): the cracks counted by kind (crackSummary,
 // when there are cracks) and the levels:
 //   cracks: 50, outer[3]/outer[1] 50
 //   levels: N patches, N at the maximum, N rounded, N discarded (N off screen)

@@ -221,8 +221,16 @@ FrameState currentState() {
       s.options.animate
           ? std::chrono::duration<float>(std::chrono::steady_clock::now() - s.started).count()
           : 0.0f;
-  return frameState(s.options, s.scene, s.explorer.settings, s.explorer.view, s.width, s.height,
-                    time);
+  if (!s.panelShown)
+    return frameState(s.options, s.scene, s.explorer.settings, s.explorer.view, s.width, s.height,
+                      time);
+  // Fitted beside the panel: the picture of the part's size, moved there.
+  const int left = std::min(panelArea(s.width).sceneLeft, s.width - 1);
+  FrameState state = frameState(s.options, s.scene, s.explorer.settings, s.explorer.view,
+                                s.width - left, s.height, time);
+  state.mvp = beside(left, s.width) * state.mvp;
+  state.viewport[0] = static_cast<float>(s.width);
+  return state;
 }
 
 void sceneKey(unsigned char key);

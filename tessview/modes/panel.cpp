@@ -18,8 +18,7 @@ namespace tessview {
 namespace {
 
 const size_t kPlotSamples = 120; // frames the time plots show
-const float kPanelWidth = 380.0f;
-const float kMargin = 8.0f;
+const float kMargin = static_cast<float>(kPanelMargin);
 
 const Domain kDomains[] = {Domain::Triangles, Domain::Quads, Domain::Isolines};
 const Spacing kSpacings[] = {Spacing::Equal, Spacing::FractionalEven, Spacing::FractionalOdd};
@@ -28,6 +27,21 @@ const LevelRule kRules[] = {LevelRule::Fixed, LevelRule::Distance, LevelRule::Sc
                             LevelRule::Centre};
 
 std::string count(long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); }
+
+// The width of a radio button or check box with its label.
+float markedWidth(const std::string& label) {
+  return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+         ImGui::CalcTextSize(label.c_str()).x;
+}
+
+// The next item on the line of the last, when it fits there (width wide);
+// otherwise on a line of its own, so the narrow panel keeps every control
+// in view.
+void sameLineIfFits(float width) {
+  const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width;
+  if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+    ImGui::SameLine();
+}
 
 } // namespace
 
@@ -135,19 +149,23 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
   // out only from its second frame, and frames come only on events.
   ImGui::SetNextWindowPos(ImVec2(kMargin, kMargin));
   ImGui::SetNextWindowSize(
-      ImVec2(std::min(kPanelWidth, display.x - 2 * kMargin), display.y - 2 * kMargin));
+      ImVec2(static_cast<float>(panelArea(static_cast<int>(display.x)).panelWidth),
+             display.y - 2 * kMargin));
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::Begin("tessview (Tab hides)", nullptr,
                ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                   // The room for the scroll bar kept from the first frame,
+                   // so the wrapped lines stay where that frame put them.
+                   ImGuiWindowFlags_AlwaysVerticalScrollbar);
   const auto radios = [&](Control control, const char* group, int current, const auto& values,
                           const auto& name, bool sameLine) {
     bool first = true;
     for (auto value : values) {
-      if (!first && sameLine)
-        ImGui::SameLine();
-      first = false;
       const std::string label = name(value);
+      if (!first && sameLine)
+        sameLineIfFits(markedWidth(label));
+      first = false;
       ImGui::PushID(group);
       if (ImGui::RadioButton(label.c_str(), current == static_cast<int>(value))) {
         ControlInput input;
@@ -170,6 +188,24 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
     place(name);
   };
 
+  // The inspectors and their findings first, in view in a small window.
+  check(Control::Inspect, "inspectors (c)", "inspectors", inspecting);
+  if (selected >= static_cast<int>(findings.size()))
+    selected = -1;
+  if (ImGui::BeginListBox("##findings", ImVec2(ImGui::GetContentRegionAvail().x, 100))) {
+    for (size_t i = 0; i < findings.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (ImGui::Selectable(findings[i].c_str(), selected == static_cast<int>(i)))
+        selected = selected == static_cast<int>(i) ? -1 : static_cast<int>(i);
+      ImGui::PopID();
+      place("finding " + std::to_string(i));
+    }
+    ImGui::EndListBox();
+  }
+  // The list cuts long lines at its edge: the selected one in full.
+  if (selected >= 0)
+    ImGui::TextWrapped("%s", findings[static_cast<size_t>(selected)].c_str());
+  ImGui::Separator();
   ImGui::TextUnformatted("scene");
   radios(Control::Scene, "scene", static_cast<int>(options.scene), offeredScenes(options),
          sceneName, true);
@@ -183,9 +219,9 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
   radios(Control::Spacing, "spacing", static_cast<int>(e.settings.spacing), kSpacings,
          spacingName, true);
   check(Control::PointMode, "point mode (p)", "point mode", e.settings.pointMode);
-  ImGui::SameLine();
+  sameLineIfFits(markedWidth("fill (f)"));
   check(Control::Fill, "fill (f)", "fill", e.fill);
-  ImGui::SameLine();
+  sameLineIfFits(markedWidth("dots (v)"));
   check(Control::Dots, "dots (v)", "dots", e.dots);
   ImGui::TextUnformatted("colour (l)");
   radios(Control::Color, "colour", static_cast<int>(e.color), kColors, colorModeName, true);
@@ -207,7 +243,9 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
     place(label + " -");
     ImGui::SameLine();
     float value = level.inner ? e.settings.inner[level.index] : e.settings.outer[level.index];
-    ImGui::SetNextItemWidth(200);
+    // The slider takes the line's room beside the "+" button.
+    ImGui::SetNextItemWidth(
+        std::max(40.0f, ImGui::GetContentRegionAvail().x - 22 - ImGui::GetStyle().ItemSpacing.x));
     if (ImGui::SliderFloat("##level", &value, 1.0f, top, "%.1f")) {
       input.control = Control::Level;
       input.value = value;
@@ -239,23 +277,6 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
   }
   check(Control::Cull, "cull (--cull)", "cull", options.cull);
 
-  ImGui::Separator();
-  check(Control::Inspect, "inspectors (c)", "inspectors", inspecting);
-  if (selected >= static_cast<int>(findings.size()))
-    selected = -1;
-  if (ImGui::BeginListBox("##findings", ImVec2(ImGui::GetContentRegionAvail().x, 100))) {
-    for (size_t i = 0; i < findings.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(findings[i].c_str(), selected == static_cast<int>(i)))
-        selected = selected == static_cast<int>(i) ? -1 : static_cast<int>(i);
-      ImGui::PopID();
-      place("finding " + std::to_string(i));
-    }
-    ImGui::EndListBox();
-  }
-  // The list cuts long lines at its edge: the selected one in full.
-  if (selected >= 0)
-    ImGui::TextWrapped("%s", findings[static_cast<size_t>(selected)].c_str());
   ImGui::Separator();
   ImGui::Text("driver (%s): %lld", figures.countedBy.c_str(), figures.counted);
   ImGui::Text("rules: %s", count(figures.predicted).c_str());

@@ -71,11 +71,14 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                        {"rounded", t.rounded}});
   }
   report["patches"] = patches;
-  report["levels"] = {{"patches", result.summary.patches},
-                      {"atMaximum", result.summary.atMaximum},
-                      {"rounded", result.summary.rounded},
-                      {"discarded", result.summary.discarded},
-                      {"offScreen", result.summary.offScreen}};
+  // Without the levels inspector (--inspect), no levels summary.
+  report["levels"] = !(options.inspectors & kInspectLevels)
+                         ? json(nullptr)
+                         : json({{"patches", result.summary.patches},
+                                 {"atMaximum", result.summary.atMaximum},
+                                 {"rounded", result.summary.rounded},
+                                 {"discarded", result.summary.discarded},
+                                 {"offScreen", result.summary.offScreen}});
   json cracks = json::array();
   for (const Crack& c : result.cracks) {
     json patches = json::array(), outer = json::array(), levels = json::array(),

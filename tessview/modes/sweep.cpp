@@ -1,6 +1,7 @@
 #include "sweep.h"
 
 #include "batch.h"
+#include "colour_scale.h"
 #include "modes.h"
 #include "program_build.h"
 #include "scene_input.h"
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +49,8 @@ struct DomainDrawing {
   std::unique_ptr<SceneDrawing> drawing;
   const tesskit::ShaderProgram* program = nullptr;
 };
+
+uint8_t channel(float value) { return static_cast<uint8_t>(std::lround(value * 255.0f)); }
 
 // Copies a picture (RGB rows, top first) into the sheet at (x, y).
 void place(std::vector<uint8_t>& sheet, long long sheetWidth, const std::vector<uint8_t>& rgb,
@@ -154,6 +158,7 @@ int runSweep(const Options& options) {
   std::vector<std::pair<std::string, std::unique_ptr<tesskit::ShaderProgram>>> programs;
   std::vector<DomainDrawing> drawings;
   bool found = false;
+  std::vector<size_t> flagged; // the pictures with findings
   for (size_t i = 0; i < count; ++i) {
     const TessSettings settings = sweepSettings(options.sweeps, i, options.settings);
     const SceneStageChoice choice = stageChoice(options, settings);
@@ -225,6 +230,8 @@ int runSweep(const Options& options) {
     if (status == 1)
       return 1;
     found = found || status == 3;
+    if (status == 3)
+      flagged.push_back(i);
     if (sheet)
       place(sheetPixels, layout.width, rgb, options.width, options.height,
             static_cast<long long>(i % layout.columns) * layout.cellWidth,
@@ -236,6 +243,10 @@ int runSweep(const Options& options) {
       std::fprintf(stderr, "tessview: %s\n", error.c_str());
       return 1;
     }
+    const uint8_t red[3] = {channel(kCrackColour.r), channel(kCrackColour.g),
+                            channel(kCrackColour.b)};
+    for (size_t i : flagged)
+      frameSheetCell(sheetPixels, layout, i, red);
     std::string reason;
     if (!writePngFile(options.contactSheet, static_cast<int>(layout.width),
                       static_cast<int>(layout.height), 3, sheetPixels.data(), &reason)) {

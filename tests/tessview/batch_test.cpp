@@ -593,3 +593,73 @@ TEST_F(TessviewBatch, HelpListsUsageOptionsAndKeys) {
   for (const char* text : {"Usage:", "--render OUT.png", "--domain", "--size WxH", "Keys:", "Esc q"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
+
+// The level legend of a 256x256 picture: its backdrop inside the picture,
+// every entry's swatch inside the backdrop, no two swatches overlapping and
+// no text over a swatch; the text inside the backdrop.
+TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
+  const int size = 256;
+  const int maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
+  // The grid far away, so the scene's own colours stay clear of the legend.
+  const RunResult run = runTessview({"--render", "legend.png", "--size", "256x256", "--color",
+                                     "levels", "--scene", "grid", "--outer", "3", "--camera",
+                                     "0,0,6"},
+                                    dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Image p = readPng(dir / "legend.png");
+  ASSERT_EQ(p.width, size);
+  struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1; // inclusive
+    void add(int x, int y) {
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    bool holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    bool empty() const { return x1 < 0; }
+  };
+  // The backdrop: the black box at the top right (the background is not
+  // black).
+  Box backdrop;
+  for (int y = 0; y < size; ++y)
+    for (int x = size / 2; x < size; ++x) {
+      const uint8_t* c = p.at(x, y);
+      if (c[0] == 0 && c[1] == 0 && c[2] == 0)
+        backdrop.add(x, y);
+    }
+  ASSERT_FALSE(backdrop.empty());
+  EXPECT_GT(backdrop.x0, 0);
+  EXPECT_GT(backdrop.y0, 0);
+  EXPECT_LT(backdrop.x1, size - 1);
+  EXPECT_LT(backdrop.y1, size - 1);
+  std::vector<Box> swatches;
+  for (const LegendEntry& e : levelLegend(maxLevel)) {
+    if (e.kind == LegendEntry::Discarded)
+      continue;
+    const float rgb[3] = {e.colour.r, e.colour.g, e.colour.b};
+    Box swatch;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (backdrop.holds(x, y) && nearColour(p.at(x, y), rgb, 2))
+          swatch.add(x, y);
+    ASSERT_FALSE(swatch.empty()) << e.text;
+    EXPECT_GE(swatch.x1 - swatch.x0, 4) << e.text;
+    EXPECT_GE(swatch.y1 - swatch.y0, 4) << e.text;
+    for (const Box& other : swatches)
+      EXPECT_TRUE(swatch.x1 < other.x0 || other.x1 < swatch.x0 || swatch.y1 < other.y0 ||
+                  other.y1 < swatch.y0)
+          << e.text << " overlaps another swatch";
+    swatches.push_back(swatch);
+  }
+  const float ink[3] = {kDirectionColour.r, kDirectionColour.g, kDirectionColour.b};
+  int text = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const uint8_t* c = p.at(x, y);
+      if (!nearColour(c, ink, 60) || std::abs(int(c[0]) - int(c[2])) > 8)
+        continue;
+      ++text;
+      EXPECT_TRUE(backdrop.holds(x, y)) << "text at " << x << "," << y << " outside the legend";
+      for (const Box& s : swatches)
+        EXPECT_FALSE(s.holds(x, y)) << "text at " << x << "," << y << " over a swatch";
+    }
+  EXPECT_GT(text, 200);
+}

@@ -9,6 +9,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
+#include "colour_scale.h"
 #include "cracks.h"
 #include "patch_view.h"
 #include "rules.h"
@@ -1434,5 +1435,241 @@ TEST_F(TessviewCheck, BuiltInCullingIsNoFinding) {
       }
     }
     EXPECT_GT(culled, 0) << joined(scene) << ": no camera culls";
+  }
+}
+
+
+namespace {
+
+// A --check run's standard output as lines: the first, those in between
+// and the last ("check: N findings"), for runs with and without the levels
+// line.
+struct Lines {
+  std::string first, last;
+  std::vector<std::string> middle;
+};
+
+Lines linesOf(const std::string& text) {
+  std::vector<std::string> all;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    all.push_back(line);
+  Lines out;
+  if (all.size() < 2)
+    return out;
+  out.first = all.front();
+  out.last = all.back();
+  out.middle.assign(all.begin() + 1, all.end() - 1);
+  return out;
+}
+
+// The kinds of the lines: the text before the first ':' ("crack",
+// "levels", ...), each once, in the order they first appear.
+std::vector<std::string> kindsOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> kinds;
+  for (const std::string& line : lines) {
+    const std::string kind = line.substr(0, line.find(':'));
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+      kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+} // namespace
+
+// --inspect runs the inspectors it names and no other: on stages that crack
+// (and leave holes), the crack lines appear exactly when cracks is named,
+// and then the same lines as with every inspector; the levels line when
+// levels is; a name given twice is as good as once.
+TEST_F(TessviewCheck, InspectRunsTheNamedInspectorsAlone) {
+  const std::string holes = stages("holes", loweredControl(6, "0.0"), quadsEvaluation("equal"));
+  const std::vector<std::vector<std::string>> corpus = {
+      {"--scene", "grid", "--grid", "3", "--domain", "quads", "--outer", "5", "--camera",
+       "35,-50,0.7", "--lod", "centre"},
+      {"--scene", "grid", "--grid", "3", "--domain", "quads", "--inner", "5", "--outer", "5",
+       "--camera", "20,-30,1", "--shaders", holes},
+  };
+  struct Row {
+    std::string inspect; // empty: no --inspect
+    std::vector<std::string> kinds;
+  };
+  const Row rows[] = {
+      {"", {"crack", "levels"}},
+      {"counts,coordinates,cracks,levels", {"crack", "levels"}},
+      {"cracks", {"crack"}},
+      {"cracks,cracks", {"crack"}},
+      {"levels", {"levels"}},
+      {"levels,counts", {"levels"}},
+      {"counts", {}},
+      {"coordinates", {}},
+      {"coordinates,cracks", {"crack"}},
+  };
+  for (const std::vector<std::string>& scene : corpus) {
+    const RunResult all = runTessview(plus({"--check"}, scene), dir.path.string());
+    ASSERT_EQ(all.status, 3) << joined(scene) << "\n" << all.out << all.err;
+    std::vector<std::string> crackLines;
+    for (const std::string& line : linesOf(all.out).middle)
+      if (line.rfind("crack: ", 0) == 0)
+        crackLines.push_back(line);
+    ASSERT_FALSE(crackLines.empty()) << joined(scene);
+    for (const Row& row : rows) {
+      const std::vector<std::string> args =
+          row.inspect.empty() ? scene : plus(scene, {"--inspect", row.inspect});
+      const std::string name = joined(args);
+      const RunResult run = runTessview(plus({"--check"}, args), dir.path.string());
+      const Lines out = linesOf(run.out);
+      EXPECT_EQ(run.err, "") << name;
+      // The kinds of every inspector's run that the named ones give: the
+      // cracks inspector's crack and cull lines and their summary, the
+      // levels line.
+      std::vector<std::string> expected;
+      const auto named = [&](const char* kind) {
+        return std::find(row.kinds.begin(), row.kinds.end(), kind) != row.kinds.end();
+      };
+      for (const std::string& kind : kindsOf(linesOf(all.out).middle))
+        if (kind == "levels" ? named("levels") : named("crack"))
+          expected.push_back(kind);
+      EXPECT_EQ(kindsOf(out.middle), expected) << name << "\n" << run.out;
+      EXPECT_EQ(out.first, linesOf(all.out).first) << name;
+      const bool cracks = std::find(row.kinds.begin(), row.kinds.end(), "crack") != row.kinds.end();
+      std::vector<std::string> found;
+      for (const std::string& line : out.middle)
+        if (line.rfind("crack: ", 0) == 0)
+          found.push_back(line);
+      EXPECT_EQ(found, cracks ? crackLines : std::vector<std::string>()) << name;
+      size_t n = 0; // the findings: every line but the cracks' summary and the levels
+      for (const std::string& line : out.middle)
+        n += line.rfind("cracks: ", 0) != 0 && line.rfind("levels: ", 0) != 0;
+      EXPECT_EQ(out.last, "check: " + std::to_string(n) + (n == 1 ? " finding" : " findings"))
+          << name;
+      EXPECT_EQ(run.status, cracks ? 3 : 0) << name;
+    }
+  }
+}
+
+// An unknown inspector, an empty name and --inspect without --check are
+// bad usage: status 2, one line naming the value, nothing on standard
+// output.
+TEST_F(TessviewCheck, InspectRefusesWhatItDoesNotKnow) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"--check", "--inspect", "crack"},
+       "tessview: unknown inspector 'crack' in --inspect 'crack' (accepted: a comma-separated "
+       "list of counts, coordinates, cracks, levels)\n"},
+      {{"--check", "--inspect", "counts,"},
+       "tessview: unknown inspector '' in --inspect 'counts,' (accepted: a comma-separated list "
+       "of counts, coordinates, cracks, levels)\n"},
+      {{"--render", "out.png", "--inspect", "counts"},
+       "tessview: --inspect belongs to --check (accepted: with --check)\n"},
+  };
+  for (const auto& row : rows) {
+    const RunResult run = runTessview(row.args, dir.path.string());
+    EXPECT_EQ(run.status, 2) << joined(row.args);
+    EXPECT_EQ(run.err, row.err) << joined(row.args);
+    EXPECT_EQ(run.out, "") << joined(row.args);
+    EXPECT_TRUE(dir.entries().empty()) << joined(row.args);
+  }
+}
+
+namespace {
+
+// The pixel of a point of the scene in a picture of width x height.
+std::array<double, 2> pixelOf(const tesskit::Matrix4& mvp, const float* p, int width, int height) {
+  const tesskit::Vector4 c = mvp * tesskit::Vector4(p[0], p[1], p[2], 1.0f);
+  return {(c.x / c.w * 0.5 + 0.5) * width, (0.5 - c.y / c.w * 0.5) * height};
+}
+
+double distanceToSegment(double x, double y, const std::array<double, 2>& a,
+                         const std::array<double, 2>& b) {
+  const double dx = b[0] - a[0], dy = b[1] - a[1];
+  const double t = std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(x - a[0] - t * dx, y - a[1] - t * dy);
+}
+
+} // namespace
+
+// --check --render marks what the check found in red on the picture it
+// writes: red pixels along every cracked edge and beside every hole, and
+// only there; a crack-free stage's picture has no red at all.
+TEST_F(TessviewCheck, TheRenderedPictureMarksTheCracksInRed) {
+  const std::string holes = stages("holes", loweredControl(6, "0.0"), quadsEvaluation("equal"));
+  const Scene scene = gridScene(Domain::Quads, 3);
+  const int width = 300, height = 200;
+  const std::string camera = "35,-50,0.7";
+  const std::vector<std::string> view = {"--scene",  "grid",  "--grid", "3",
+                                         "--domain", "quads", "--inner", "5",
+                                         "--outer",  "5",     "--camera", camera,
+                                         "--size",   std::to_string(width) + "x" +
+                                                         std::to_string(height)};
+  struct Row {
+    std::vector<std::string> stages;
+    bool faulty;
+  };
+  const Row rows[] = {
+      {{"--lod", "centre"}, true},
+      {{"--shaders", holes}, true},
+      {{"--lod", "centre", "--fill"}, true},
+      {{"--lod", "distance"}, false},
+      {{"--lod", "screen"}, false},
+      {{"--lod", "distance", "--fill"}, false},
+  };
+  Camera c;
+  std::sscanf(camera.c_str(), "%f,%f,%f", &c.yaw, &c.pitch, &c.distance);
+  const tesskit::Matrix4 mvp =
+      viewTransforms(viewOfCamera(c), float(width) / float(height), fittedDistance(scene)).mvp;
+  const int kEdges[4][2] = {{0, 3}, {0, 1}, {1, 2}, {3, 2}};
+  const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+  for (const Row& row : rows) {
+    const std::vector<std::string> args = plus(plus(view, row.stages), {"--render", "out.png"});
+    const std::string name = joined(row.stages);
+    std::filesystem::remove(dir / "out.png");
+    const CheckOutput out = check(args);
+    ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+    ASSERT_EQ(out.run.status, row.faulty ? 3 : 0) << name;
+    const Image picture = readPng(dir / "out.png");
+    ASSERT_EQ(picture.width, width) << name;
+    // The cracked edges, on the picture.
+    std::vector<std::array<std::array<double, 2>, 2>> cracked;
+    for (const SharedPatchEdge& e : findSharedPatchEdges(scene)) {
+      const std::string key = "crack: patch " + std::to_string(e.patch[0]) + " outer[" +
+                              std::to_string(e.edge[0]) + "] = ";
+      for (const std::string& f : out.findings)
+        if (f.rfind(key, 0) == 0)
+          cracked.push_back({pixelOf(mvp, corner(scene, e.patch[0], kEdges[e.edge[0]][0]).position,
+                                     width, height),
+                             pixelOf(mvp, corner(scene, e.patch[0], kEdges[e.edge[0]][1]).position,
+                                     width, height)});
+    }
+    size_t crackLines = 0;
+    for (const std::string& f : out.findings)
+      crackLines += f.rfind("crack: ", 0) == 0;
+    EXPECT_EQ(cracked.size(), crackLines) << name;
+    int reds = 0, astray = 0;
+    std::vector<int> along(cracked.size(), 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!nearColour(picture.at(x, y), red, 40))
+          continue;
+        ++reds;
+        bool near = false;
+        for (size_t k = 0; k < cracked.size(); ++k)
+          if (distanceToSegment(x + 0.5, y + 0.5, cracked[k][0], cracked[k][1]) < 4.0) {
+            ++along[k];
+            near = true;
+          }
+        astray += !near;
+      }
+    if (!row.faulty) {
+      EXPECT_EQ(reds, 0) << name;
+      continue;
+    }
+    EXPECT_EQ(astray, 0) << name << ": red pixels away from every cracked edge";
+    for (size_t k = 0; k < cracked.size(); ++k) {
+      const double length =
+          std::hypot(cracked[k][1][0] - cracked[k][0][0], cracked[k][1][1] - cracked[k][0][1]);
+      EXPECT_GT(along[k], length / 2) << name << ": " << out.findings[k] << " is not marked";
+    }
   }
 }

@@ -1,5 +1,5 @@
-// The colours of tessview's own passes: the level scale (logarithmic, from
-// 1 to the maximum), which patches are marked at the maximum or discarded,
+// The colours of tessview's own passes: the level scale (a colour of its
+// own for every level from 1 to the maximum), which patches are marked at the maximum or discarded,
 // the patches' own colours and the legend.
 #include "colour_scale.h"
 
@@ -19,18 +19,39 @@ float difference(const Colour& a, const Colour& b) {
   return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
 }
 
-TEST(LevelScale, RunsLogarithmicallyFromOneToTheMaximum) {
-  EXPECT_EQ(levelScalePosition(1, 64), 0.0f);
-  EXPECT_EQ(levelScalePosition(64, 64), 1.0f);
-  EXPECT_FLOAT_EQ(levelScalePosition(8, 64), 0.5f);
-  EXPECT_FLOAT_EQ(levelScalePosition(2, 64), 1.0f / 6.0f);
-  // Outside the scale: its ends.
-  EXPECT_EQ(levelScalePosition(0, 64), 0.0f);
-  EXPECT_EQ(levelScalePosition(100, 64), 1.0f);
-  // A driver's own maximum sets the scale.
-  EXPECT_FLOAT_EQ(levelScalePosition(16, 256), 0.5f);
-  for (int n = 1; n < 64; ++n)
-    EXPECT_GT(difference(levelColour(n, 64), levelColour(n + 1, 64)), 0.0f) << n;
+float distance(const Colour& a, const Colour& b) {
+  return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
+                   (a.b - b.b) * (a.b - b.b));
+}
+
+// Every level from 1 to the maximum has a colour of its own, apart from
+// every other level's by a clear margin (levels 22 and 32 among them), for
+// GL's smallest maximum, 64, and for others.
+TEST(LevelScale, TellsEveryLevelApart) {
+  const struct {
+    int maxLevel;
+    float margin; // the least RGB distance between two levels' colours
+  } scales[] = {{64, 0.16f}, {32, 0.19f}, {128, 0.08f}};
+  for (const auto& scale : scales) {
+    for (int a = 1; a <= scale.maxLevel; ++a) {
+      const Colour c = levelColour(a, scale.maxLevel);
+      for (const float v : {c.r, c.g, c.b}) {
+        EXPECT_GE(v, 0.0f) << a;
+        EXPECT_LE(v, 1.0f) << a;
+      }
+      for (int b = a + 1; b <= scale.maxLevel; ++b)
+        EXPECT_GT(distance(c, levelColour(b, scale.maxLevel)), scale.margin)
+            << "levels " << a << " and " << b << " of " << scale.maxLevel;
+    }
+  }
+  // Blue at 1, magenta at the maximum; counts outside are clamped.
+  const Colour one = levelColour(1, 64), top = levelColour(64, 64);
+  EXPECT_GT(one.b, one.r + 0.3f);
+  EXPECT_GT(one.b, one.g + 0.3f);
+  EXPECT_GT(top.r, top.g + 0.3f);
+  EXPECT_GT(top.b, top.g + 0.3f);
+  EXPECT_EQ(difference(levelColour(0, 64), one), 0.0f);
+  EXPECT_EQ(difference(levelColour(100, 64), top), 0.0f);
   EXPECT_GT(difference(levelColour(1, 64), levelColour(64, 64)), 1.0f);
 }
 

@@ -215,7 +215,7 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
       "--grid, --heightmap, --height, --mesh, --surface, --phong-alpha, --patches, --cage, "
       "--lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, --shaders, "
       "--composite, --export-stages, --dots, --plain, --color, --check, --report, --tolerance, "
-      "--sweep, --render-dir, --contact-sheet, --no-panel, --save-window, --panel-layout, "
+      "--inspect, --sweep, --render-dir, --contact-sheet, --no-panel, --save-window, --panel-layout, "
       "--help";
   const Row rows[] = {
       {{"--bogus"}, "tessview: unknown option '--bogus' (accepted: " + names + ")"},
@@ -455,6 +455,19 @@ TEST(TessviewOptions, CheckIsBatchModeWithItsOwnOptions) {
   EXPECT_EQ(parse({"--check", "--outer", "0"}).options.settings.outer[0], 0.0f)
       << "levels as batch mode takes them";
   EXPECT_EQ(parse({"--check"}).options.tolerance, 0.0f) << "bitwise by default";
+  EXPECT_EQ(parse({"--check"}).options.inspectors, unsigned(kAllInspectors)) << "all by default";
+  const struct {
+    const char* value;
+    unsigned inspectors;
+  } chosen[] = {{"counts", kInspectCounts},
+                {"cracks,levels", kInspectCracks | kInspectLevels},
+                {"coordinates,coordinates", kInspectCoordinates},
+                {"levels,counts,cracks,coordinates", kAllInspectors}};
+  for (const auto& row : chosen) {
+    const Parsed inspect = parse({"--check", "--inspect", row.value});
+    ASSERT_TRUE(inspect.ok) << row.value << ": " << inspect.error;
+    EXPECT_EQ(inspect.options.inspectors, row.inspectors) << row.value;
+  }
 
   const struct {
     std::vector<std::string> args;
@@ -469,6 +482,14 @@ TEST(TessviewOptions, CheckIsBatchModeWithItsOwnOptions) {
        "to 1e6, e.g. 0.5)"},
       {{"--color", "rainbow"},
        "tessview: unknown color 'rainbow' (accepted: shade, levels, patches)"},
+      {{"--render", "o.png", "--inspect", "counts"},
+       "tessview: --inspect belongs to --check (accepted: with --check)"},
+      {{"--check", "--inspect", "counts,bogus"},
+       "tessview: unknown inspector 'bogus' in --inspect 'counts,bogus' (accepted: a "
+       "comma-separated list of counts, coordinates, cracks, levels)"},
+      {{"--check", "--inspect", ""},
+       "tessview: unknown inspector '' in --inspect '' (accepted: a comma-separated list of "
+       "counts, coordinates, cracks, levels)"},
       {{"--check", "--animate"},
        "tessview: --animate does not belong to batch mode (--render, --check) (accepted: in the "
        "window)"},

@@ -5,6 +5,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
+#include "colour_scale.h"
 #include "rules.h"
 
 #include <algorithm>
@@ -338,4 +339,52 @@ TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
     for (int y = 60; y < small.height; ++y)
       labels[cell].insert(labels[cell].end(), small.at(cell * 60, y), small.at(cell * 60, y) + 3 * 60);
   EXPECT_NE(labels[0], labels[1]) << "fractional_even and fractional_odd read the same";
+}
+
+// With --check, the contact sheet frames in red the cells whose pictures
+// have findings (the centre rule cracks the grid from level 3 on, not at
+// level 1), and leaves the others as their pictures are.
+TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
+  const int w = 90, h = 70;
+  const std::vector<std::string> common = {"--scene", "grid", "--domain", "quads", "--grid", "2",
+                                           "--camera", "0,-60,0.8", "--size",
+                                           std::to_string(w) + "x" + std::to_string(h)};
+  const char* const rules[] = {"centre", "distance"};
+  for (const char* rule : rules) {
+    const std::vector<std::string> args =
+        joined(common, {"--lod", rule, "--check", "--sweep", "outer=1,3,4", "--render-dir",
+                        std::string("out-") + rule, "--contact-sheet", std::string(rule) + ".png"});
+    const RunResult run = runTessview(args, dir.path.string());
+    const bool cracks = std::string(rule) == "centre";
+    ASSERT_EQ(run.status, cracks ? 3 : 0) << rule << "\n" << run.out << run.err;
+    const Image sheet = readPng(dir / (std::string(rule) + ".png"));
+    ASSERT_EQ(sheet.width, 3 * w) << rule;
+    const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+    for (int cell = 0; cell < 3; ++cell) {
+      const std::string outer = cell == 0 ? "1" : cell == 1 ? "3" : "4";
+      const std::string name = std::string(rule) + " outer=" + outer;
+      const RunResult alone = runTessview(
+          joined(common, {"--lod", rule, "--check", "--outer", outer}), dir.path.string());
+      const bool framed = alone.status == 3;
+      EXPECT_EQ(framed, cracks && cell > 0) << name << ": the rule gives otherwise";
+      // The border: red all round when framed, no red at all otherwise.
+      int border = 0, redBorder = 0;
+      for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < w; ++x) {
+          const bool edge = x < 3 || x >= w - 3 || y < 3 || y >= sheet.height - 3;
+          if (!edge)
+            continue;
+          ++border;
+          redBorder += nearColour(sheet.at(cell * w + x, y), red, 2);
+        }
+      EXPECT_EQ(redBorder, framed ? border : 0) << name;
+      // Within the frame, the cell is the picture.
+      const Image picture = readPng(dir / ("out-" + std::string(rule) + "/outer=" + outer + ".png"));
+      ASSERT_EQ(picture.width, w) << name;
+      int differing = 0;
+      for (int y = 3; y < h; ++y)
+        differing += std::memcmp(sheet.at(cell * w + 3, y), picture.at(3, y), 3 * size_t(w - 6)) != 0;
+      EXPECT_EQ(differing, 0) << name;
+    }
+  }
 }
