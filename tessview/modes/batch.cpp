@@ -46,9 +46,6 @@ std::string glText(GLenum name) {
   return text ? text : "";
 }
 
-// --check: the inspectors' findings after the usual first line, the levels'
-// summary, "check: N findings" and the report, each line after prefix. 0
-// with no finding, 3 with any, 1 when the check cannot run.
 // --stats: the pipeline statistics, the times and what was counted, each
 // line after prefix.
 void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
@@ -66,6 +63,10 @@ void printParts(const char* p, const DrawCounts& counts) {
     std::printf("%s%s\n", p, counts.partsNote.c_str());
 }
 
+// --check: the inspectors' findings after the usual first line, the levels'
+// summary (with the levels inspector), "check: N findings" and the report,
+// each line after prefix. 0 with no finding, 3 with any, 1 when the report
+// cannot be written.
 int printCheck(const Options& options, const SceneDrawing& drawing, const Scene& scene,
                const DrawCounts& counts, double cpuMs, const CheckResult& result,
                const std::string& prefix) {

@@ -41,7 +41,8 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 // hands its pixels, RGB rows top first, to rgb when given) and prints its
 // lines, each after prefix: "primitives: N, predicted: M", then with
 // --stats the statistics, or with --check the findings (check.h) and the
-// report. 0, or 3 with a finding; 1, with the reason on standard error,
+// report; with --check the picture written is drawn again first, the
+// cracks and holes found marked in red. 0, or 3 with a finding; 1, with the reason on standard error,
 // when the picture cannot be written or the check cannot run.
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
                 const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb);

@@ -542,10 +542,27 @@ void printCameraAndStats() {
   glutPostRedisplay(); // the stats frame went to the back buffer
 }
 
+// A finding up to its gap in pixels, which changes with the view's size.
+std::string findingKey(const std::string& finding) {
+  return finding.substr(0, finding.find(", gap "));
+}
+
+bool sameFindings(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const std::string& x, const std::string& y) {
+                      return findingKey(x) == findingKey(y);
+                    });
+}
+
 void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printed) {
   Session& s = *session;
   CheckResult result;
   std::string error;
+  // Following a change, the selection stays while the findings do (the
+  // panel shown or hidden moves the picture, not the cracks); a check asked
+  // for starts afresh.
+  const std::vector<std::string> before = s.findings;
+  const int selected = s.panel.selectedFinding();
   s.checked = state;
   s.checkedProgram = s.program.get();
   s.checkedDrawing = s.drawing.get();
@@ -560,6 +577,8 @@ void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printe
   }
   s.cracks = result.cracks;
   s.findings = result.findings;
+  if (!printed && selected >= 0 && sameFindings(before, s.findings))
+    s.panel.selectFinding(selected);
   if (!printed)
     return;
   std::string text;

@@ -130,7 +130,12 @@ void ControlPanel::place(const std::string& name) {
   // view is left out.
   if (!ImGui::IsItemVisible())
     return;
-  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  // Within the window (or list) that holds it: a line longer than the
+  // list is cut at the list's edge, and so is the part that takes a click.
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  const ImVec2 itemMin = ImGui::GetItemRectMin(), itemMax = ImGui::GetItemRectMax();
+  const ImVec2 min(std::max(itemMin.x, at.x), std::max(itemMin.y, at.y));
+  const ImVec2 max(std::min(itemMax.x, at.x + size.x), std::min(itemMax.y, at.y + size.y));
   building += "panel: " + name + " " + std::to_string(std::lround(min.x)) + " " +
               std::to_string(std::lround(min.y)) + " " + std::to_string(std::lround(max.x)) +
               " " + std::to_string(std::lround(max.y)) + "\n";

@@ -71,6 +71,7 @@ public:
   // The finding selected in the list, or -1.
   int selectedFinding() const { return selected; }
   void clearSelection() { selected = -1; }
+  void selectFinding(int finding) { selected = finding; }
 
   // One sample a drawn frame for the time plots, in milliseconds (gpu below
   // 0: none).

@@ -263,3 +263,42 @@ TEST(PanelModel, PanelOptionsBelongToTheWindow) {
   ASSERT_TRUE(parseOptions(3, picture, o, error)) << error;
   EXPECT_EQ(o.windowPicture, "w.png");
 }
+
+// The panel covers no more than a third of an 800-pixel window, and the
+// scene's part starts where the panel ends; in narrow windows the panel
+// keeps its margins.
+TEST(PanelArea, AtEightHundredPixelsThePanelTakesAThird) {
+  const struct {
+    int window, panelWidth, sceneLeft;
+  } rows[] = {{800, 258, 266}, {1200, 258, 266}, {600, 258, 266}, {200, 184, 192}, {10, 0, 8}};
+  for (const auto& row : rows) {
+    const PanelArea area = panelArea(row.window);
+    EXPECT_EQ(area.panelWidth, row.panelWidth) << row.window;
+    EXPECT_EQ(area.sceneLeft, row.sceneLeft) << row.window;
+  }
+  EXPECT_LE(panelArea(800).sceneLeft, 800 / 3);
+}
+
+// beside() takes the whole clip space's width to the part from left to the
+// right edge, for any w, and leaves y, z and w alone.
+TEST(PanelArea, BesideMovesTheFittedPictureIntoThePartRightOfThePanel) {
+  const struct {
+    int left, width;
+  } rows[] = {{266, 800}, {0, 800}, {100, 300}};
+  for (const auto& row : rows) {
+    const tesskit::Matrix4 m = beside(row.left, row.width);
+    for (const float w : {1.0f, 2.5f}) {
+      for (const float x : {-1.0f, 0.0f, 1.0f}) {
+        const tesskit::Vector4 c = m * tesskit::Vector4(x * w, 0.3f * w, 0.2f, w);
+        // The pixel the window's viewport puts it at.
+        const float pixel = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(row.width);
+        const float expected =
+            row.left + (x * 0.5f + 0.5f) * static_cast<float>(row.width - row.left);
+        EXPECT_NEAR(pixel, expected, 1e-3f) << row.left << " " << row.width << " x " << x;
+        EXPECT_FLOAT_EQ(c.y, 0.3f * w);
+        EXPECT_FLOAT_EQ(c.z, 0.2f);
+        EXPECT_FLOAT_EQ(c.w, w);
+      }
+    }
+  }
+}

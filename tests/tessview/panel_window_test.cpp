@@ -83,6 +83,19 @@ int differing(const Image& a, const Image& b, const Rect& r, bool inside) {
   return count;
 }
 
+// The leftmost lit pixel outside r (the window's width when none): with
+// the panel shown, the scene is fitted beside it.
+int leftmostLit(const Image& image, const Rect& r) {
+  int left = image.width;
+  for (int y = 1; y < image.height; ++y)
+    for (int x = 1; x < image.width; ++x) {
+      const bool in = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+      if (!in && image.lit(x, y))
+        left = std::min(left, x);
+    }
+  return left;
+}
+
 class TessviewPanel : public TessviewWindowTest {
 protected:
   std::string title(const TessSettings& s) const {
@@ -130,12 +143,12 @@ protected:
   // A 4x4 grid of quads, fractional_odd, outer 3.5, under the fixed rule
   // (its title in fixed), then under the centre rule, which cracks: the
   // centre rule's title.
-  std::string startCentreGrid(std::string& fixed) {
+  std::string startCentreGrid(std::string& fixed, const char* size = kSize) {
     TessSettings s = settings(Domain::Quads, {1}, {3.5f});
     s.spacing = Spacing::FractionalOdd;
     const long long count = 16 * predictPrimitives(s, maxLevel);
     fixed = sceneTitleText("grid", s, {}, count, count, maxLevel);
-    startWithLayout({"--size", kSize, "--scene", "grid", "--domain", "quads", "--spacing",
+    startWithLayout({"--size", size, "--scene", "grid", "--domain", "quads", "--spacing",
                      "fractional_odd", "--outer", "3.5"},
                     fixed);
     click(waitForWidget("lod centre"));
@@ -236,7 +249,8 @@ TEST_F(TessviewPanel, KeysTypedIntoAFieldDoNotReachTheScene) {
   EXPECT_EQ(waitChild(child, 20000), 0);
 }
 
-// Tab hides the panel and shows it again; the picture outside it stays.
+// Tab hides the panel and shows it again; the scene is fitted beside the
+// panel while it is shown, to the whole window while it is hidden.
 TEST_F(TessviewPanel, TabShowsAndHidesThePanel) {
   const std::string why = windowPixelsUnreadable(glRenderer());
   if (!why.empty())
@@ -249,11 +263,12 @@ TEST_F(TessviewPanel, TabShowsAndHidesThePanel) {
   const Image hidden = captureAfterChange(display, window, shown, 10000);
   const int area = (panel.x1 - panel.x0) * (panel.y1 - panel.y0);
   EXPECT_GT(differing(shown, hidden, panel, true), area / 10) << "the panel went";
-  EXPECT_EQ(differing(shown, hidden, panel, false), 0) << "the picture stays";
+  EXPECT_GE(leftmostLit(shown, panel), panel.x1) << "the scene beside the panel";
+  EXPECT_LT(leftmostLit(hidden, Rect{}), panel.x1) << "the scene across the whole window";
   tab();
   const Image again = captureAfterChange(display, window, hidden, 10000);
   EXPECT_GT(differing(hidden, again, panel, true), area / 10) << "the panel is back";
-  EXPECT_EQ(differing(hidden, again, panel, false), 0);
+  EXPECT_EQ(differing(shown, again, panel, false), 0) << "the scene back beside it";
   EXPECT_EQ(windowTitle(display, window), title(s)) << "Tab leaves the title";
   keys("q");
   EXPECT_EQ(waitChild(child, 20000), 0);
@@ -280,17 +295,23 @@ TEST_F(TessviewPanel, NoPanelStartsWithoutIt) {
   if (pixels) {
     const Image shown = captureAfterChange(display, window, first, 10000);
     EXPECT_GT(differing(first, shown, panel, true), (panel.x1 - panel.x0) * (panel.y1 - panel.y0) / 10);
-    EXPECT_EQ(differing(first, shown, panel, false), 0);
+    EXPECT_GE(leftmostLit(shown, panel), panel.x1) << "the scene beside the panel";
   }
   keys("q");
   EXPECT_EQ(waitChild(child, 20000), 0);
 }
 
-// S writes the view alone: the same picture with the panel shown and hidden.
+// S writes the view alone, never the panel: beside where the panel is while
+// it is shown.
 TEST_F(TessviewPanel, SavedPicturesDoNotShowThePanel) {
+  // A grid: the single patch's edge labels may reach past the part beside
+  // the panel.
   const TessSettings s = settings(Domain::Quads, {4}, {4});
-  startWithLayout({"--size", kSize, "--domain", "quads", "--inner", "4", "--outer", "4"},
-                  title(s));
+  const long long count = 16 * predictPrimitives(s, maxLevel);
+  startWithLayout({"--size", kSize, "--scene", "grid", "--domain", "quads", "--inner", "4",
+                   "--outer", "4"},
+                  sceneTitleText("grid", s, {}, count, count, maxLevel));
+  const Rect panel = waitForWidget("window");
   keys("S");
   ASSERT_TRUE(waitForOutput("saved " + (dir / "tessview-1.png") + "\n")) << child.out;
   tab();
@@ -300,22 +321,30 @@ TEST_F(TessviewPanel, SavedPicturesDoNotShowThePanel) {
   const Image without = readPng(dir / "tessview-2.png");
   ASSERT_EQ(withPanel.width, 600);
   EXPECT_GT(litPixels(without), 1000);
-  EXPECT_EQ(withPanel.rgb, without.rgb);
+  // With the panel shown, the view beside it, and nothing where it is.
+  EXPECT_GT(litPixels(withPanel), 1000);
+  int underPanel = 0;
+  for (int y = panel.y0; y < panel.y1; ++y)
+    for (int x = std::max(panel.x0, 1); x < panel.x1; ++x)
+      underPanel += withPanel.lit(x, y);
+  EXPECT_EQ(underPanel, 0) << "the saved picture shows the panel";
+  EXPECT_GE(leftmostLit(withPanel, panel), panel.x1);
   if (windowPixelsUnreadable(glRenderer()).empty()) {
-    // The window shows the panel over the same picture.
+    // The window shows the panel beside the same picture.
     tab();
-    const Rect panel = waitForWidget("window", child.out.size());
+    waitForWidget("window", child.out.size());
     const Image shown = captureWhen(
-        display, window, [&](const Image& i) { return differing(i, without, panel, true) > 0; },
+        display, window, [&](const Image& i) { return differing(i, withPanel, panel, true) > 0; },
         10000);
-    EXPECT_GT(differing(shown, without, panel, true), 1000);
-    EXPECT_EQ(differing(shown, without, panel, false), 0);
+    EXPECT_GT(differing(shown, withPanel, panel, true), 1000);
+    EXPECT_EQ(differing(shown, withPanel, panel, false), 0);
   }
   keys("q");
   EXPECT_EQ(waitChild(child, 20000), 0);
 }
 
-// --save-window writes the window as shown: the panel over the picture.
+// --save-window writes the window as shown: the panel and the picture
+// beside it.
 TEST_F(TessviewPanel, SaveWindowWritesThePanelToo) {
   const std::vector<std::string> args = {"--size", kSize, "--inner", "3", "--outer", "3"};
   std::vector<std::string> shown = args, hidden = args;
@@ -331,7 +360,8 @@ TEST_F(TessviewPanel, SaveWindowWritesThePanelToo) {
   ASSERT_EQ(a.width, 600);
   ASSERT_EQ(b.width, 600);
   EXPECT_GT(differing(a, b, panel, true), (panel.x1 - panel.x0) * (panel.y1 - panel.y0) / 10);
-  EXPECT_EQ(differing(a, b, panel, false), 0);
+  EXPECT_GE(leftmostLit(a, panel), panel.x1) << "the scene beside the panel";
+  EXPECT_LT(leftmostLit(b, Rect{}), panel.x1) << "the scene across the whole window";
 
   const RunResult unwritable =
       runTessview({"--save-window", "no/such/folder/w.png"}, dir.path.string());
@@ -365,7 +395,8 @@ TEST_F(TessviewPanel, TheInspectorsFollowEachChange) {
 }
 
 // The findings of the last check are listed; selecting a crack marks that
-// crack alone, also once the panel is hidden to see it.
+// crack alone, also once the panel is hidden to see it (the scene then
+// fitted to the whole window), until another check is asked for.
 TEST_F(TessviewPanel, SelectingACrackMarksItAlone) {
   const std::string why = windowPixelsUnreadable(glRenderer());
   if (!why.empty())
@@ -376,6 +407,16 @@ TEST_F(TessviewPanel, SelectingACrackMarksItAlone) {
   const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
   const auto redPixels = [&](const Image& image) { return pixelsNear(image, red, 8); };
   const Image before = captureFirstFrame(display, window, 10000);
+  const Rect panel = waitForWidget("window");
+  // Hidden, the panel leaves the whole window to the scene: its blue title
+  // bar is gone and the scene reaches where the panel was.
+  const auto whole = [&](const Image& i) {
+    int blue = 0;
+    for (int y = panel.y0 + 2; y < panel.y0 + 12; ++y)
+      for (int x = panel.x0 + 2; x < panel.x1 - 2; ++x)
+        blue += i.at(x, y)[2] > i.at(x, y)[0] + 30;
+    return blue == 0 && leftmostLit(i, Rect{}) < panel.x1;
+  };
 
   size_t from = child.out.size();
   click(waitForWidget("inspectors"));
@@ -384,17 +425,65 @@ TEST_F(TessviewPanel, SelectingACrackMarksItAlone) {
   waitForWidget("finding 1", from);
   tab();
   const Image all = captureWhen(
-      display, window, [&](const Image& i) { return redPixels(i) > 0 && i.rgb != before.rgb; },
-      10000);
-  tab();
+      display, window,
+      [&](const Image& i) { return whole(i) && redPixels(i) > 0 && i.rgb != before.rgb; }, 10000);
   from = child.out.size();
-  click(waitForWidget("finding 1", from));
+  tab();
+  const Rect finding = waitForWidget("finding 1", from);
+  captureWhen(display, window, [&](const Image& i) { return !whole(i); }, 10000);
+  click(finding);
   tab();
   const Image one = captureWhen(
-      display, window, [&](const Image& i) { return redPixels(i) > 0 && redPixels(i) < redPixels(all); },
+      display, window,
+      [&](const Image& i) { return whole(i) && redPixels(i) > 0 && redPixels(i) < redPixels(all); },
       10000);
   EXPECT_GT(redPixels(one), 0);
   EXPECT_LT(redPixels(one) * 2, redPixels(all)) << "one crack of many";
+  keys("q");
+  EXPECT_EQ(waitChild(child, 20000), 0);
+}
+
+// The panel covers no more than a third of an 800-pixel window, and each
+// crack selected in its list is drawn (red) beside it, never under it.
+TEST_F(TessviewPanel, ASelectedCrackIsNeverUnderThePanel) {
+  const std::string why = windowPixelsUnreadable(glRenderer());
+  if (!why.empty())
+    GTEST_SKIP() << why;
+  std::string fixed;
+  startCentreGrid(fixed, "800x700");
+  const Rect panel = waitForWidget("window");
+  EXPECT_LE(panel.x1, 800 / 3);
+  const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+  const auto redPixels = [&](const Image& image) { return pixelsNear(image, red, 8); };
+  size_t from = child.out.size();
+  click(waitForWidget("inspectors"));
+  ASSERT_TRUE(waitForOutput("check: ", from)) << child.out;
+  waitForWidget("finding 1", from);
+  const std::map<std::string, Rect> layout = lastLayout(child.out);
+  Image last = captureWhen(display, window, [&](const Image& i) { return redPixels(i) > 0; }, 10000);
+  const int all = redPixels(last);
+  int tried = 0;
+  for (int n = 0; layout.count("finding " + std::to_string(n)) > 0; ++n) {
+    const std::string name = "finding " + std::to_string(n);
+    click(layout.at(name));
+    // That crack alone: some red, less than all the cracks'.
+    const Image one = captureWhen(
+        display, window,
+        [&](const Image& i) { return i.rgb != last.rgb && redPixels(i) > 0 && redPixels(i) < all; },
+        10000);
+    EXPECT_GT(redPixels(one), 0) << name << " is not in view";
+    EXPECT_LT(redPixels(one), all) << name << " is not alone";
+    int under = 0;
+    for (int y = 1; y < one.height; ++y)
+      for (int x = 1; x < panel.x1; ++x)
+        under += nearColour(one.at(x, y), red, 8);
+    EXPECT_EQ(under, 0) << name;
+    last = one;
+    click(layout.at(name)); // unselected again: every crack marked
+    last = captureWhen(display, window, [&](const Image& i) { return redPixels(i) == all; }, 10000);
+    ++tried;
+  }
+  EXPECT_GE(tried, 3);
   keys("q");
   EXPECT_EQ(waitChild(child, 20000), 0);
 }
