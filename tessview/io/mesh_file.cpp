@@ -1,5 +1,6 @@
 #include "mesh_file.h"
 
+#include "mesh_normals.h"
 #include "quoted.h"
 
 #include <assimp/Importer.hpp>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <tuple>
 #include <utility>
 
@@ -222,8 +224,6 @@ struct Vec {
 };
 Vec toVec(const tesskit::Vector3& v) { return {v.x, v.y, v.z}; }
 Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(const Vec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 Vec cross(const Vec& a, const Vec& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -240,16 +240,6 @@ Vec faceCross(const MeshTriangle& t) {
   return cross(toVec(t.corners[1].position) - a, toVec(t.corners[2].position) - a);
 }
 
-// The triangle's unit normal times its angle at corner k.
-Vec angleWeightedNormal(const MeshTriangle& t, int k) {
-  const Vec a = toVec(t.corners[k].position);
-  const Vec e1 = toVec(t.corners[(k + 1) % 3].position) - a;
-  const Vec e2 = toVec(t.corners[(k + 2) % 3].position) - a;
-  const Vec n = cross(e1, e2);
-  const double l = length(n);
-  return l > 0 ? n * (std::atan2(l, dot(e1, e2)) / l) : Vec{0, 0, 0};
-}
-
 using PositionKey = std::array<uint32_t, 3>;
 PositionKey keyOf(const tesskit::Vector3& p) {
   PositionKey key;
@@ -259,34 +249,37 @@ PositionKey keyOf(const tesskit::Vector3& p) {
   return key;
 }
 
-// Gives every corner whose normal is zero the angle-weighted average of the
-// triangles around its position (see loadMesh).
-void fillSmoothNormals(std::vector<MeshTriangle>& triangles) {
-  const auto missing = [](const MeshTriangle& t) {
-    return t.corners[0].normal.lengthSquared() == 0 || t.corners[1].normal.lengthSquared() == 0 ||
-           t.corners[2].normal.lengthSquared() == 0;
-  };
-  if (std::none_of(triangles.begin(), triangles.end(), missing))
-    return;
-  std::vector<std::pair<PositionKey, uint32_t>> corners; // position, 3 * triangle + corner
-  corners.reserve(3 * triangles.size());
-  for (uint32_t t = 0; t < triangles.size(); ++t)
-    for (uint32_t k = 0; k < 3; ++k)
-      corners.push_back({keyOf(triangles[t].corners[k].position), 3 * t + k});
-  std::sort(corners.begin(), corners.end());
-  for (size_t begin = 0; begin < corners.size();) {
-    size_t end = begin;
-    Vec sum{0, 0, 0};
-    for (; end < corners.size() && corners[end].first == corners[begin].first; ++end)
-      sum = sum + angleWeightedNormal(triangles[corners[end].second / 3], corners[end].second % 3);
-    for (size_t c = begin; c < end; ++c) {
-      MeshTriangle& t = triangles[corners[c].second / 3];
-      tesskit::Vector3& normal = t.corners[corners[c].second % 3].normal;
-      if (normal.lengthSquared() == 0)
-        normal = length(sum) > 0 ? unit(sum) : unit(faceCross(t));
+// The scene's faces of 3 or more corners over welded positions (-0 as 0),
+// each without a position repeated.
+MeshPolygons polygonsOf(const aiScene& scene) {
+  MeshPolygons polygons;
+  std::map<PositionKey, int> welded;
+  std::vector<int> face;
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh& source = *scene.mMeshes[m];
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+      const aiFace& corners = source.mFaces[f];
+      if (corners.mNumIndices < 3)
+        continue;
+      face.clear();
+      for (unsigned k = 0; k < corners.mNumIndices; ++k) {
+        const aiVector3D& p = source.mVertices[corners.mIndices[k]];
+        const tesskit::Vector3 position{p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+        const auto at =
+            welded.emplace(keyOf(position), static_cast<int>(polygons.positions.size()));
+        if (at.second)
+          polygons.positions.push_back(position);
+        face.push_back(at.first->second);
+      }
+      std::vector<int> sorted = face;
+      std::sort(sorted.begin(), sorted.end());
+      if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        continue;
+      polygons.faceSizes.push_back(static_cast<int>(face.size()));
+      polygons.faceVertices.insert(polygons.faceVertices.end(), face.begin(), face.end());
     }
-    begin = end;
   }
+  return polygons;
 }
 
 // "2 degenerate triangles, 1 line": what was dropped, for a file left with
@@ -334,8 +327,12 @@ bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
                 "is not a mesh assimp reads: " + assimpReason(importer) + " " + kAcceptedFormats);
   if (!checkFaces(*read, path, error))
     return false;
-  const aiScene* scene =
-      importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_PreTransformVertices);
+  const aiScene* scene = importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
+  MeshPolygons polygons;
+  if (scene) {
+    polygons = polygonsOf(*scene);
+    scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
+  }
   if (!scene)
     return fail(error, path,
                 "cannot be triangulated: " + assimpReason(importer) + " " + kAcceptedFormats);
@@ -351,6 +348,8 @@ bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
 
   MeshData out;
   out.triangles.reserve(triangleCount);
+  out.polygons = std::move(polygons);
+  out.normalsFromFile = true;
   for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
     const aiMesh& source = *scene->mMeshes[m];
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
@@ -370,6 +369,10 @@ bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
         // Adding 0 turns -0 into 0, so the two are one position.
         triangle.corners[k].position = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
         triangle.corners[k].normal = {0, 0, 0}; // none yet
+        if (source.mTextureCoords[0]) {
+          const aiVector3D& uv = source.mTextureCoords[0][index];
+          triangle.corners[k].uv = {uv.x, uv.y};
+        }
         if (source.mNormals) {
           const aiVector3D& n = source.mNormals[index];
           if (!isFinite(n))
@@ -392,7 +395,16 @@ bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
                 std::string("has no triangles") + (dropped.empty() ? "" : ", only " + dropped) +
                     " " + kAccepted);
   }
-  fillSmoothNormals(out.triangles);
+  // Corners without a normal get their position's smooth one.
+  std::vector<tesskit::Vector3> smooth;
+  for (size_t t = 0; t < out.triangles.size(); ++t)
+    for (MeshCorner& c : out.triangles[t].corners)
+      if (c.normal.lengthSquared() == 0) {
+        if (smooth.empty())
+          smooth = smoothNormals(out.triangles);
+        c.normal = smooth[3 * t + (&c - out.triangles[t].corners)];
+        out.normalsFromFile = false;
+      }
 
   out.boundsMin = out.boundsMax = out.triangles[0].corners[0].position;
   for (const MeshTriangle& t : out.triangles)

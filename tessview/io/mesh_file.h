@@ -1,7 +1,8 @@
 #pragma once
 // Mesh files (OBJ, PLY, STL, OFF and the other formats assimp 5.2 reads)
-// read into plain triangles with a normal at every corner, and the edges that
-// triangles share. No GL.
+// read into plain triangles with a normal and a uv at every corner, the
+// file's polygons (before triangulation) over welded positions, and the edges
+// that triangles share. No GL.
 
 #include <tesskit/math/vector.h>
 
@@ -15,14 +16,27 @@ namespace tessview {
 struct MeshCorner {
   tesskit::Vector3 position;
   tesskit::Vector3 normal; // unit length
+  tesskit::Vector2 uv{0, 0}; // the file's first texture coordinates, or (0, 0)
 };
 
 struct MeshTriangle {
   MeshCorner corners[3]; // in the file's winding
 };
 
+// The file's faces as polygons, over positions welded by bit pattern: a
+// cage for subdivision. One position a distinct corner position (UV seams
+// and split normals do not split it), the faces as their sizes and the
+// indices of their corners, face after face, in the file's winding.
+struct MeshPolygons {
+  std::vector<tesskit::Vector3> positions;
+  std::vector<int> faceSizes; // 3 or more each
+  std::vector<int> faceVertices;
+};
+
 struct MeshData {
   std::vector<MeshTriangle> triangles;
+  MeshPolygons polygons;
+  bool normalsFromFile = false; // whether the file gave every corner a normal
   tesskit::Vector3 boundsMin{}; // the least and greatest coordinates of the triangles' corners
   tesskit::Vector3 boundsMax{};
   // What the file holds that is no triangle, left out.
@@ -43,7 +57,10 @@ constexpr size_t kMaxMeshTriangles = 1000000;
 // the triangle's angle at that corner, so the triangles a polygon was split
 // into count as the polygon (a cube's corners get the diagonals (±1,±1,±1)
 // over √3). Where those normals cancel out (triangles back to back), the
-// corner takes its own triangle's normal.
+// corner takes its own triangle's normal. Each corner's uv is the file's
+// first set of texture coordinates (u, v), (0, 0) where it has none.
+// polygons holds the faces of 3 or more corners as the file gives them
+// (node transforms applied), each polygon with a position repeated left out.
 // False, with error set to one line naming the file in single quotes, the
 // reason and what is accepted, when the file cannot be opened or read, is
 // empty, is no mesh assimp reads, is a PLY file cut short, has a face
