@@ -6,9 +6,10 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-// The linker's bounds of the executable's code: tessview's own, with its
-// static libraries. Drivers, libc and JIT-compiled shaders lie outside.
-extern "C" const char __executable_start[];
+// The linker's bounds of the code of the program or module this is linked
+// into (from its ELF header to the end of its text): tessview's own, with
+// its static libraries. Drivers, libc and JIT-compiled shaders lie outside.
+extern "C" const char __ehdr_start[];
 extern "C" const char etext[];
 
 namespace tessview {
@@ -37,7 +38,7 @@ uintptr_t faultAddress(void* context) {
 }
 
 bool inOwnCode(uintptr_t at) {
-  return at >= reinterpret_cast<uintptr_t>(__executable_start) &&
+  return at >= reinterpret_cast<uintptr_t>(__ehdr_start) &&
          at < reinterpret_cast<uintptr_t>(etext);
 }
 

@@ -5,17 +5,15 @@
 //  1. EGL on Mesa's surfaceless platform (EGL_MESA_platform_surfaceless with
 //     EGL_KHR_surfaceless_context);
 //  2. GLX on $DISPLAY when that display has GLX;
-//  3. GLX on a private Xvfb started for the purpose.
-// GLX needs GLX_ARB_create_context and GLX_ARB_create_context_profile: the
-// context is current without a drawable, so nothing is shown on the display.
-// GLEW is set up on the context: under EGL with only the entry points and
-// flags tesskit and tessview's batch and check paths use
-// (gl_entry_points.h), under GLX by glewInit; GLEW_VERSION_4_1 decides.
+//  3. GLX on a private Xvfb started for the purpose (glx_offscreen.h; in
+//     the tessview program these come from the window's module).
+// GLEW's entry points and flags that tesskit and tessview's batch and check
+// paths use are loaded on the context (gl_entry_points.h); GLEW_VERSION_4_1
+// decides.
 // The destructor ends the context and any private X server, except an EGL
 // context after keepUntilExit().
 
-#include "display_probe.h"
-#include "private_x_server.h"
+#include "glx_offscreen.h"
 
 #include <string>
 
@@ -40,15 +38,11 @@ public:
 private:
   bool createEgl();
   void endEgl(); // ends what createEgl made, if anything
-  bool createGlx(); // on x's display
-  void endGlx();
 
   void* eglDisplay = nullptr;
   void* eglContext = nullptr;
   bool keepEgl = false;
-  PrivateXServer xServer;
-  DisplayProbe x; // the connection the GLX context is made on
-  void* glxContext = nullptr;
+  GlxOffscreen* glx = nullptr;
 };
 
 } // namespace tessview

@@ -31,3 +31,16 @@ if [ "$status" -ne 1 ] || ! grep -q '^tessview: cannot load the mesh reader: ' "
   echo "without its module: status $status"; cat "$work/alone.err"; exit 1
 fi
 "$work/alone/tessview" --render "$work/alone.png" > /dev/null
+# The window's module, installed beside the mesh reader, also serves a batch
+# run that finds no EGL (its way through GLX); without it that run says so.
+if [ -n "${DISPLAY:-}" ]; then
+  __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json \
+    "$work/prefix/bin/tessview" --render "$work/glx.png" --plain > "$work/glx.txt"
+  grep -q '^primitives: ' "$work/glx.txt" || { cat "$work/glx.txt"; exit 1; }
+  status=0
+  __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json \
+    "$work/alone/tessview" --render "$work/alone.png" > /dev/null 2> "$work/alone.err" || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q 'cannot load the window: ' "$work/alone.err"; then
+    echo "without the window's module: status $status"; cat "$work/alone.err"; exit 1
+  fi
+fi

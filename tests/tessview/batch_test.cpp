@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace tessview;
 
@@ -101,6 +102,33 @@ private:
   bool had = false;
   std::string saved;
 };
+
+// The file names of the libraries a run loaded (its dynamic loader's
+// "calling init: PATH" lines under LD_DEBUG=libs, modules opened on demand
+// included); rest gets the lines that are not the loader's ("  PID:\t...").
+std::vector<std::string> librariesLoaded(const std::string& err, std::string& rest) {
+  std::vector<std::string> names;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t colon = line.find(":\t");
+    const bool loaders = colon != std::string::npos &&
+                         line.find_first_not_of(" 0123456789") == colon;
+    if (!loaders)
+      rest += line + "\n";
+    else if (line.compare(colon + 2, 14, "calling init: ") == 0)
+      names.push_back(line.substr(line.rfind('/') + 1));
+  }
+  return names;
+}
+
+// The window's libraries: freeglut, GLEW, GLX (libGL is GLX's) and Xlib.
+bool windowLibrary(const std::string& name) {
+  for (const char* prefix : {"libglut.so", "libGLEW.so", "libGLX.so", "libGL.so", "libX11.so",
+                             "tessview-window.so"})
+    if (name.rfind(prefix, 0) == 0)
+      return true;
+  return false;
+}
 
 // In the built-in stages' yellow, as drawn or as a fill's shade darkens it
 // (the marks, labels, dots and wireframe over a fill have colours of their own).
@@ -351,6 +379,40 @@ TEST_F(TessviewBatch, TheDisplayServesWhenEglDoesNot) {
   s.outer[0] = s.outer[1] = s.outer[2] = s.outer[3] = 3;
   EXPECT_EQ(run.out, outputLine(s));
   EXPECT_GT(litPixels(readPng(dir / "c.png")), 400);
+}
+
+// Batch mode, --check and sweeps load none of the window's libraries; the
+// way through X when EGL serves none loads them (so the log sees modules
+// opened on demand).
+TEST_F(TessviewBatch, LoadsNoWindowLibraryUnlessItNeedsX) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    bool noEgl;
+  };
+  const Row rows[] = {
+      {"plain picture", {"--render", "a.png", "--plain"}, false},
+      {"grid picture", {"--render", "b.png", "--scene", "grid", "--lod", "distance"}, false},
+      {"check", {"--render", "c.png", "--plain", "--check"}, false},
+      {"sweep", {"--sweep", "inner=1:3:1", "--render-dir", "sweep", "--plain"}, false},
+      {"no EGL", {"--render", "d.png", "--plain"}, true},
+  };
+  for (const Row& row : rows) {
+    const ScopedEnv debug("LD_DEBUG", "libs");
+    const ScopedEnv egl("__EGL_VENDOR_LIBRARY_FILENAMES",
+                        row.noEgl ? "/nonexistent/egl-vendor.json" : nullptr);
+    const RunResult run = runTessview(row.args, dir.path.string());
+    std::string rest;
+    const std::vector<std::string> loaded = librariesLoaded(run.err, rest);
+    ASSERT_EQ(run.status, 0) << row.name << ": " << rest;
+    EXPECT_GT(std::count(loaded.begin(), loaded.end(), "libEGL.so.1"), 0) << row.name;
+    std::vector<std::string> window;
+    std::copy_if(loaded.begin(), loaded.end(), std::back_inserter(window), windowLibrary);
+    if (row.noEgl)
+      EXPECT_GE(window.size(), 3u) << row.name << ": " << testing::PrintToString(loaded);
+    else
+      EXPECT_EQ(window, std::vector<std::string>{}) << row.name;
+  }
 }
 
 TEST_F(TessviewBatch, UserStagesFromAFolderOrACompositeFile) {

@@ -29,9 +29,15 @@ void say(const char* format, Args... args) {
     return; // nowhere to say it
 }
 
+// Xlib's own function: after this library in the global scope, or in the
+// Xlib that a module loaded on demand (tessview's window) brought in locally.
 template <typename Function>
 Function real(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  void* function = dlsym(RTLD_NEXT, name);
+  if (!function)
+    if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+      function = dlsym(xlib, name);
+  return reinterpret_cast<Function>(function);
 }
 
 } // namespace
