@@ -97,9 +97,6 @@ struct EdgeKey {
   Point ends[2];
   bool operator==(const EdgeKey& o) const { return ends[0] == o.ends[0] && ends[1] == o.ends[1]; }
 };
-struct EdgeKeyHash {
-  size_t operator()(const EdgeKey& key) const { return hashOf(key.ends[0].v, 4) * 31 + hashOf(key.ends[1].v, 4); }
-};
 
 // Scene corner positions as keys, for the scene's own shared edges.
 struct CornerKey {
@@ -490,11 +487,16 @@ private:
       side.corners[0] = cornerAt(patch, vertices.front());
       side.corners[1] = cornerAt(patch, vertices.back());
     }
-    side.segments = side.discarded
-                        ? 0
-                        : effectiveLevels(withLevels(check.layout, levels[patch]), check.maxLevel)
-                              .outer[edge];
+    side.segments = segmentsOf(patch, edge);
     return side;
+  }
+
+  // GL's segment count for a patch edge; 0 for a discarded patch.
+  int segmentsOf(int patch, int edge) const {
+    return discarded[static_cast<size_t>(patch)]
+               ? 0
+               : effectiveLevels(withLevels(check.layout, levels[patch]), check.maxLevel)
+                     .outer[edge];
   }
 
   // Both sides (in order along the first) compared: a crack where they
@@ -521,6 +523,18 @@ private:
   void comparePair(CapturedEdge& first, CapturedEdge& second, bool reversed,
                    std::vector<Crack>& cracks) {
     first.met = second.met = true;
+    // Most pairs match: the same segments and the same positions in order
+    // are no crack, found without building one.
+    const size_t n = first.vertices.size();
+    if (n == second.vertices.size() &&
+        segmentsOf(first.patch, first.edge) == segmentsOf(second.patch, second.edge)) {
+      size_t i = 0;
+      while (i < n && samePosition(*first.vertices[i],
+                                   *second.vertices[reversed ? n - 1 - i : i], check))
+        ++i;
+      if (i == n)
+        return;
+    }
     Side other(second.vertices.begin(), second.vertices.end());
     if (reversed)
       std::reverse(other.begin(), other.end());
@@ -529,27 +543,40 @@ private:
 
   // Kept edges whose evaluated ends meet.
   void pairByEnds(std::vector<Crack>& cracks) {
-    std::unordered_map<EdgeKey, std::vector<EdgeUse>, EdgeKeyHash> uses;
+    // The ended edges by their ends (the lesser first): edges at the same
+    // ends come together.
+    struct Use {
+      EdgeKey key;
+      EdgeUse use;
+    };
+    std::vector<Use> uses;
     for (const CapturedEdge& c : captured) {
       if (!c.ended)
         continue;
       const bool forward = c.start < c.end;
-      uses[EdgeKey{{forward ? c.start : c.end, forward ? c.end : c.start}}].push_back(
-          {c.patch, c.edge, forward});
+      uses.push_back({EdgeKey{{forward ? c.start : c.end, forward ? c.end : c.start}},
+                      {c.patch, c.edge, forward}});
     }
+    std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) {
+      return x.key.ends[0] < y.key.ends[0] ||
+             (x.key.ends[0] == y.key.ends[0] && x.key.ends[1] < y.key.ends[1]);
+    });
     std::vector<std::tuple<int, int, int, int, bool>> pairs;
-    for (const auto& entry : uses) {
-      const std::vector<EdgeUse>& list = entry.second;
-      for (size_t i = 0; i < list.size(); ++i)
-        for (size_t j = i + 1; j < list.size(); ++j) {
-          const EdgeUse& x = list[i];
-          const EdgeUse& y = list[j];
+    for (size_t from = 0; from < uses.size();) {
+      size_t to = from + 1;
+      while (to < uses.size() && uses[to].key == uses[from].key)
+        ++to;
+      for (size_t i = from; i < to; ++i)
+        for (size_t j = i + 1; j < to; ++j) {
+          const EdgeUse& x = uses[i].use;
+          const EdgeUse& y = uses[j].use;
           const bool xFirst = std::tie(x.patch, x.edge) < std::tie(y.patch, y.edge);
           const EdgeUse& first = xFirst ? x : y;
           const EdgeUse& second = xFirst ? y : x;
           pairs.emplace_back(first.patch, first.edge, second.patch, second.edge,
                              first.forward != second.forward);
         }
+      from = to;
     }
     std::sort(pairs.begin(), pairs.end());
     for (const auto& p : pairs)
