@@ -399,8 +399,15 @@ public:
         edges(edgeCount(domain)), placing(check) {
     const int patches = scene.patchCount();
     discarded.resize(static_cast<size_t>(patches));
-    for (int p = 0; p < patches; ++p)
-      discarded[static_cast<size_t>(p)] = patchDiscarded(withLevels(check.layout, levels[p]));
+    segments.assign(static_cast<size_t>(patches) * edges, 0);
+    for (int p = 0; p < patches; ++p) {
+      const TessSettings own = withLevels(check.layout, levels[p]);
+      discarded[static_cast<size_t>(p)] = patchDiscarded(own);
+      if (discarded[static_cast<size_t>(p)])
+        continue;
+      const EffectiveLevels e = effectiveLevels(own, check.maxLevel);
+      std::copy(e.outer, e.outer + edges, &segments[static_cast<size_t>(p) * edges]);
+    }
     // Each patch edge's vertices, a run of one array (patch by patch, edge
     // by edge), in the order captured.
     std::vector<size_t> starts(static_cast<size_t>(patches) * edges + 1, 0);
@@ -493,10 +500,7 @@ private:
 
   // GL's segment count for a patch edge; 0 for a discarded patch.
   int segmentsOf(int patch, int edge) const {
-    return discarded[static_cast<size_t>(patch)]
-               ? 0
-               : effectiveLevels(withLevels(check.layout, levels[patch]), check.maxLevel)
-                     .outer[edge];
+    return segments[static_cast<size_t>(patch) * edges + edge];
   }
 
   // Both sides (in order along the first) compared: a crack where they
@@ -543,31 +547,35 @@ private:
 
   // Kept edges whose evaluated ends meet.
   void pairByEnds(std::vector<Crack>& cracks) {
-    // The ended edges by their ends (the lesser first): edges at the same
-    // ends come together.
+    // The ended edges by a hash of their ends (the lesser first): edges at
+    // the same ends come together, each pair of them found among the few of
+    // one hash.
     struct Use {
+      size_t hash;
       EdgeKey key;
       EdgeUse use;
     };
     std::vector<Use> uses;
+    uses.reserve(captured.size());
     for (const CapturedEdge& c : captured) {
       if (!c.ended)
         continue;
       const bool forward = c.start < c.end;
-      uses.push_back({EdgeKey{{forward ? c.start : c.end, forward ? c.end : c.start}},
+      const EdgeKey key{{forward ? c.start : c.end, forward ? c.end : c.start}};
+      uses.push_back({hashOf(key.ends[0].v, 4) * 31 + hashOf(key.ends[1].v, 4), key,
                       {c.patch, c.edge, forward}});
     }
-    std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) {
-      return x.key.ends[0] < y.key.ends[0] ||
-             (x.key.ends[0] == y.key.ends[0] && x.key.ends[1] < y.key.ends[1]);
-    });
+    std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) { return x.hash < y.hash; });
     std::vector<std::tuple<int, int, int, int, bool>> pairs;
+    pairs.reserve(uses.size() / 2);
     for (size_t from = 0; from < uses.size();) {
       size_t to = from + 1;
-      while (to < uses.size() && uses[to].key == uses[from].key)
+      while (to < uses.size() && uses[to].hash == uses[from].hash)
         ++to;
       for (size_t i = from; i < to; ++i)
         for (size_t j = i + 1; j < to; ++j) {
+          if (!(uses[i].key == uses[j].key))
+            continue;
           const EdgeUse& x = uses[i].use;
           const EdgeUse& y = uses[j].use;
           const bool xFirst = std::tie(x.patch, x.edge) < std::tie(y.patch, y.edge);
@@ -715,6 +723,7 @@ private:
   const int edges;
   const Placing placing;
   std::vector<bool> discarded;
+  std::vector<int> segments; // segmentsOf, patch by patch, edge by edge
   std::vector<const CapturedVertex*> edgeVertices; // every edge's run
   std::vector<CapturedEdge> captured; // patch by patch, edge by edge
 };
