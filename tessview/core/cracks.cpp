@@ -341,7 +341,17 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
   const EdgeShape* shapes = edgeShapes(scene.domain);
   const int patches = scene.patchCount();
 
-  std::unordered_map<CornerKey, std::vector<EdgeUse>, CornerKeyHash> uses;
+  // Every edge by its corners (the lesser first) and a hash of them, in
+  // order of patch and edge: sorted by the hash, then that order, the edges
+  // at the same corners come together, each patch's in the order of its
+  // edges.
+  struct Use {
+    size_t hash;
+    size_t order;
+    CornerKey key;
+    EdgeUse use;
+  };
+  std::vector<Use> uses;
   uses.reserve(static_cast<size_t>(patches) * edges);
   for (int p = 0; p < patches; ++p)
     for (int e = 0; e < edges; ++e) {
@@ -356,21 +366,31 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
       const bool forward = a < b;
       const Point& low = forward ? a : b;
       const Point& high = forward ? b : a;
-      uses[CornerKey{{low.v[0], low.v[1], low.v[2], high.v[0], high.v[1], high.v[2]}}].push_back(
-          {p, e, forward});
+      const CornerKey key{{low.v[0], low.v[1], low.v[2], high.v[0], high.v[1], high.v[2]}};
+      uses.push_back({CornerKeyHash()(key), uses.size(), key, {p, e, forward}});
     }
+  std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) {
+    return std::tie(x.hash, x.order) < std::tie(y.hash, y.order);
+  });
 
-  for (const auto& entry : uses) {
-    const std::vector<EdgeUse>& list = entry.second;
-    for (size_t i = 0; i < list.size(); ++i)
-      for (size_t j = i + 1; j < list.size(); ++j) {
+  for (size_t from = 0; from < uses.size();) {
+    size_t to = from + 1;
+    while (to < uses.size() && uses[to].hash == uses[from].hash)
+      ++to;
+    for (size_t i = from; i < to; ++i)
+      for (size_t j = i + 1; j < to; ++j) {
+        if (!(uses[i].key == uses[j].key))
+          continue;
         // A patch's uses come in the order of its edges.
-        const EdgeUse& first = list[i].patch <= list[j].patch ? list[i] : list[j];
-        const EdgeUse& second = list[i].patch <= list[j].patch ? list[j] : list[i];
+        const EdgeUse& x = uses[i].use;
+        const EdgeUse& y = uses[j].use;
+        const EdgeUse& first = x.patch <= y.patch ? x : y;
+        const EdgeUse& second = x.patch <= y.patch ? y : x;
         shared.push_back({{first.patch, second.patch},
                           {first.edge, second.edge},
                           first.forward != second.forward});
       }
+    from = to;
   }
   std::sort(shared.begin(), shared.end(), [](const SharedPatchEdge& x, const SharedPatchEdge& y) {
     return std::tie(x.patch[0], x.edge[0], x.patch[1], x.edge[1]) <
