@@ -572,19 +572,18 @@ private:
     // one hash.
     struct Use {
       size_t hash;
-      EdgeKey key;
-      EdgeUse use;
+      size_t edge; // in captured
+    };
+    auto keyOf = [](const CapturedEdge& c) {
+      const bool forward = c.start < c.end;
+      return EdgeKey{{forward ? c.start : c.end, forward ? c.end : c.start}};
     };
     std::vector<Use> uses;
-    uses.reserve(captured.size());
-    for (const CapturedEdge& c : captured) {
-      if (!c.ended)
-        continue;
-      const bool forward = c.start < c.end;
-      const EdgeKey key{{forward ? c.start : c.end, forward ? c.end : c.start}};
-      uses.push_back({hashOf(key.ends[0].v, 4) * 31 + hashOf(key.ends[1].v, 4), key,
-                      {c.patch, c.edge, forward}});
-    }
+    for (size_t i = 0; i < captured.size(); ++i)
+      if (captured[i].ended) {
+        const EdgeKey key = keyOf(captured[i]);
+        uses.push_back({hashOf(key.ends[0].v, 4) * 31 + hashOf(key.ends[1].v, 4), i});
+      }
     std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) { return x.hash < y.hash; });
     std::vector<std::tuple<int, int, int, int, bool>> pairs;
     pairs.reserve(uses.size() / 2);
@@ -594,15 +593,15 @@ private:
         ++to;
       for (size_t i = from; i < to; ++i)
         for (size_t j = i + 1; j < to; ++j) {
-          if (!(uses[i].key == uses[j].key))
+          const CapturedEdge& x = captured[uses[i].edge];
+          const CapturedEdge& y = captured[uses[j].edge];
+          if (!(keyOf(x) == keyOf(y)))
             continue;
-          const EdgeUse& x = uses[i].use;
-          const EdgeUse& y = uses[j].use;
           const bool xFirst = std::tie(x.patch, x.edge) < std::tie(y.patch, y.edge);
-          const EdgeUse& first = xFirst ? x : y;
-          const EdgeUse& second = xFirst ? y : x;
+          const CapturedEdge& first = xFirst ? x : y;
+          const CapturedEdge& second = xFirst ? y : x;
           pairs.emplace_back(first.patch, first.edge, second.patch, second.edge,
-                             first.forward != second.forward);
+                             (first.start < first.end) != (second.start < second.end));
         }
       from = to;
     }
