@@ -4,14 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 namespace tessview {
 
 namespace {
 
 const double kTolerance = kCoordinateTolerance;
+
+// A patch's run of the captured vertices, for range-for.
+struct Range {
+  const CapturedVertex* const* first;
+  size_t count;
+  const CapturedVertex* const* begin() const { return first; }
+  const CapturedVertex* const* end() const { return first + count; }
+};
 
 bool near(const TessCoord& a, const TessCoord& b) {
   return std::fabs(a.u - b.u) <= kTolerance && std::fabs(a.v - b.v) <= kTolerance &&
@@ -201,11 +212,14 @@ std::string coordinateText(Domain domain, const CapturedVertex& v) {
   return text + ")";
 }
 
-void checkPatch(int patch, const TessSettings& settings,
-                const std::vector<const CapturedVertex*>& captured, int maxLevel,
-                std::vector<std::string>& findings) {
+// One patch's findings, each without the "coordinates: patch P: " that
+// starts its line.
+std::vector<std::string> patchFindings(const TessSettings& settings,
+                                       const CapturedVertex* const* captured, size_t count,
+                                       int maxLevel) {
   std::vector<TessCoord> coords;
-  for (const CapturedVertex* v : captured)
+  coords.reserve(count);
+  for (const CapturedVertex* v : Range{captured, count})
     coords.push_back({v->coord[0], v->coord[1],
                       settings.domain == Domain::Triangles ? v->coord[2] : 0.0});
   const std::vector<size_t> firsts = distinct(coords);
@@ -254,15 +268,62 @@ void checkPatch(int patch, const TessSettings& settings,
     }
 
   const CoordinateSet reference(placeVertices(set, points));
-  const std::string prefix = "coordinates: patch " + std::to_string(patch) + ": ";
+  std::vector<std::string> findings;
   if (firsts.size() != reference.size())
-    findings.push_back(prefix + std::to_string(firsts.size()) + " vertices, expected " +
+    findings.push_back(std::to_string(firsts.size()) + " vertices, expected " +
                        std::to_string(reference.size()));
   for (size_t i : firsts)
     if (!reference.contains(coords[i]))
-      findings.push_back(prefix + coordinateText(settings.domain, *captured[i]) +
+      findings.push_back(coordinateText(settings.domain, *captured[i]) +
                          " not in the reference set");
+  return findings;
 }
+
+// Patches with the same settings and the same coordinates, bit for bit and
+// in the same order, have the same findings: most scenes have a few level
+// combinations, each tessellated alike in every patch that has it. The key
+// is a patch's settings and coordinates as bits.
+class FindingMemo {
+public:
+  const std::vector<std::string>& findings(const TessSettings& settings,
+                                           const CapturedVertex* const* captured, size_t count,
+                                           int maxLevel) {
+    key.clear();
+    key.push_back(static_cast<uint32_t>(settings.domain));
+    key.push_back(static_cast<uint32_t>(settings.spacing));
+    key.push_back(settings.pointMode ? 1u : 0u);
+    for (float level : settings.inner)
+      key.push_back(bitsOf(level));
+    for (float level : settings.outer)
+      key.push_back(bitsOf(level));
+    for (const CapturedVertex* v : Range{captured, count})
+      for (float c : v->coord)
+        key.push_back(bitsOf(c));
+    auto found = known.find(key);
+    if (found == known.end())
+      found = known.emplace(key, patchFindings(settings, captured, count, maxLevel)).first;
+    return found->second;
+  }
+
+private:
+  static uint32_t bitsOf(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+  }
+  struct KeyHash {
+    size_t operator()(const std::vector<uint32_t>& key) const {
+      uint64_t h = 1469598103934665603ull; // FNV-1a
+      for (uint32_t bits : key) {
+        h ^= bits;
+        h *= 1099511628211ull;
+      }
+      return static_cast<size_t>(h);
+    }
+  };
+  std::vector<uint32_t> key; // reused from patch to patch
+  std::unordered_map<std::vector<uint32_t>, std::vector<std::string>, KeyHash> known;
+};
 
 } // namespace
 
@@ -287,26 +348,65 @@ std::vector<std::string> checkCoordinates(const TessSettings& layout,
                                           const std::vector<PatchLevels>& patches,
                                           const std::vector<CapturedVertex>& captured,
                                           int maxLevel) {
-  std::map<int, const PatchLevels*> levels;
-  std::map<int, std::vector<const CapturedVertex*>> byPatch;
-  for (const PatchLevels& p : patches) {
-    levels[p.patch] = &p;
-    byPatch[p.patch];
-  }
+  // Each patch's levels and run of vertices, in patch order: patches 0 to
+  // n - 1 (n records of levels) by index, any other number in a map.
+  struct Group {
+    bool present = false;
+    const PatchLevels* levels = nullptr;
+    size_t first = 0, count = 0;
+  };
+  const size_t n = patches.size();
+  std::vector<Group> indexed(n);
+  std::map<int, Group> others;
+  auto group = [&](int patch) -> Group& {
+    Group& g = patch >= 0 && static_cast<size_t>(patch) < n ? indexed[static_cast<size_t>(patch)]
+                                                            : others[patch];
+    g.present = true;
+    return g;
+  };
+  for (const PatchLevels& p : patches)
+    group(p.patch).levels = &p;
   for (const CapturedVertex& v : captured)
-    byPatch[v.patch].push_back(&v);
+    ++group(v.patch).count;
+  // Visits the groups present in patch order.
+  auto inOrder = [&](auto&& visit) {
+    auto it = others.begin();
+    for (; it != others.end() && it->first < 0; ++it)
+      visit(it->first, it->second);
+    for (size_t p = 0; p < n; ++p)
+      if (indexed[p].present)
+        visit(static_cast<int>(p), indexed[p]);
+    for (; it != others.end(); ++it)
+      visit(it->first, it->second);
+  };
+  size_t next = 0;
+  inOrder([&](int, Group& g) {
+    g.first = next;
+    next += g.count;
+    g.count = 0;
+  });
+  std::vector<const CapturedVertex*> byPatch(captured.size());
+  for (const CapturedVertex& v : captured) {
+    Group& g = group(v.patch);
+    byPatch[g.first + g.count++] = &v;
+  }
 
   std::vector<std::string> findings;
-  for (const auto& entry : byPatch) {
+  FindingMemo memo;
+  inOrder([&](int patch, const Group& g) {
     TessSettings settings = layout;
-    const auto found = levels.find(entry.first);
-    if (found == levels.end()) {
+    if (!g.levels)
       std::fill(settings.outer, settings.outer + 4, 0.0f); // none expected
-    } else {
-      settings = withLevels(layout, *found->second);
-    }
-    checkPatch(entry.first, settings, entry.second, maxLevel, findings);
-  }
+    else
+      settings = withLevels(layout, *g.levels);
+    const std::vector<std::string>& own =
+        memo.findings(settings, byPatch.data() + g.first, g.count, maxLevel);
+    if (own.empty())
+      return;
+    const std::string prefix = "coordinates: patch " + std::to_string(patch) + ": ";
+    for (const std::string& finding : own)
+      findings.push_back(prefix + finding);
+  });
   return findings;
 }
 

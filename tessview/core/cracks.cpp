@@ -97,9 +97,6 @@ struct EdgeKey {
   Point ends[2];
   bool operator==(const EdgeKey& o) const { return ends[0] == o.ends[0] && ends[1] == o.ends[1]; }
 };
-struct EdgeKeyHash {
-  size_t operator()(const EdgeKey& key) const { return hashOf(key.ends[0].v, 4) * 31 + hashOf(key.ends[1].v, 4); }
-};
 
 // Scene corner positions as keys, for the scene's own shared edges.
 struct CornerKey {
@@ -140,10 +137,26 @@ bool pixelDistance(const CapturedVertex& a, const CapturedVertex& b, const Crack
 
 using Side = std::vector<const CapturedVertex*>;
 
+// A run of vertices that some array holds: an edge's, or a whole Side.
+struct SideView {
+  const CapturedVertex* const* data = nullptr;
+  size_t count = 0;
+  SideView() = default;
+  SideView(const CapturedVertex* const* d, size_t n) : data(d), count(n) {}
+  SideView(const Side& side) : data(side.data()), count(side.size()) {} // NOLINT: a view of it
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const CapturedVertex* operator[](size_t i) const { return data[i]; }
+  const CapturedVertex* front() const { return data[0]; }
+  const CapturedVertex* back() const { return data[count - 1]; }
+  const CapturedVertex* const* begin() const { return data; }
+  const CapturedVertex* const* end() const { return data + count; }
+};
+
 // The distance in pixels from a vertex to the line through the other side's
 // vertices; -1 when the vertex, or every point of that line, is out of the
 // picture.
-double distanceToLine(const CapturedVertex& v, const Side& line, const CrackCheck& check) {
+double distanceToLine(const CapturedVertex& v, SideView line, const CrackCheck& check) {
   double px, py;
   if (!pixelOf(v, check, px, py))
     return -1.0;
@@ -179,25 +192,22 @@ bool samePosition(const CapturedVertex& a, const CapturedVertex& b, const CrackC
          a.position[2] == b.position[2] && a.position[3] == b.position[3];
 }
 
-// One side's vertices on its edge, in order from its start, each coordinate
-// once.
-Side sideVertices(Domain domain, int edge, const Side& onEdge) {
-  std::vector<std::pair<float, const CapturedVertex*>> placed;
-  for (const CapturedVertex* v : onEdge) {
-    float along;
-    placeOnEdge(domain, edge, v->coord, along);
-    placed.push_back({along, v});
-  }
-  // By place, then coordinate: duplicates come together, the first kept.
-  std::stable_sort(placed.begin(), placed.end(), [](const auto& x, const auto& y) {
-    return std::tie(x.first, x.second->coord[0], x.second->coord[1], x.second->coord[2]) <
-           std::tie(y.first, y.second->coord[0], y.second->coord[1], y.second->coord[2]);
+// One side's vertices on its edge (a run of an array, sorted in place), in
+// order from its start, each coordinate once: the number kept at the run's
+// start.
+size_t sideVertices(Domain domain, int edge, const CapturedVertex** first, size_t count) {
+  const int along = edgeShapes(domain)[edge].along;
+  // By place, then coordinate: duplicates come together, the first captured
+  // (the lowest address) first, and kept.
+  std::sort(first, first + count, [along](const CapturedVertex* x, const CapturedVertex* y) {
+    return std::tie(x->coord[along], x->coord[0], x->coord[1], x->coord[2], x) <
+           std::tie(y->coord[along], y->coord[0], y->coord[1], y->coord[2], y);
   });
-  Side side;
-  for (const auto& p : placed)
-    if (side.empty() || std::memcmp(side.back()->coord, p.second->coord, sizeof p.second->coord))
-      side.push_back(p.second);
-  return side;
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (kept == 0 || std::memcmp(first[kept - 1]->coord, first[i]->coord, sizeof first[i]->coord))
+      first[kept++] = first[i];
+  return kept;
 }
 
 // What the two sides of an edge, in order along it, show against each other.
@@ -207,7 +217,7 @@ struct Comparison {
   const CapturedVertex* at = nullptr; // where the gap is largest
 };
 
-Comparison compareSides(const Side& one, const Side& other, const CrackCheck& check) {
+Comparison compareSides(SideView one, SideView other, const CrackCheck& check) {
   Comparison c;
   double worst = -1.0;
   auto note = [&](const CapturedVertex* v, double distance) {
@@ -226,7 +236,7 @@ Comparison compareSides(const Side& one, const Side& other, const CrackCheck& ch
     }
   } else {
     c.differ = true;
-    for (const Side* s : {&one, &other})
+    for (const SideView* s : {&one, &other})
       for (const CapturedVertex* v : *s) {
         const double distance = distanceToLine(*v, s == &one ? other : one, check);
         if (distance >= 0.0)
@@ -235,7 +245,7 @@ Comparison compareSides(const Side& one, const Side& other, const CrackCheck& ch
   }
   if (!(c.gap > 0.0)) {
     // No gap to point at: the middle of the side with more vertices.
-    const Side& longer = other.size() > one.size() ? other : one;
+    const SideView longer = other.size() > one.size() ? other : one;
     c.at = longer.empty() ? nullptr : longer[longer.size() / 2];
   }
   return c;
@@ -255,7 +265,7 @@ struct Placing {
     return p.w != 0.0f ? Vector3(p.x / p.w, p.y / p.w, p.z / p.w) : Vector3(p.x, p.y, p.z);
   }
 
-  std::vector<Vector3> path(const Side& side) const {
+  std::vector<Vector3> path(SideView side) const {
     std::vector<Vector3> points;
     for (const CapturedVertex* v : side)
       points.push_back(scene(*v));
@@ -273,8 +283,9 @@ struct Placing {
   }
 };
 
-bool inView(const Side& side) {
+bool inView(SideView side) {
   std::vector<Vector4> points;
+  points.reserve(side.size());
   for (const CapturedVertex* v : side)
     points.push_back(Vector4(v->position[0], v->position[1], v->position[2], v->position[3]));
   return polylineInView(points);
@@ -330,7 +341,17 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
   const EdgeShape* shapes = edgeShapes(scene.domain);
   const int patches = scene.patchCount();
 
-  std::unordered_map<CornerKey, std::vector<EdgeUse>, CornerKeyHash> uses;
+  // Every edge by its corners (the lesser first) and a hash of them, in
+  // order of patch and edge: sorted by the hash, then that order, the edges
+  // at the same corners come together, each patch's in the order of its
+  // edges.
+  struct Use {
+    size_t hash;
+    size_t order;
+    CornerKey key;
+    EdgeUse use;
+  };
+  std::vector<Use> uses;
   uses.reserve(static_cast<size_t>(patches) * edges);
   for (int p = 0; p < patches; ++p)
     for (int e = 0; e < edges; ++e) {
@@ -345,21 +366,31 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
       const bool forward = a < b;
       const Point& low = forward ? a : b;
       const Point& high = forward ? b : a;
-      uses[CornerKey{{low.v[0], low.v[1], low.v[2], high.v[0], high.v[1], high.v[2]}}].push_back(
-          {p, e, forward});
+      const CornerKey key{{low.v[0], low.v[1], low.v[2], high.v[0], high.v[1], high.v[2]}};
+      uses.push_back({CornerKeyHash()(key), uses.size(), key, {p, e, forward}});
     }
+  std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) {
+    return std::tie(x.hash, x.order) < std::tie(y.hash, y.order);
+  });
 
-  for (const auto& entry : uses) {
-    const std::vector<EdgeUse>& list = entry.second;
-    for (size_t i = 0; i < list.size(); ++i)
-      for (size_t j = i + 1; j < list.size(); ++j) {
+  for (size_t from = 0; from < uses.size();) {
+    size_t to = from + 1;
+    while (to < uses.size() && uses[to].hash == uses[from].hash)
+      ++to;
+    for (size_t i = from; i < to; ++i)
+      for (size_t j = i + 1; j < to; ++j) {
+        if (!(uses[i].key == uses[j].key))
+          continue;
         // A patch's uses come in the order of its edges.
-        const EdgeUse& first = list[i].patch <= list[j].patch ? list[i] : list[j];
-        const EdgeUse& second = list[i].patch <= list[j].patch ? list[j] : list[i];
+        const EdgeUse& x = uses[i].use;
+        const EdgeUse& y = uses[j].use;
+        const EdgeUse& first = x.patch <= y.patch ? x : y;
+        const EdgeUse& second = x.patch <= y.patch ? y : x;
         shared.push_back({{first.patch, second.patch},
                           {first.edge, second.edge},
                           first.forward != second.forward});
       }
+    from = to;
   }
   std::sort(shared.begin(), shared.end(), [](const SharedPatchEdge& x, const SharedPatchEdge& y) {
     return std::tie(x.patch[0], x.edge[0], x.patch[1], x.edge[1]) <
@@ -373,7 +404,7 @@ namespace {
 // A kept patch's edge as the capture made it.
 struct CapturedEdge {
   int patch = 0, edge = 0;
-  Side vertices;      // from the edge's start to its end
+  SideView vertices;  // from the edge's start to its end (in edgeVertices)
   bool ended = false; // its first and last vertices are the domain's corners, at usable positions
   Point start{}, end{};
   bool met = false;   // compared with another side already
@@ -388,22 +419,43 @@ public:
         edges(edgeCount(domain)), placing(check) {
     const int patches = scene.patchCount();
     discarded.resize(static_cast<size_t>(patches));
-    for (int p = 0; p < patches; ++p)
-      discarded[static_cast<size_t>(p)] = patchDiscarded(withLevels(check.layout, levels[p]));
-    std::vector<Side> onEdge(static_cast<size_t>(patches) * edges);
+    segments.assign(static_cast<size_t>(patches) * edges, 0);
+    for (int p = 0; p < patches; ++p) {
+      const TessSettings own = withLevels(check.layout, levels[p]);
+      discarded[static_cast<size_t>(p)] = patchDiscarded(own);
+      if (discarded[static_cast<size_t>(p)])
+        continue;
+      const EffectiveLevels e = effectiveLevels(own, check.maxLevel);
+      std::copy(e.outer, e.outer + edges, &segments[static_cast<size_t>(p) * edges]);
+    }
+    // Each patch edge's vertices, a run of one array (patch by patch, edge
+    // by edge), in the order captured.
+    std::vector<size_t> starts(static_cast<size_t>(patches) * edges + 1, 0);
     for (const CapturedVertex& v : vertices)
       for (int e = 0; e < edges; ++e) {
         float along;
         if (placeOnEdge(domain, e, v.coord, along))
-          onEdge[static_cast<size_t>(v.patch) * edges + e].push_back(&v);
+          ++starts[static_cast<size_t>(v.patch) * edges + e + 1];
       }
-    captured.resize(onEdge.size());
+    for (size_t i = 1; i < starts.size(); ++i)
+      starts[i] += starts[i - 1];
+    edgeVertices.resize(starts.back());
+    std::vector<size_t> filled(starts.begin(), starts.end() - 1);
+    for (const CapturedVertex& v : vertices)
+      for (int e = 0; e < edges; ++e) {
+        float along;
+        if (placeOnEdge(domain, e, v.coord, along))
+          edgeVertices[filled[static_cast<size_t>(v.patch) * edges + e]++] = &v;
+      }
+    captured.resize(static_cast<size_t>(patches) * edges);
     for (int p = 0; p < patches; ++p)
       for (int e = 0; e < edges; ++e) {
         CapturedEdge& c = at(p, e);
         c.patch = p;
         c.edge = e;
-        c.vertices = sideVertices(domain, e, onEdge[static_cast<size_t>(p) * edges + e]);
+        const size_t i = static_cast<size_t>(p) * edges + e;
+        const CapturedVertex** run = edgeVertices.data() + starts[i];
+        c.vertices = SideView(run, sideVertices(domain, e, run, starts[i + 1] - starts[i]));
         if (discarded[static_cast<size_t>(p)] || c.vertices.size() < 2)
           continue;
         const EdgeShape& shape = edgeShapes(domain)[e];
@@ -454,7 +506,7 @@ private:
     side.edge = edge;
     side.level = levels[patch].outer[edge];
     side.discarded = discarded[static_cast<size_t>(patch)];
-    const Side& vertices = captured[static_cast<size_t>(patch) * edges + edge].vertices;
+    const SideView vertices = captured[static_cast<size_t>(patch) * edges + edge].vertices;
     if (side.discarded) {
       side.corners[0] = edgeShapes(domain)[edge].a;
       side.corners[1] = edgeShapes(domain)[edge].b;
@@ -462,16 +514,18 @@ private:
       side.corners[0] = cornerAt(patch, vertices.front());
       side.corners[1] = cornerAt(patch, vertices.back());
     }
-    side.segments = side.discarded
-                        ? 0
-                        : effectiveLevels(withLevels(check.layout, levels[patch]), check.maxLevel)
-                              .outer[edge];
+    side.segments = segmentsOf(patch, edge);
     return side;
+  }
+
+  // GL's segment count for a patch edge; 0 for a discarded patch.
+  int segmentsOf(int patch, int edge) const {
+    return segments[static_cast<size_t>(patch) * edges + edge];
   }
 
   // Both sides (in order along the first) compared: a crack where they
   // differ.
-  void compare(const std::vector<const CapturedEdge*>& sides, const Side& one, const Side& other,
+  void compare(const std::vector<const CapturedEdge*>& sides, SideView one, SideView other,
                std::vector<Crack>& cracks) {
     Crack crack;
     int segments = 0;
@@ -493,7 +547,19 @@ private:
   void comparePair(CapturedEdge& first, CapturedEdge& second, bool reversed,
                    std::vector<Crack>& cracks) {
     first.met = second.met = true;
-    Side other = second.vertices;
+    // Most pairs match: the same segments and the same positions in order
+    // are no crack, found without building one.
+    const size_t n = first.vertices.size();
+    if (n == second.vertices.size() &&
+        segmentsOf(first.patch, first.edge) == segmentsOf(second.patch, second.edge)) {
+      size_t i = 0;
+      while (i < n && samePosition(*first.vertices[i],
+                                   *second.vertices[reversed ? n - 1 - i : i], check))
+        ++i;
+      if (i == n)
+        return;
+    }
+    Side other(second.vertices.begin(), second.vertices.end());
     if (reversed)
       std::reverse(other.begin(), other.end());
     compare({&first, &second}, first.vertices, other, cracks);
@@ -501,27 +567,43 @@ private:
 
   // Kept edges whose evaluated ends meet.
   void pairByEnds(std::vector<Crack>& cracks) {
-    std::unordered_map<EdgeKey, std::vector<EdgeUse>, EdgeKeyHash> uses;
-    for (const CapturedEdge& c : captured) {
-      if (!c.ended)
-        continue;
+    // The ended edges by a hash of their ends (the lesser first): edges at
+    // the same ends come together, each pair of them found among the few of
+    // one hash.
+    struct Use {
+      size_t hash;
+      size_t edge; // in captured
+    };
+    auto keyOf = [](const CapturedEdge& c) {
       const bool forward = c.start < c.end;
-      uses[EdgeKey{{forward ? c.start : c.end, forward ? c.end : c.start}}].push_back(
-          {c.patch, c.edge, forward});
-    }
+      return EdgeKey{{forward ? c.start : c.end, forward ? c.end : c.start}};
+    };
+    std::vector<Use> uses;
+    for (size_t i = 0; i < captured.size(); ++i)
+      if (captured[i].ended) {
+        const EdgeKey key = keyOf(captured[i]);
+        uses.push_back({hashOf(key.ends[0].v, 4) * 31 + hashOf(key.ends[1].v, 4), i});
+      }
+    std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) { return x.hash < y.hash; });
     std::vector<std::tuple<int, int, int, int, bool>> pairs;
-    for (const auto& entry : uses) {
-      const std::vector<EdgeUse>& list = entry.second;
-      for (size_t i = 0; i < list.size(); ++i)
-        for (size_t j = i + 1; j < list.size(); ++j) {
-          const EdgeUse& x = list[i];
-          const EdgeUse& y = list[j];
+    pairs.reserve(uses.size() / 2);
+    for (size_t from = 0; from < uses.size();) {
+      size_t to = from + 1;
+      while (to < uses.size() && uses[to].hash == uses[from].hash)
+        ++to;
+      for (size_t i = from; i < to; ++i)
+        for (size_t j = i + 1; j < to; ++j) {
+          const CapturedEdge& x = captured[uses[i].edge];
+          const CapturedEdge& y = captured[uses[j].edge];
+          if (!(keyOf(x) == keyOf(y)))
+            continue;
           const bool xFirst = std::tie(x.patch, x.edge) < std::tie(y.patch, y.edge);
-          const EdgeUse& first = xFirst ? x : y;
-          const EdgeUse& second = xFirst ? y : x;
+          const CapturedEdge& first = xFirst ? x : y;
+          const CapturedEdge& second = xFirst ? y : x;
           pairs.emplace_back(first.patch, first.edge, second.patch, second.edge,
-                             first.forward != second.forward);
+                             (first.start < first.end) != (second.start < second.end));
         }
+      from = to;
     }
     std::sort(pairs.begin(), pairs.end());
     for (const auto& p : pairs)
@@ -532,7 +614,10 @@ private:
   // The scene's shared edges: holes beside discarded patches, and kept
   // sides whose ends met no other.
   void pairByScene(std::vector<Crack>& cracks) {
-    for (const SharedPatchEdge& shared : findSharedPatchEdges(scene)) {
+    std::vector<SharedPatchEdge> found;
+    if (!check.sharedEdges)
+      found = findSharedPatchEdges(scene);
+    for (const SharedPatchEdge& shared : check.sharedEdges ? *check.sharedEdges : found) {
       CapturedEdge& first = at(shared.patch[0], shared.edge[0]);
       CapturedEdge& second = at(shared.patch[1], shared.edge[1]);
       const bool gone[2] = {discarded[static_cast<size_t>(shared.patch[0])],
@@ -640,7 +725,7 @@ private:
       for (size_t i = 0; i < chain.size(); ++i) {
         chain[i]->met = true;
         sides.push_back(chain[i]);
-        Side part = chain[i]->vertices;
+        Side part(chain[i]->vertices.begin(), chain[i]->vertices.end());
         if (backwards[i])
           std::reverse(part.begin(), part.end());
         // The joint once: it ends one edge and starts the next.
@@ -657,6 +742,8 @@ private:
   const int edges;
   const Placing placing;
   std::vector<bool> discarded;
+  std::vector<int> segments; // segmentsOf, patch by patch, edge by edge
+  std::vector<const CapturedVertex*> edgeVertices; // every edge's run
   std::vector<CapturedEdge> captured; // patch by patch, edge by edge
 };
 

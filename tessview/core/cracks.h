@@ -76,6 +76,9 @@ struct CrackCheck {
   // The drawing's mvp: its inverse takes clip positions back to the scene,
   // where T-junctions are found and cracks placed.
   tesskit::Matrix4 mvp = tesskit::Matrix4(1.0f);
+  // The scene's findSharedPatchEdges, where the caller keeps them from check
+  // to check (they depend on the scene alone); null: found for this check.
+  const std::vector<SharedPatchEdge>* sharedEdges = nullptr;
 };
 
 // One side of a crack: a patch edge.

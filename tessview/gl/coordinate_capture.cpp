@@ -110,25 +110,34 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
     if (made <= written || static_cast<long long>(made) <= capacity)
       break;
   }
-  std::vector<Record> records(static_cast<size_t>(written));
-  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0,
-                     static_cast<GLsizeiptr>(records.size() * sizeof(Record)), records.data());
-  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
-  glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
-  vertices.reserve(records.size());
-  for (const Record& r : records) {
+  // Read where the driver wrote, straight into the vertices.
+  const size_t count = static_cast<size_t>(written);
+  const Record* records = nullptr;
+  if (count > 0) {
+    records = static_cast<const Record*>(glMapBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, GL_READ_ONLY));
+    if (!records) {
+      glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+      glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
+      error = "the coordinate capture's buffer cannot be read";
+      return false;
+    }
+  }
+  bool ok = true;
+  vertices.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Record& r = records[i];
     if (r.patch < first || r.patch >= end) {
       error = "the coordinate capture wrote a record for patch " + std::to_string(r.patch) +
               ", not one of the patches " + std::to_string(first) + " to " +
               std::to_string(end - 1) + " it drew";
       vertices.clear();
-      return false;
+      ok = false;
+      break;
     }
-    CapturedVertex v;
+    CapturedVertex& v = vertices[i];
     v.patch = r.patch;
     std::copy(r.coord, r.coord + 3, v.coord);
     std::copy(r.position, r.position + 4, v.position);
-    vertices.push_back(v);
     PatchLevels& patch = levels[static_cast<size_t>(r.patch)];
     if (patch.patch < 0) {
       patch.patch = r.patch;
@@ -136,6 +145,12 @@ bool CoordinateCapture::capture(SceneRenderer& renderer, const FrameState& state
       std::copy(r.inner, r.inner + 2, patch.inner);
     }
   }
+  if (records)
+    glUnmapBuffer(GL_TRANSFORM_FEEDBACK_BUFFER);
+  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+  glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
+  if (!ok)
+    return false;
   return true;
 }
 

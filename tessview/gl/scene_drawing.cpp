@@ -30,6 +30,8 @@ SceneDrawing::~SceneDrawing() {
 bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
                           const std::vector<float>& map, std::string& error) {
   scene_ = scene;
+  sharedEdges_.clear();
+  sharedEdgesFound = false;
   renderer.create();
   renderer.upload(scene);
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -263,6 +265,14 @@ std::vector<DrawPart> SceneDrawing::partsFor(const FrameState& state, bool& alia
 int SceneDrawing::primitiveIdRestartsEvery() const {
   const int batch = patchesABatch(scene_.verticesPerPatch);
   return batches && readsPrimitiveId && patchCount() > batch ? batch : 0;
+}
+
+const std::vector<SharedPatchEdge>& SceneDrawing::sharedEdges() {
+  if (!sharedEdgesFound) {
+    sharedEdges_ = findSharedPatchEdges(scene_);
+    sharedEdgesFound = true;
+  }
+  return sharedEdges_;
 }
 
 bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,

@@ -116,6 +116,9 @@ public:
 
   int patchCount() const { return renderer.patchCount(); }
   const Scene& scene() const { return scene_; }
+  // The scene's shared edges (findSharedPatchEdges), found at the first call
+  // after create() and kept until the next.
+  const std::vector<SharedPatchEdge>& sharedEdges();
 
   // Where the stages read gl_PrimitiveID and one draw holds more patches than
   // one of Mesa's batches, which numbers them from 0 again: the patches a
@@ -148,6 +151,8 @@ private:
   std::vector<DrawPart> partsFor(const FrameState& state, bool& aliases);
 
   Scene scene_;
+  std::vector<SharedPatchEdge> sharedEdges_;
+  bool sharedEdgesFound = false;
   SceneRenderer renderer;
   HeightmapTexture heightmap;
   bool hasHeightmap = false;

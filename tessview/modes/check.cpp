@@ -21,6 +21,7 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
 
   const std::vector<PatchLevels>& levels = inspection.levels;
   const TessSettings& layout = drawing.layout().settings;
+  result.traces.reserve(levels.size());
   for (const PatchLevels& patch : levels)
     result.traces.push_back(traceLevels(layout, patch, maxLevel));
   result.summary = summarizeLevels(result.traces);
@@ -76,6 +77,7 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   check.viewport[1] = static_cast<int>(state.viewport[1]);
   check.tolerancePixels = options.tolerance;
   check.mvp = state.mvp;
+  check.sharedEdges = &drawing.sharedEdges();
   if (!findCracks(drawing.scene(), levels, vertices, check, result.cracks, error))
     return false;
   for (const Crack& crack : result.cracks)

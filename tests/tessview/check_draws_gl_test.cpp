@@ -196,3 +196,46 @@ TEST_F(TessviewCheckDraws, ACaptureThatLostVerticesIsNoFinding) {
     }
   }
 }
+
+// What a drawing keeps from check to check (the scene's shared edges) gives
+// each check the result a new drawing gives: the levels change between
+// checks of one drawing, from none cracked to cracks on every inner edge
+// and back.
+TEST_F(TessviewCheckDraws, ChecksOfOneDrawingFollowItsLevels) {
+  const std::vector<std::string> scene = {"--scene", "grid", "--grid", "4", "--domain", "quads"};
+  const std::vector<std::string> levels[] = {
+      {"--outer", "3", "--inner", "3"},
+      {"--outer", "2,3,4,5", "--inner", "3"},
+      {"--outer", "3", "--inner", "3"},
+      {"--outer", "5,3,4,2", "--inner", "2"},
+  };
+  Opened kept;
+  std::string error;
+  ASSERT_TRUE(kept.open(scene, error)) << error;
+  for (const std::vector<std::string>& row : levels) {
+    std::vector<std::string> args = scene;
+    args.insert(args.end(), row.begin(), row.end());
+    SCOPED_TRACE(row[1]);
+    Opened fresh;
+    ASSERT_TRUE(fresh.open(args, error)) << error;
+    const FrameState expectedState = fresh.state(1.0f);
+    DrawCounts counts = fresh.drawing.draw(expectedState, false, false, true);
+    CheckResult expected;
+    ASSERT_TRUE(runCheck(fresh.drawing, expectedState, fresh.options, counts, fresh.maxLevel,
+                         expected, error))
+        << error;
+
+    View view;
+    view.zoom = 1.0f;
+    const FrameState state = frameState(kept.options, kept.scene, fresh.options.settings, view,
+                                        kept.options.width, kept.options.height, 0.0f);
+    counts = kept.drawing.draw(state, false, false, true);
+    CheckResult result;
+    ASSERT_TRUE(
+        runCheck(kept.drawing, state, kept.options, counts, kept.maxLevel, result, error))
+        << error;
+    EXPECT_EQ(result.findings, expected.findings);
+    EXPECT_EQ(result.cracks.size(), expected.cracks.size());
+    EXPECT_EQ(expected.cracks.empty(), row[1] == "3");
+  }
+}
