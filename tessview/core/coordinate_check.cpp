@@ -194,16 +194,9 @@ size_t misfit(const ReferenceSet& set, const std::vector<std::vector<double>>& p
          std::min(reference.size(), firsts.size());
 }
 
-std::string coordinateText(Domain domain, const CapturedVertex& v) {
-  std::string text = "(" + levelText(v.coord[0]) + ", " + levelText(v.coord[1]);
-  if (domain == Domain::Triangles)
-    text += ", " + levelText(v.coord[2]);
-  return text + ")";
-}
-
 void checkPatch(int patch, const TessSettings& settings,
                 const std::vector<const CapturedVertex*>& captured, int maxLevel,
-                std::vector<std::string>& findings) {
+                std::vector<CoordinateMismatch>& findings) {
   std::vector<TessCoord> coords;
   for (const CapturedVertex* v : captured)
     coords.push_back({v->coord[0], v->coord[1],
@@ -254,14 +247,23 @@ void checkPatch(int patch, const TessSettings& settings,
     }
 
   const CoordinateSet reference(placeVertices(set, points));
-  const std::string prefix = "coordinates: patch " + std::to_string(patch) + ": ";
-  if (firsts.size() != reference.size())
-    findings.push_back(prefix + std::to_string(firsts.size()) + " vertices, expected " +
-                       std::to_string(reference.size()));
+  const bool triangles = settings.domain == Domain::Triangles;
+  if (firsts.size() != reference.size()) {
+    CoordinateMismatch count;
+    count.patch = patch;
+    count.vertices = static_cast<long long>(firsts.size());
+    count.expected = static_cast<long long>(reference.size());
+    findings.push_back(count);
+  }
   for (size_t i : firsts)
-    if (!reference.contains(coords[i]))
-      findings.push_back(prefix + coordinateText(settings.domain, *captured[i]) +
-                         " not in the reference set");
+    if (!reference.contains(coords[i])) {
+      CoordinateMismatch stray;
+      stray.patch = patch;
+      stray.stray = true;
+      stray.triangles = triangles;
+      std::copy(captured[i]->coord, captured[i]->coord + 3, stray.coord);
+      findings.push_back(stray);
+    }
 }
 
 } // namespace
@@ -283,7 +285,7 @@ VertexTally tallyVertices(const TessSettings& points, const std::vector<PatchLev
   return tally;
 }
 
-std::vector<std::string> checkCoordinates(const TessSettings& layout,
+std::vector<CoordinateMismatch> checkCoordinates(const TessSettings& layout,
                                           const std::vector<PatchLevels>& patches,
                                           const std::vector<CapturedVertex>& captured,
                                           int maxLevel) {
@@ -296,7 +298,7 @@ std::vector<std::string> checkCoordinates(const TessSettings& layout,
   for (const CapturedVertex& v : captured)
     byPatch[v.patch].push_back(&v);
 
-  std::vector<std::string> findings;
+  std::vector<CoordinateMismatch> findings;
   for (const auto& entry : byPatch) {
     TessSettings settings = layout;
     const auto found = levels.find(entry.first);
@@ -308,6 +310,17 @@ std::vector<std::string> checkCoordinates(const TessSettings& layout,
     checkPatch(entry.first, settings, entry.second, maxLevel, findings);
   }
   return findings;
+}
+
+
+std::string coordinateLine(const CoordinateMismatch& m) {
+  std::string line = "coordinates: patch " + std::to_string(m.patch) + ": ";
+  if (!m.stray)
+    return line + std::to_string(m.vertices) + " vertices, expected " + std::to_string(m.expected);
+  line += "(" + levelText(m.coord[0]) + ", " + levelText(m.coord[1]);
+  if (m.triangles)
+    line += ", " + levelText(m.coord[2]);
+  return line + ") not in the reference set";
 }
 
 } // namespace tessview

@@ -41,11 +41,6 @@ bool userStages(const Options& options, std::vector<std::string>& files,
 
 namespace {
 
-std::string glText(GLenum name) {
-  const char* text = reinterpret_cast<const char*>(glGetString(name));
-  return text ? text : "";
-}
-
 // --stats: the pipeline statistics, the times and what was counted, each
 // line after prefix.
 void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
@@ -67,41 +62,24 @@ void printParts(const char* p, const DrawCounts& counts) {
 // summary (with the levels inspector), "check: N findings" and the report,
 // each line after prefix. 0 with no finding, 3 with any, 1 when the report
 // cannot be written.
-int printCheck(const Options& options, const SceneDrawing& drawing, const Scene& scene,
-               const DrawCounts& counts, double cpuMs, const CheckResult& result,
+int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix) {
   const char* const p = prefix.c_str();
-  const int maxLevel = tesskit::maxTessGenLevel();
-  std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counted, result.predicted);
-  printParts(p, counts);
+  std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counts.counted,
+              result.predicted);
+  printParts(p, result.counts);
   if (options.stats)
-    printStats(p, counts, cpuMs);
-  for (const std::string& finding : result.findings)
-    std::printf("%s%s\n", p, finding.c_str());
-  if (!result.crackSummary.empty())
-    std::printf("%s%s\n", p, result.crackSummary.c_str());
-  if (options.inspectors & kInspectLevels)
-    std::printf("%s%s\n", p, levelSummaryText(result.summary).c_str());
-  const size_t findings = result.findings.size();
-  std::printf("%scheck: %zu %s\n", p, findings, findings == 1 ? "finding" : "findings");
+    printStats(p, result.counts, cpuMs);
+  std::fputs(checkText(result, prefix).c_str(), stdout);
   if (!options.report.empty()) {
-    DriverInfo driver;
-    driver.vendor = glText(GL_VENDOR);
-    driver.renderer = glText(GL_RENDERER);
-    driver.version = glText(GL_VERSION);
-    driver.glsl = glText(GL_SHADING_LANGUAGE_VERSION);
-    driver.maxTessGenLevel = maxLevel;
-    glGetIntegerv(GL_MAX_PATCH_VERTICES, &driver.maxPatchVertices);
     std::string reason;
-    if (!writeReport(options.report,
-                     reportJson(options, driver, scene, drawing.layout(), counts, result),
-                     reason)) {
+    if (!writeReport(options.report, reportJson(result), reason)) {
       std::fprintf(stderr, "tessview: cannot write '%s': %s\n", options.report.c_str(),
                    reason.c_str());
       return 1;
     }
   }
-  return findings == 0 ? 0 : 3;
+  return result.findings.empty() ? 0 : 3;
 }
 
 } // namespace
@@ -215,8 +193,9 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       return 1;
     }
     // The picture again, with the cracks and holes found marked in red.
-    if (!path.empty() && !options.plain && !result.cracks.empty()) {
-      drawing.setView(options.dots, options.color, result.cracks, maxLevel);
+    const std::vector<Crack> cracks = result.cracks();
+    if (!path.empty() && !options.plain && !cracks.empty()) {
+      drawing.setView(options.dots, options.color, cracks, maxLevel);
       drawing.draw(state, options.fill, options.cage, false);
       pixels = readRgbTopFirst(options.width, options.height);
     }
@@ -231,7 +210,7 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       *rgb = std::move(pixels);
   }
   if (options.check)
-    return printCheck(options, drawing, scene, counts, cpuMs, result, prefix);
+    return printCheck(options, cpuMs, result, prefix);
   const Prediction& prediction = drawing.predict(state, tesskit::maxTessGenLevel());
   if (!prediction.error.empty()) {
     std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());

@@ -27,9 +27,10 @@ json count(long long value) { return value < 0 ? json(nullptr) : json(value); }
 
 } // namespace
 
-std::string reportJson(const Options& options, const DriverInfo& driver, const Scene& scene,
-                       const ProgramLayout& layout, const DrawCounts& counts,
-                       const CheckResult& result) {
+std::string reportJson(const CheckResult& result) {
+  const DriverInfo& driver = result.driver;
+  const DrawCounts& counts = result.counts;
+  const ProgramLayout& layout = result.layout;
   json report;
   report["driver"] = {{"vendor", driver.vendor},
                       {"renderer", driver.renderer},
@@ -40,10 +41,10 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                                                              : json(counts.partsNote)}};
   report["limits"] = {{"GL_MAX_TESS_GEN_LEVEL", driver.maxTessGenLevel},
                       {"GL_MAX_PATCH_VERTICES", driver.maxPatchVertices}};
-  report["scene"] = {{"name", sceneName(scene.kind)},
-                     {"patches", scene.patchCount()},
-                     {"lod", levelRuleName(options.lod)},
-                     {"cull", options.cull}};
+  report["scene"] = {{"name", sceneName(result.scene.kind)},
+                     {"patches", result.scene.patches},
+                     {"lod", levelRuleName(result.scene.lod)},
+                     {"cull", result.scene.cull}};
   report["program"] = {{"domain", domainName(layout.settings.domain)},
                        {"spacing", spacingName(layout.settings.spacing)},
                        {"pointMode", layout.settings.pointMode},
@@ -52,7 +53,7 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                        {"geometryStage", layout.hasGeometryStage}};
   report["counts"] = {{"driver", counts.counted},
                       {"countedBy", counts.countedBy},
-                      {"predicted", result.predictedKnown ? json(result.predicted) : json(nullptr)},
+                      {"predicted", result.predicted},
                       {"patches", count(counts.patches)},
                       {"evaluationInvocations", count(counts.evaluationInvocations)}};
   json patches = json::array();
@@ -72,15 +73,23 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
   }
   report["patches"] = patches;
   // Without the levels inspector (--inspect), no levels summary.
-  report["levels"] = !(options.inspectors & kInspectLevels)
+  report["levels"] = !(result.inspectors & kInspectLevels)
                          ? json(nullptr)
                          : json({{"patches", result.summary.patches},
                                  {"atMaximum", result.summary.atMaximum},
                                  {"rounded", result.summary.rounded},
                                  {"discarded", result.summary.discarded},
                                  {"offScreen", result.summary.offScreen}});
-  json cracks = json::array();
-  for (const Crack& c : result.cracks) {
+  json cracks = json::array(), culls = json::array(), findings = json::array();
+  for (const Finding& finding : result.findings) {
+    findings.push_back(findingLine(finding));
+    if (finding.kind == FindingKind::Cull)
+      culls.push_back({{"patch", finding.cull.patch},
+                       {"outer", finding.cull.outer},
+                       {"level", level(finding.cull.level)}});
+    if (finding.kind != FindingKind::Crack)
+      continue;
+    const Crack& c = finding.crack;
     json patches = json::array(), outer = json::array(), levels = json::array(),
          segments = json::array(), discarded = json::array();
     for (const CrackSide& side : c.sides) {
@@ -103,11 +112,8 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                       {"pixel", c.placed ? json({c.pixel[0], c.pixel[1]}) : json(nullptr)}});
   }
   report["cracks"] = cracks;
-  json culls = json::array();
-  for (const VisibleCull& c : result.culls)
-    culls.push_back({{"patch", c.patch}, {"outer", c.outer}, {"level", level(c.level)}});
   report["culls"] = culls;
-  report["findings"] = result.findings;
+  report["findings"] = findings;
   report["unsetUniforms"] = result.unsetUniforms;
   return report.dump(2) + "\n";
 }
