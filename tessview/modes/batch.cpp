@@ -59,9 +59,8 @@ void printParts(const char* p, const DrawCounts& counts) {
 }
 
 // --check: the inspectors' findings after the usual first line, the levels'
-// summary (with the levels inspector), "check: N findings" and the report,
-// each line after prefix. 0 with no finding, 3 with any, 1 when the report
-// cannot be written.
+// summary (with the levels inspector) and "check: N findings", each line
+// after prefix. 0 with no finding, 3 with any.
 int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix) {
   const char* const p = prefix.c_str();
@@ -71,15 +70,16 @@ int printCheck(const Options& options, double cpuMs, const CheckResult& result,
   if (options.stats)
     printStats(p, result.counts, cpuMs);
   std::fputs(checkText(result, prefix).c_str(), stdout);
-  if (!options.report.empty()) {
-    std::string reason;
-    if (!writeReport(options.report, reportJson(result), reason)) {
-      std::fprintf(stderr, "tessview: cannot write '%s': %s\n", options.report.c_str(),
-                   reason.c_str());
-      return 1;
-    }
-  }
   return result.findings.empty() ? 0 : 3;
+}
+
+// The picture read back and encoded for a page; empty when it cannot be.
+std::vector<uint8_t> pagePicture(const Options& options) {
+  const std::vector<uint8_t> rgb = readRgbTopFirst(options.width, options.height);
+  std::vector<uint8_t> png;
+  if (!encodePng(options.width, options.height, 3, rgb.data(), png))
+    png.clear();
+  return png;
 }
 
 } // namespace
@@ -160,11 +160,27 @@ int runBatch(const Options& options) {
     return 1;
   }
   drawing.setProgram(program.get(), stages, builtin && takesSetLevels(choice));
-  return drawPicture(options, options.settings, drawing, options.output, "", nullptr);
+  CheckedPicture picture;
+  picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
+                                        : options.output;
+  if (!builtin)
+    picture.stages = files;
+  const bool reports = options.check && !options.reports.empty();
+  const int status = drawPicture(options, options.settings, drawing, options.output, "",
+                                 nullptr, reports ? &picture : nullptr);
+  if (!reports || (status == 1 && picture.error.empty()))
+    return status;
+  std::string failed, reason;
+  if (!writeReports(options.reports, {picture}, failed, reason)) {
+    std::fprintf(stderr, "tessview: cannot write '%s': %s\n", failed.c_str(), reason.c_str());
+    return 1;
+  }
+  return status;
 }
 
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
-                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb) {
+                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb,
+                CheckedPicture* checked) {
   const char* const p = prefix.c_str();
   const Scene& scene = drawing.scene();
   const FrameState state = frameState(options, scene, settings, viewOfCamera(options.camera),
@@ -190,15 +206,29 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     std::string error;
     if (!runCheck(drawing, state, options, counts, maxLevel, result, error)) {
       std::fprintf(stderr, "tessview: %sthe check cannot run: %s\n", p, error.c_str());
+      if (checked)
+        checked->error = error;
       return 1;
     }
     // The picture again, with the cracks and holes found marked in red.
+    const bool page = checked && wantsPage(options.reports);
     const std::vector<Crack> cracks = result.cracks();
-    if (!path.empty() && !options.plain && !cracks.empty()) {
+    if ((!path.empty() || page) && !options.plain && !cracks.empty()) {
       drawing.setView(options.dots, options.color, cracks, maxLevel);
       drawing.draw(state, options.fill, options.cage, false);
       pixels = readRgbTopFirst(options.width, options.height);
     }
+    // A page's pictures: this one, and the same coloured by levels.
+    if (page) {
+      checked->marked = pagePicture(options);
+      if (!options.plain) {
+        drawing.setView(options.dots, ColorMode::Levels, cracks, maxLevel);
+        drawing.draw(state, options.fill, options.cage, false);
+        checked->levels = pagePicture(options);
+      }
+    }
+    if (checked)
+      checked->result = result;
   }
   std::string reason;
   if (!path.empty()) {
