@@ -5,6 +5,8 @@
 // the script element; the script puts all of it in as text.
 #include "report.h"
 
+#include "title.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -38,14 +40,6 @@ std::string dataUri(const std::vector<uint8_t>& png) {
   return out;
 }
 
-json level(float value) {
-  if (std::isnan(value))
-    return "nan";
-  if (std::isinf(value))
-    return value > 0 ? "inf" : "-inf";
-  return value;
-}
-
 // A pixel to a tenth, which is all the marks need.
 json tenth(float value) { return std::round(value * 10.0f) / 10.0f; }
 
@@ -71,7 +65,7 @@ json pictureData(const CheckedPicture& picture) {
   for (const LevelTrace& t : r.traces) {
     patches.push_back(t.patch);
     for (int i = 0; i < 6; ++i) {
-      written.push_back(level(t.written[i]));
+      written.push_back(levelText(t.written[i])); // in the fewest digits, as the lines
       segments.push_back(t.segments[i]);
     }
     discardedBy.push_back(t.discardedBy);

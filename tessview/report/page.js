@@ -26,7 +26,7 @@
     });
   }
   const current = () => pictures[state.picture];
-  const levelOf = (v) => (typeof v === "number" ? String(v) : v);
+  const levelOf = (v) => v;
 
   function summary() {
     const box = document.getElementById("summary");
@@ -247,7 +247,7 @@
     ["written", "written (inner; outer)", (p, i) => {
       const w = p.traces.written.slice(6 * i, 6 * i + 6).map(levelOf);
       return w.slice(0, 2).join(" ") + "; " + w.slice(2).join(" ");
-    }, (p, i) => { const v = p.traces.written[6 * i + 2]; return typeof v === "number" ? v : -1; }],
+    }, (p, i) => { const v = parseFloat(p.traces.written[6 * i + 2]); return isNaN(v) ? -1 : v; }],
     ["segments", "segments", (p, i) => {
       const s = p.traces.segments.slice(6 * i, 6 * i + 6);
       return s.slice(0, 2).join(" ") + "; " + s.slice(2).join(" ");
