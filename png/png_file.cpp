@@ -63,18 +63,24 @@ bool fail(std::string* reason, const std::string& text) {
 
 } // namespace
 
-bool writePngFile(const std::string& path, int width, int height, int channels,
-                  const uint8_t* pixels, std::string* reason) {
+bool encodePng(int width, int height, int channels, const uint8_t* pixels,
+               std::vector<uint8_t>& encoded, std::string* reason) {
   if (width <= 0 || height <= 0)
     return fail(reason, "the image size is not positive");
   if (channels != 3 && channels != 4)
     return fail(reason, "the image has neither 3 nor 4 channels");
   if (!pixels)
     return fail(reason, "there are no pixels");
-  std::vector<uint8_t> encoded;
+  encoded.clear();
   std::string error;
-  if (!encode(encoded, width, height, channels, pixels, error))
-    return fail(reason, error);
+  return encode(encoded, width, height, channels, pixels, error) || fail(reason, error);
+}
+
+bool writePngFile(const std::string& path, int width, int height, int channels,
+                  const uint8_t* pixels, std::string* reason) {
+  std::vector<uint8_t> encoded;
+  if (!encodePng(width, height, channels, pixels, encoded, reason))
+    return false;
   int failure = 0;
   if (!tesskit::writeFileAtomically(path.c_str(), encoded.data(), encoded.size(), &failure))
     return fail(reason, std::strerror(failure));

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The encoding's settings, libpng's values: PNG_FILTER_UP, and the zlib level.
 constexpr int kPngRowFilters = 0x20;
@@ -23,3 +24,8 @@ constexpr int kPngCompressionLevel = 1;
 // message.
 bool writePngFile(const std::string& path, int width, int height, int channels,
                   const uint8_t* pixels, std::string* reason = nullptr);
+
+// The same encoding into encoded, for a picture kept in another file (a
+// report's data URI); false as above, with no write to fail.
+bool encodePng(int width, int height, int channels, const uint8_t* pixels,
+               std::vector<uint8_t>& encoded, std::string* reason = nullptr);

@@ -15,6 +15,7 @@ PACKAGES+=(nlohmann-json3-dev) # tessview --check --report writes JSON
 PACKAGES+=(glslang-dev) # the capture stages find main in the preprocessed stage text
 PACKAGES+=(libosd-dev) # the subdivision scene's patches (OpenSubdiv, CPU)
 PACKAGES+=(libimgui-dev pkg-config) # tessview's text (Dear ImGui), found through pkg-config
+PACKAGES+=(chromium nodejs npm libxml2-utils) # the report pages' browser tests, xmllint for JUnit XML
 
 install_missing() {
   local missing=()
@@ -27,6 +28,13 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The browser tests' npm packages (playwright-core, which drives Debian's
+# chromium and never downloads a browser), as the lock file pins them.
+install_browser_packages() {
+  [ -d "$ROOT/tests/browser/node_modules/playwright-core" ] && return 0
+  (cd "$ROOT/tests/browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 }
 
 # configure DIR [cmake options]: DIR configured with exactly these options.

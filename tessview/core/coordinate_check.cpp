@@ -205,18 +205,10 @@ size_t misfit(const ReferenceSet& set, const std::vector<std::vector<double>>& p
          std::min(reference.size(), firsts.size());
 }
 
-std::string coordinateText(Domain domain, const CapturedVertex& v) {
-  std::string text = "(" + levelText(v.coord[0]) + ", " + levelText(v.coord[1]);
-  if (domain == Domain::Triangles)
-    text += ", " + levelText(v.coord[2]);
-  return text + ")";
-}
-
-// One patch's findings, each without the "coordinates: patch P: " that
-// starts its line.
-std::vector<std::string> patchFindings(const TessSettings& settings,
-                                       const CapturedVertex* const* captured, size_t count,
-                                       int maxLevel) {
+// One patch's findings, each with patch 0 (the caller numbers them).
+std::vector<CoordinateMismatch> patchFindings(const TessSettings& settings,
+                                              const CapturedVertex* const* captured, size_t count,
+                                              int maxLevel) {
   std::vector<TessCoord> coords;
   coords.reserve(count);
   for (const CapturedVertex* v : Range{captured, count})
@@ -268,14 +260,22 @@ std::vector<std::string> patchFindings(const TessSettings& settings,
     }
 
   const CoordinateSet reference(placeVertices(set, points));
-  std::vector<std::string> findings;
-  if (firsts.size() != reference.size())
-    findings.push_back(std::to_string(firsts.size()) + " vertices, expected " +
-                       std::to_string(reference.size()));
+  std::vector<CoordinateMismatch> findings;
+  const bool triangles = settings.domain == Domain::Triangles;
+  if (firsts.size() != reference.size()) {
+    CoordinateMismatch mismatch;
+    mismatch.vertices = static_cast<long long>(firsts.size());
+    mismatch.expected = static_cast<long long>(reference.size());
+    findings.push_back(mismatch);
+  }
   for (size_t i : firsts)
-    if (!reference.contains(coords[i]))
-      findings.push_back(coordinateText(settings.domain, *captured[i]) +
-                         " not in the reference set");
+    if (!reference.contains(coords[i])) {
+      CoordinateMismatch stray;
+      stray.stray = true;
+      stray.triangles = triangles;
+      std::copy(captured[i]->coord, captured[i]->coord + 3, stray.coord);
+      findings.push_back(stray);
+    }
   return findings;
 }
 
@@ -285,7 +285,7 @@ std::vector<std::string> patchFindings(const TessSettings& settings,
 // is a patch's settings and coordinates as bits.
 class FindingMemo {
 public:
-  const std::vector<std::string>& findings(const TessSettings& settings,
+  const std::vector<CoordinateMismatch>& findings(const TessSettings& settings,
                                            const CapturedVertex* const* captured, size_t count,
                                            int maxLevel) {
     key.clear();
@@ -322,7 +322,7 @@ private:
     }
   };
   std::vector<uint32_t> key; // reused from patch to patch
-  std::unordered_map<std::vector<uint32_t>, std::vector<std::string>, KeyHash> known;
+  std::unordered_map<std::vector<uint32_t>, std::vector<CoordinateMismatch>, KeyHash> known;
 };
 
 } // namespace
@@ -344,7 +344,7 @@ VertexTally tallyVertices(const TessSettings& points, const std::vector<PatchLev
   return tally;
 }
 
-std::vector<std::string> checkCoordinates(const TessSettings& layout,
+std::vector<CoordinateMismatch> checkCoordinates(const TessSettings& layout,
                                           const std::vector<PatchLevels>& patches,
                                           const std::vector<CapturedVertex>& captured,
                                           int maxLevel) {
@@ -391,7 +391,7 @@ std::vector<std::string> checkCoordinates(const TessSettings& layout,
     byPatch[g.first + g.count++] = &v;
   }
 
-  std::vector<std::string> findings;
+  std::vector<CoordinateMismatch> findings;
   FindingMemo memo;
   inOrder([&](int patch, const Group& g) {
     TessSettings settings = layout;
@@ -399,15 +399,24 @@ std::vector<std::string> checkCoordinates(const TessSettings& layout,
       std::fill(settings.outer, settings.outer + 4, 0.0f); // none expected
     else
       settings = withLevels(layout, *g.levels);
-    const std::vector<std::string>& own =
-        memo.findings(settings, byPatch.data() + g.first, g.count, maxLevel);
-    if (own.empty())
-      return;
-    const std::string prefix = "coordinates: patch " + std::to_string(patch) + ": ";
-    for (const std::string& finding : own)
-      findings.push_back(prefix + finding);
+    for (CoordinateMismatch finding :
+         memo.findings(settings, byPatch.data() + g.first, g.count, maxLevel)) {
+      finding.patch = patch;
+      findings.push_back(finding);
+    }
   });
   return findings;
+}
+
+
+std::string coordinateLine(const CoordinateMismatch& m) {
+  std::string line = "coordinates: patch " + std::to_string(m.patch) + ": ";
+  if (!m.stray)
+    return line + std::to_string(m.vertices) + " vertices, expected " + std::to_string(m.expected);
+  line += "(" + levelText(m.coord[0]) + ", " + levelText(m.coord[1]);
+  if (m.triangles)
+    line += ", " + levelText(m.coord[2]);
+  return line + ") not in the reference set";
 }
 
 } // namespace tessview

@@ -74,13 +74,27 @@ struct VertexTally {
 VertexTally tallyVertices(const TessSettings& points, const std::vector<PatchLevels>& levels,
                           const std::vector<CapturedVertex>& vertices, int maxLevel);
 
+// One disagreement of a patch's coordinates with the rules: the number of
+// its distinct vertices, or one vertex the reference set lacks.
+struct CoordinateMismatch {
+  int patch = 0;
+  bool stray = false;     // false: vertices against expected; true: coord
+  long long vertices = 0; // the driver's distinct vertices
+  long long expected = 0; // the rules'
+  bool triangles = false; // coord has three numbers (u, v, w), else (u, v)
+  float coord[3] = {0, 0, 0};
+};
+
 // The findings for every patch of patches (each with its own levels; its
 // index is PatchLevels::patch) and for captured vertices of any other patch
 // (expected 0). layout gives the domain and spacing. Empty when every
 // coordinate agrees.
-std::vector<std::string> checkCoordinates(const TessSettings& layout,
+std::vector<CoordinateMismatch> checkCoordinates(const TessSettings& layout,
                                           const std::vector<PatchLevels>& patches,
                                           const std::vector<CapturedVertex>& captured,
                                           int maxLevel);
+
+// Its finding line (the first two lines above).
+std::string coordinateLine(const CoordinateMismatch& mismatch);
 
 } // namespace tessview

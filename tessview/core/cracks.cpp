@@ -791,16 +791,20 @@ std::string crackLine(const Crack& crack) {
   return line;
 }
 
+std::string crackOuters(const Crack& crack) {
+  std::string key;
+  for (size_t i = 0; i < crack.sides.size(); ++i)
+    key += std::string(i == 0 ? "" : i == 1 ? "/" : "+") + "outer[" +
+           std::to_string(crack.sides[i].edge) + "]";
+  return key;
+}
+
 std::string crackSummary(const std::vector<Crack>& cracks) {
   if (cracks.empty())
     return "";
   std::map<std::string, int> counts;
   for (const Crack& crack : cracks) {
-    std::string key;
-    for (size_t i = 0; i < crack.sides.size(); ++i)
-      key += std::string(i == 0 ? "" : i == 1 ? "/" : "+") + "outer[" +
-             std::to_string(crack.sides[i].edge) + "]";
-    ++counts[key];
+    ++counts[crackOuters(crack)];
   }
   std::vector<std::pair<std::string, int>> kinds(counts.begin(), counts.end());
   std::stable_sort(kinds.begin(), kinds.end(),

@@ -162,6 +162,10 @@ bool findCracks(const Scene& scene, const std::vector<PatchLevels>& levels,
 //   crack: patch 0 outer[2] = 3 (3 segments) / patch 1 outer[0] = 3 (3 segments) + patch 2 outer[1] = 3 (3 segments), a T-junction, gap 0 px at (80, 60)
 std::string crackLine(const Crack& crack);
 
+// The outer indices of its sides: "outer[2]/outer[0]",
+// "outer[2]/outer[0]+outer[1]".
+std::string crackOuters(const Crack& crack);
+
 // The cracks counted by the outer indices of their sides, most first (then
 // by the indices' text), e.g. "cracks: 50, outer[3]/outer[1] 50" or
 // "cracks: 3, outer[2]/outer[0] 2, outer[2]/outer[0]+outer[1] 1"; empty

@@ -249,9 +249,10 @@ const OptionRow kOptions[] = {
      "batch mode with every inspector: counts, coordinates,\n"
      "cracks, levels (or those --inspect names); one line a\n"
      "finding; status 3 with any"},
-    {"--report", "FILE.json", kAllScenes, kBatch,
-     "--check: every count, patch, finding and the driver's\n"
-     "limits as JSON"},
+    {"--report", "FILE", kAllScenes, kBatch,
+     "--check: a report by FILE's extension: .json every count,\n"
+     "patch, finding and limit; .html a page of the picture\n"
+     "and its findings; .xml JUnit XML; may be given again"},
     {"--tolerance", "P", kAllScenes, kBatch,
      "--check: how many pixels apart the two sides of a\n"
      "shared edge may be; default 0: bitwise equal"},
@@ -442,6 +443,14 @@ bool applyOption(const OptionRow& row, const std::string& value, Options& o,
                        "a decimal number of pixels from 0 to 1e6, e.g. 0.5", o.tolerance, error);
   } else if (option == "--inspect") {
     return parseInspectors(value, o.inspectors, error);
+  } else if (option == "--report") {
+    // Given again, another report of the same check.
+    const size_t dot = value.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : value.substr(dot);
+    if (extension != ".json" && extension != ".html" && extension != ".xml")
+      return fail(error, "--report " + quoted(value) + " names no report format (accepted: a "
+                         "file ending in .json, .html or .xml)");
+    o.reports.push_back(value);
   } else if (option == "--sweep") {
     SweepAxis axis;
     std::string message;
@@ -450,7 +459,7 @@ bool applyOption(const OptionRow& row, const std::string& value, Options& o,
     o.sweeps.push_back(axis);
   } else {
     // The paths: --heightmap, --mesh, --patches, --shaders, --composite,
-    // --export-stages, --report, --render-dir, --contact-sheet.
+    // --export-stages, --render-dir, --contact-sheet.
     const bool folder =
         option == "--shaders" || option == "--export-stages" || option == "--render-dir";
     if (value.empty())
@@ -461,7 +470,6 @@ bool applyOption(const OptionRow& row, const std::string& value, Options& o,
                         : option == "--patches" ? o.patches
                         : option == "--shaders" ? o.shaderDir
                         : option == "--composite" ? o.composite
-                        : option == "--report"    ? o.report
                         : option == "--render-dir" ? o.renderDir
                         : option == "--contact-sheet" ? o.contactSheet
                                                   : o.exportDir;
@@ -482,9 +490,10 @@ bool checkSweepOptions(const Options& options, std::string& error) {
   if (!options.output.empty())
     return fail(error, "--render writes one picture and cannot be combined with --sweep "
                        "(accepted: --sweep with --render-dir DIR)");
-  if (!options.report.empty())
-    return fail(error, "--report describes one picture and cannot be combined with --sweep "
-                       "(accepted: --check alone with --sweep)");
+  for (const std::string& report : options.reports)
+    if (report.size() >= 5 && report.compare(report.size() - 5, 5, ".json") == 0)
+      return fail(error, "--report describes one picture and cannot be combined with --sweep "
+                       "(accepted: --check alone with --sweep, or --report with .html or .xml)");
   if (!options.exportDir.empty())
     return fail(error, "--export-stages writes one scene's stages and cannot be combined with "
                        "--sweep (accepted: one of them)");

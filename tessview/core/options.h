@@ -77,7 +77,7 @@ struct Options {
   bool plain = false;      // --plain: the stages' picture alone, none of tessview's passes
   ColorMode color = ColorMode::Shade;
   bool check = false;      // --check: batch mode with every inspector
-  std::string report;      // --report (with --check): the JSON report
+  std::vector<std::string> reports; // --report (with --check), each .json, .html or .xml
   float tolerance = 0.0f;  // --tolerance (with --check): pixels; 0: bitwise equal
   unsigned inspectors = kAllInspectors; // --inspect (with --check): Inspector bits
   bool panel = true;       // the window's control panel shown at start (--no-panel: hidden)

@@ -41,11 +41,6 @@ bool userStages(const Options& options, std::vector<std::string>& files,
 
 namespace {
 
-std::string glText(GLenum name) {
-  const char* text = reinterpret_cast<const char*>(glGetString(name));
-  return text ? text : "";
-}
-
 // --stats: the pipeline statistics, the times and what was counted, each
 // line after prefix.
 void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
@@ -64,44 +59,27 @@ void printParts(const char* p, const DrawCounts& counts) {
 }
 
 // --check: the inspectors' findings after the usual first line, the levels'
-// summary (with the levels inspector), "check: N findings" and the report,
-// each line after prefix. 0 with no finding, 3 with any, 1 when the report
-// cannot be written.
-int printCheck(const Options& options, const SceneDrawing& drawing, const Scene& scene,
-               const DrawCounts& counts, double cpuMs, const CheckResult& result,
+// summary (with the levels inspector) and "check: N findings", each line
+// after prefix. 0 with no finding, 3 with any.
+int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix) {
   const char* const p = prefix.c_str();
-  const int maxLevel = tesskit::maxTessGenLevel();
-  std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counted, result.predicted);
-  printParts(p, counts);
+  std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counts.counted,
+              result.predicted);
+  printParts(p, result.counts);
   if (options.stats)
-    printStats(p, counts, cpuMs);
-  for (const std::string& finding : result.findings)
-    std::printf("%s%s\n", p, finding.c_str());
-  if (!result.crackSummary.empty())
-    std::printf("%s%s\n", p, result.crackSummary.c_str());
-  if (options.inspectors & kInspectLevels)
-    std::printf("%s%s\n", p, levelSummaryText(result.summary).c_str());
-  const size_t findings = result.findings.size();
-  std::printf("%scheck: %zu %s\n", p, findings, findings == 1 ? "finding" : "findings");
-  if (!options.report.empty()) {
-    DriverInfo driver;
-    driver.vendor = glText(GL_VENDOR);
-    driver.renderer = glText(GL_RENDERER);
-    driver.version = glText(GL_VERSION);
-    driver.glsl = glText(GL_SHADING_LANGUAGE_VERSION);
-    driver.maxTessGenLevel = maxLevel;
-    glGetIntegerv(GL_MAX_PATCH_VERTICES, &driver.maxPatchVertices);
-    std::string reason;
-    if (!writeReport(options.report,
-                     reportJson(options, driver, scene, drawing.layout(), counts, result),
-                     reason)) {
-      std::fprintf(stderr, "tessview: cannot write '%s': %s\n", options.report.c_str(),
-                   reason.c_str());
-      return 1;
-    }
-  }
-  return findings == 0 ? 0 : 3;
+    printStats(p, result.counts, cpuMs);
+  std::fputs(checkText(result, prefix).c_str(), stdout);
+  return result.findings.empty() ? 0 : 3;
+}
+
+// The picture read back and encoded for a page; empty when it cannot be.
+std::vector<uint8_t> pagePicture(const Options& options) {
+  const std::vector<uint8_t> rgb = readRgbTopFirst(options.width, options.height);
+  std::vector<uint8_t> png;
+  if (!encodePng(options.width, options.height, 3, rgb.data(), png))
+    png.clear();
+  return png;
 }
 
 } // namespace
@@ -182,11 +160,27 @@ int runBatch(const Options& options) {
     return 1;
   }
   drawing.setProgram(program.get(), stages, builtin && takesSetLevels(choice));
-  return drawPicture(options, options.settings, drawing, options.output, "", nullptr);
+  CheckedPicture picture;
+  picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
+                                        : options.output;
+  if (!builtin)
+    picture.stages = files;
+  const bool reports = options.check && !options.reports.empty();
+  const int status = drawPicture(options, options.settings, drawing, options.output, "",
+                                 nullptr, reports ? &picture : nullptr);
+  if (!reports || (status == 1 && picture.error.empty()))
+    return status;
+  std::string failed, reason;
+  if (!writeReports(options.reports, {picture}, failed, reason)) {
+    std::fprintf(stderr, "tessview: cannot write '%s': %s\n", failed.c_str(), reason.c_str());
+    return 1;
+  }
+  return status;
 }
 
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
-                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb) {
+                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb,
+                CheckedPicture* checked) {
   const char* const p = prefix.c_str();
   const Scene& scene = drawing.scene();
   const FrameState state = frameState(options, scene, settings, viewOfCamera(options.camera),
@@ -212,14 +206,29 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     std::string error;
     if (!runCheck(drawing, state, options, counts, maxLevel, result, error)) {
       std::fprintf(stderr, "tessview: %sthe check cannot run: %s\n", p, error.c_str());
+      if (checked)
+        checked->error = error;
       return 1;
     }
     // The picture again, with the cracks and holes found marked in red.
-    if (!path.empty() && !options.plain && !result.cracks.empty()) {
-      drawing.setView(options.dots, options.color, result.cracks, maxLevel);
+    const bool page = checked && wantsPage(options.reports);
+    const std::vector<Crack> cracks = result.cracks();
+    if ((!path.empty() || page) && !options.plain && !cracks.empty()) {
+      drawing.setView(options.dots, options.color, cracks, maxLevel);
       drawing.draw(state, options.fill, options.cage, false);
       pixels = readRgbTopFirst(options.width, options.height);
     }
+    // A page's pictures: this one, and the same coloured by levels.
+    if (page) {
+      checked->marked = pagePicture(options);
+      if (!options.plain) {
+        drawing.setView(options.dots, ColorMode::Levels, cracks, maxLevel);
+        drawing.draw(state, options.fill, options.cage, false);
+        checked->levels = pagePicture(options);
+      }
+    }
+    if (checked)
+      checked->result = result;
   }
   std::string reason;
   if (!path.empty()) {
@@ -231,7 +240,7 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       *rgb = std::move(pixels);
   }
   if (options.check)
-    return printCheck(options, drawing, scene, counts, cpuMs, result, prefix);
+    return printCheck(options, cpuMs, result, prefix);
   const Prediction& prediction = drawing.predict(state, tesskit::maxTessGenLevel());
   if (!prediction.error.empty()) {
     std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());

@@ -7,6 +7,7 @@
 #include "heightmap_file.h"
 #include "offscreen_context.h"
 #include "options.h"
+#include "report.h"
 #include "scene.h"
 #include "scene_drawing.h"
 
@@ -44,7 +45,11 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 // report; with --check the picture written is drawn again first, the
 // cracks and holes found marked in red. 0, or 3 with a finding; 1, with the reason on standard error,
 // when the picture cannot be written or the check cannot run.
+// With --check and checked given, the check's result goes there (or why
+// it could not run), with the pictures a page needs when options.reports
+// has one; the caller writes the reports.
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
-                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb);
+                const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb,
+                CheckedPicture* checked);
 
 } // namespace tessview

@@ -4,20 +4,57 @@
 #include "coordinate_check.h"
 #include "uniform_contract.h"
 
+#include <algorithm>
+
 namespace tessview {
+
+namespace {
+
+// Each patch's corners (a Bezier patch's corner control points 0, 3, 15,
+// 12) through mvp, in pixels from the picture's top left.
+std::vector<std::vector<std::array<float, 2>>> patchOutlines(const Scene& scene,
+                                                             const tesskit::Matrix4& mvp,
+                                                             int width, int height) {
+  const bool bezier = scene.verticesPerPatch == 16;
+  const std::vector<int> corners =
+      bezier ? std::vector<int>{0, 3, 15, 12}
+             : std::vector<int>{0, 1, 2, 3};
+  const size_t n = bezier ? 4 : std::min<size_t>(4, static_cast<size_t>(scene.verticesPerPatch));
+  std::vector<std::vector<std::array<float, 2>>> outlines(static_cast<size_t>(scene.patchCount()));
+  for (size_t p = 0; p < outlines.size(); ++p)
+    for (size_t c = 0; c < n; ++c) {
+      const float* at =
+          scene.vertices[p * static_cast<size_t>(scene.verticesPerPatch) +
+                         static_cast<size_t>(corners[c])].position;
+      const tesskit::Vector4 clip = mvp * tesskit::Vector4(at[0], at[1], at[2], 1.0f);
+      if (clip.w <= 0.0f)
+        continue;
+      outlines[p].push_back({(clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(width),
+                             (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(height)});
+    }
+  return outlines;
+}
+
+} // namespace
 
 bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& options,
               const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error) {
   Inspection inspection;
   if (!drawing.inspect(state, maxLevel, counts.counted, inspection, error))
     return false;
-  result.counted = counts.counted;
+  const Scene& scene = drawing.scene();
+  result.driver = readDriverInfo();
+  result.scene = {scene.kind, scene.patchCount(), options.lod, options.cull};
+  result.layout = drawing.layout();
+  result.counts = counts;
+  result.inspectors = options.inspectors;
   result.predicted = inspection.predicted;
-  result.predictedKnown = true;
+  result.width = static_cast<int>(state.viewport[0]);
+  result.height = static_cast<int>(state.viewport[1]);
+  result.outlines = patchOutlines(scene, state.mvp, result.width, result.height);
   const unsigned on = options.inspectors;
   if ((on & kInspectCounts) && counts.counted != inspection.predicted)
-    result.findings.push_back("count: driver " + std::to_string(counts.counted) + ", predicted " +
-                              std::to_string(inspection.predicted));
+    result.findings.push_back(countFinding(counts.counted, inspection.predicted));
 
   const std::vector<PatchLevels>& levels = inspection.levels;
   const TessSettings& layout = drawing.layout().settings;
@@ -30,21 +67,13 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   // others follow from it.
   const int patches = result.summary.patches;
   if (patches > 0 && result.summary.discarded == patches)
-    result.findings.insert(result.findings.begin(), "nothing drawn: all " +
-                                                        std::to_string(patches) +
-                                                        " patches discarded");
+    result.findings.insert(result.findings.begin(), nothingDrawn(patches));
   else if (counts.counted == 0)
-    result.findings.insert(result.findings.begin(),
-                           "nothing drawn: the driver counted no primitive");
+    result.findings.insert(result.findings.begin(), nothingDrawn(0));
   if (counts.oneDrawAliases)
-    result.findings.push_back("driver: the stages read gl_PrimitiveID, so they are drawn in one "
-                              "draw, which loses patches on this driver past " +
-                              std::to_string(kPartVertices) + " tessellated vertices");
+    result.findings.push_back(oneDrawAliases(kPartVertices));
   if (const int batch = drawing.primitiveIdRestartsEvery())
-    result.findings.push_back("driver: the stages read gl_PrimitiveID, which this driver "
-                              "numbers from 0 again every " + std::to_string(batch) +
-                              " patches of one draw (" + std::to_string(drawing.patchCount()) +
-                              " patches drawn)");
+    result.findings.push_back(primitiveIdRestarts(batch, drawing.patchCount()));
   // The vertices serve the coordinates and cracks inspectors alone.
   if (!(on & (kInspectCoordinates | kInspectCracks)))
     return true;
@@ -65,8 +94,8 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
     return false;
   }
   if (on & kInspectCoordinates)
-    for (const std::string& finding : checkCoordinates(points, levels, vertices, maxLevel))
-      result.findings.push_back(finding);
+    for (const CoordinateMismatch& m : checkCoordinates(points, levels, vertices, maxLevel))
+      result.findings.push_back(coordinatesFinding(m));
   if (!(on & kInspectCracks))
     return true;
 
@@ -78,17 +107,31 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   check.tolerancePixels = options.tolerance;
   check.mvp = state.mvp;
   check.sharedEdges = &drawing.sharedEdges();
-  if (!findCracks(drawing.scene(), levels, vertices, check, result.cracks, error))
+  std::vector<Crack> cracks;
+  if (!findCracks(scene, levels, vertices, check, cracks, error))
     return false;
-  for (const Crack& crack : result.cracks)
-    result.findings.push_back(crackLine(crack));
-  result.crackSummary = crackSummary(result.cracks);
+  for (const Crack& crack : cracks)
+    result.findings.push_back(crackFinding(crack));
 
-  result.culls = findVisibleCulls(drawing.scene(), result.traces, state.settings.outer, state.mvp,
-                                  state.heightScale, result.summary.offScreen);
-  for (const VisibleCull& cull : result.culls)
-    result.findings.push_back(cullLine(cull));
+  for (const VisibleCull& cull : findVisibleCulls(scene, result.traces, state.settings.outer,
+                                                  state.mvp, state.heightScale,
+                                                  result.summary.offScreen))
+    result.findings.push_back(cullFinding(cull));
   return true;
+}
+
+std::string checkText(const CheckResult& result, const std::string& prefix) {
+  std::string text;
+  for (const Finding& finding : result.findings)
+    text += prefix + findingLine(finding) + "\n";
+  const std::string cracks = crackSummary(result.cracks());
+  if (!cracks.empty())
+    text += prefix + cracks + "\n";
+  if (result.inspectors & kInspectLevels)
+    text += prefix + levelSummaryText(result.summary) + "\n";
+  const size_t findings = result.findings.size();
+  return text + prefix + "check: " + std::to_string(findings) +
+         (findings == 1 ? " finding\n" : " findings\n");
 }
 
 } // namespace tessview

@@ -1,52 +1,68 @@
 #pragma once
 // --check: the inspectors options.inspectors chooses (--inspect) that apply
-// to the drawn scene, and their findings; an inspector left out does none of
-// its work (no crack pairing without cracks). Needs the scene drawn with the program (SceneDrawing) and a
-// current context with a complete framebuffer bound.
+// to the drawn scene, and their findings (findings.h); an inspector left out
+// does none of its work (no crack pairing without cracks). Needs the scene
+// drawn with the program (SceneDrawing) and a current context with a
+// complete framebuffer bound.
 //
-// Findings, one line each:
-//   nothing drawn: all 36 patches discarded
-//   nothing drawn: the driver counted no primitive
-//   count: driver N, predicted M
-//   driver: the stages read gl_PrimitiveID, so they are drawn in one draw, which loses patches on this driver past 65536 tessellated vertices
-//   driver: the stages read gl_PrimitiveID, which this driver numbers from 0 again every 1365 patches of one draw (2048 patches drawn)
-//   coordinates: patch P: N vertices, expected M
-//   coordinates: patch P: (u, v, w) not in the reference set
-//   crack: ... (crackLine in cracks.h: a gap, a hole or a T-junction)
-//   cull: patch N discarded by outer[i] = 0, but in view
-// and lines that are no finding (the levels line with the levels inspector): the cracks counted by kind (crackSummary,
-// when there are cracks) and the levels:
+// A result is a value: the driver, the scene, the program's layout, the
+// counts, the findings and every patch's levels. Each output is one writer
+// over it: checkText here, the reports in report.h. Besides the findings,
+// checkText prints lines that are no finding: the cracks counted by kind
+// (crackSummary, when there are cracks) and the levels (with the levels
+// inspector), then the count:
 //   cracks: 50, outer[3]/outer[1] 50
 //   levels: N patches, N at the maximum, N rounded, N discarded (N off screen)
+//   check: N findings
 
-#include "cracks.h"
-#include "culling.h"
+#include "driver_info.h"
+#include "findings.h"
 #include "options.h"
 #include "provenance.h"
 #include "scene_drawing.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace tessview {
 
+// What the report says of the scene.
+struct CheckedScene {
+  SceneKind kind = SceneKind::Patch;
+  int patches = 0;
+  LevelRule lod = LevelRule::Fixed;
+  bool cull = false;
+};
+
 struct CheckResult {
-  long long counted = 0;
+  DriverInfo driver;
+  CheckedScene scene;
+  ProgramLayout layout;
+  DrawCounts counts;
+  unsigned inspectors = kAllInspectors; // those that ran
   long long predicted = 0;
-  bool predictedKnown = false;
-  std::vector<std::string> findings; // in the order above
-  std::vector<Crack> cracks;
-  std::vector<VisibleCull> culls;
-  std::string crackSummary;         // empty without cracks
-  std::vector<LevelTrace> traces;   // every patch's levels, written to used
+  std::vector<Finding> findings; // in the order of findings.h
+  std::vector<LevelTrace> traces; // every patch's levels, written to used
   LevelSummary summary;
   // The program's active uniforms that tessview does not set (uniform_contract.h).
   std::vector<std::string> unsetUniforms;
+  // The picture's size, and each patch's outline in it: its corners through
+  // the frame's mvp, in pixels from the top left (none for a corner at or
+  // behind the eye).
+  int width = 0, height = 0;
+  std::vector<std::vector<std::array<float, 2>>> outlines;
+
+  std::vector<Crack> cracks() const { return cracksOf(findings); }
 };
 
 // False, with error set (one line), when a check could not run (a capture
 // that does not build or fails): the caller ends with status 1.
 bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& options,
               const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error);
+
+// The findings' lines, the lines that are no finding and "check: N
+// findings", each after prefix and ending in a line feed.
+std::string checkText(const CheckResult& result, const std::string& prefix);
 
 } // namespace tessview

@@ -70,7 +70,6 @@ struct Session {
   Heightmap heightmap;
   std::unique_ptr<SceneDrawing> drawing = std::make_unique<SceneDrawing>();
   bool cage = false;
-  std::vector<Crack> cracks; // what the last check (key c) found
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   int width = 1;
   int height = 1;
@@ -88,7 +87,8 @@ struct Session {
   FrameState checked;
   const void* checkedProgram = nullptr;
   const void* checkedDrawing = nullptr;
-  std::vector<std::string> findings; // the last check's
+  std::vector<Finding> findings;     // the last check's (key c)
+  std::vector<std::string> findingLines; // their lines, as the panel lists them
   std::string printedLayout;
   int framesDrawn = 0;
 };
@@ -248,13 +248,10 @@ void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printe
 std::vector<Crack> markedCracks() {
   const Session& s = *session;
   const int selected = s.panel.selectedFinding();
-  const auto isCrack = [&](int i) { return s.findings[i].rfind("crack: ", 0) == 0; };
-  if (selected < 0 || !isCrack(selected))
-    return s.cracks;
-  size_t n = 0; // crack lines come in the order of the cracks
-  for (int i = 0; i < selected; ++i)
-    n += isCrack(i);
-  return n < s.cracks.size() ? std::vector<Crack>{s.cracks[n]} : s.cracks;
+  if (selected >= 0 && static_cast<size_t>(selected) < s.findings.size() &&
+      s.findings[static_cast<size_t>(selected)].kind == FindingKind::Crack)
+    return {s.findings[static_cast<size_t>(selected)].crack};
+  return cracksOf(s.findings);
 }
 
 // What a key or the mouse does to the scene.
@@ -373,7 +370,7 @@ void changeScene(const Options& before, Domain domain) {
     s.start.settings.domain = sceneDomain(s.scene.kind) >= 0 ? s.explorer.settings.domain
                                                              : s.commandLineDomain;
   s.findings.clear();
-  s.cracks.clear();
+  s.findingLines.clear();
   s.panel.clearSelection();
 }
 
@@ -396,7 +393,7 @@ void followDomain() {
   s.scene = std::move(scene);
   s.heightmap = std::move(heightmap);
   s.findings.clear();
-  s.cracks.clear();
+  s.findingLines.clear();
   s.panel.clearSelection();
 }
 
@@ -416,7 +413,7 @@ void applyPanelControl(const ControlInput& input) {
   if (effect.clearFindings) {
     s.inspecting = false;
     s.findings.clear();
-    s.cracks.clear();
+    s.findingLines.clear();
     s.panel.clearSelection();
   }
   if (effect.effect == KeyEffect::Unchanged)
@@ -499,7 +496,8 @@ void display() {
     figures.evaluationInvocations = counts.evaluationInvocations;
     s.panel.addFrameTimes(cpuMs, counts.gpuMs);
     selected = s.panel.selectedFinding();
-    s.panel.build(s.explorer, s.options, s.maxLevel, figures, s.inspecting, s.findings, touched);
+    s.panel.build(s.explorer, s.options, s.maxLevel, figures, s.inspecting, s.findingLines,
+                  touched);
     s.panel.draw();
     if (s.options.panelLayout && s.panel.layoutText() != s.printedLayout) {
       s.printedLayout = s.panel.layoutText();
@@ -561,13 +559,13 @@ void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printe
   // Following a change, the selection stays while the findings do (the
   // panel shown or hidden moves the picture, not the cracks); a check asked
   // for starts afresh.
-  const std::vector<std::string> before = s.findings;
+  const std::vector<std::string> before = s.findingLines;
   const int selected = s.panel.selectedFinding();
   s.checked = state;
   s.checkedProgram = s.program.get();
   s.checkedDrawing = s.drawing.get();
   s.findings.clear();
-  s.cracks.clear();
+  s.findingLines.clear();
   s.panel.clearSelection();
   glutPostRedisplay(); // the findings' marks show in the next frame
   if (!runCheck(*s.drawing, state, s.options, counts, s.maxLevel, result, error)) {
@@ -575,21 +573,14 @@ void inspectFrame(const FrameState& state, const DrawCounts& counts, bool printe
       complain("tessview: the check cannot run: " + error + "\n");
     return;
   }
-  s.cracks = result.cracks;
   s.findings = result.findings;
-  if (!printed && selected >= 0 && sameFindings(before, s.findings))
+  for (const Finding& finding : s.findings)
+    s.findingLines.push_back(findingLine(finding));
+  if (!printed && selected >= 0 && sameFindings(before, s.findingLines))
     s.panel.selectFinding(selected);
   if (!printed)
     return;
-  std::string text;
-  for (const std::string& finding : result.findings)
-    text += finding + "\n";
-  const size_t findings = result.findings.size();
-  if (!result.crackSummary.empty())
-    text += result.crackSummary + "\n";
-  text += levelSummaryText(result.summary) + "\ncheck: " + std::to_string(findings) +
-          (findings == 1 ? " finding\n" : " findings\n");
-  say(text);
+  say(checkText(result, ""));
   s.inspecting = true;
 }
 

@@ -27,9 +27,10 @@ json count(long long value) { return value < 0 ? json(nullptr) : json(value); }
 
 } // namespace
 
-std::string reportJson(const Options& options, const DriverInfo& driver, const Scene& scene,
-                       const ProgramLayout& layout, const DrawCounts& counts,
-                       const CheckResult& result) {
+std::string reportJson(const CheckResult& result) {
+  const DriverInfo& driver = result.driver;
+  const DrawCounts& counts = result.counts;
+  const ProgramLayout& layout = result.layout;
   json report;
   report["driver"] = {{"vendor", driver.vendor},
                       {"renderer", driver.renderer},
@@ -40,10 +41,10 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                                                              : json(counts.partsNote)}};
   report["limits"] = {{"GL_MAX_TESS_GEN_LEVEL", driver.maxTessGenLevel},
                       {"GL_MAX_PATCH_VERTICES", driver.maxPatchVertices}};
-  report["scene"] = {{"name", sceneName(scene.kind)},
-                     {"patches", scene.patchCount()},
-                     {"lod", levelRuleName(options.lod)},
-                     {"cull", options.cull}};
+  report["scene"] = {{"name", sceneName(result.scene.kind)},
+                     {"patches", result.scene.patches},
+                     {"lod", levelRuleName(result.scene.lod)},
+                     {"cull", result.scene.cull}};
   report["program"] = {{"domain", domainName(layout.settings.domain)},
                        {"spacing", spacingName(layout.settings.spacing)},
                        {"pointMode", layout.settings.pointMode},
@@ -52,7 +53,7 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                        {"geometryStage", layout.hasGeometryStage}};
   report["counts"] = {{"driver", counts.counted},
                       {"countedBy", counts.countedBy},
-                      {"predicted", result.predictedKnown ? json(result.predicted) : json(nullptr)},
+                      {"predicted", result.predicted},
                       {"patches", count(counts.patches)},
                       {"evaluationInvocations", count(counts.evaluationInvocations)}};
   json patches = json::array();
@@ -72,15 +73,23 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
   }
   report["patches"] = patches;
   // Without the levels inspector (--inspect), no levels summary.
-  report["levels"] = !(options.inspectors & kInspectLevels)
+  report["levels"] = !(result.inspectors & kInspectLevels)
                          ? json(nullptr)
                          : json({{"patches", result.summary.patches},
                                  {"atMaximum", result.summary.atMaximum},
                                  {"rounded", result.summary.rounded},
                                  {"discarded", result.summary.discarded},
                                  {"offScreen", result.summary.offScreen}});
-  json cracks = json::array();
-  for (const Crack& c : result.cracks) {
+  json cracks = json::array(), culls = json::array(), findings = json::array();
+  for (const Finding& finding : result.findings) {
+    findings.push_back(findingLine(finding));
+    if (finding.kind == FindingKind::Cull)
+      culls.push_back({{"patch", finding.cull.patch},
+                       {"outer", finding.cull.outer},
+                       {"level", level(finding.cull.level)}});
+    if (finding.kind != FindingKind::Crack)
+      continue;
+    const Crack& c = finding.crack;
     json patches = json::array(), outer = json::array(), levels = json::array(),
          segments = json::array(), discarded = json::array();
     for (const CrackSide& side : c.sides) {
@@ -103,21 +112,140 @@ std::string reportJson(const Options& options, const DriverInfo& driver, const S
                       {"pixel", c.placed ? json({c.pixel[0], c.pixel[1]}) : json(nullptr)}});
   }
   report["cracks"] = cracks;
-  json culls = json::array();
-  for (const VisibleCull& c : result.culls)
-    culls.push_back({{"patch", c.patch}, {"outer", c.outer}, {"level", level(c.level)}});
   report["culls"] = culls;
-  report["findings"] = result.findings;
+  report["findings"] = findings;
   report["unsetUniforms"] = result.unsetUniforms;
   return report.dump(2) + "\n";
 }
 
-bool writeReport(const std::string& path, const std::string& text, std::string& reason) {
-  int error = 0;
-  if (tesskit::writeFileAtomically(path.c_str(), text.data(), text.size(), &error))
-    return true;
-  reason = std::strerror(error);
+namespace {
+
+bool endsWith(const std::string& text, const char* end) {
+  const size_t n = std::strlen(end);
+  return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+std::string xmlText(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    switch (c) {
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&apos;"; break;
+    default:
+      // XML 1.0 has no control characters but tab and the line ends.
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        out += ' ';
+      else
+        out += c;
+    }
+  return out;
+}
+
+// The inspector a finding belongs to, and whether it is an error (a
+// picture that shows nothing checkable, or a driver's fault) rather than a
+// failure of the stages.
+const char* inspectorOf(FindingKind kind) {
+  switch (kind) {
+  case FindingKind::Count:
+  case FindingKind::NothingDrawn:
+  case FindingKind::Driver:
+    return "counts";
+  case FindingKind::Coordinates:
+    return "coordinates";
+  case FindingKind::Crack:
+  case FindingKind::Cull:
+    return "cracks";
+  }
+  return "counts";
+}
+
+bool isError(FindingKind kind) {
+  return kind == FindingKind::NothingDrawn || kind == FindingKind::Driver;
+}
+
+} // namespace
+
+std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
+  struct Inspector {
+    const char* name;
+    unsigned bit;
+  };
+  const Inspector inspectors[] = {{"counts", kInspectCounts},
+                                  {"coordinates", kInspectCoordinates},
+                                  {"cracks", kInspectCracks},
+                                  {"levels", kInspectLevels}};
+  std::string suites;
+  long long tests = 0, failures = 0, errors = 0;
+  for (const CheckedPicture& picture : pictures) {
+    const std::string suite = "tessview --check " + picture.name;
+    std::string cases;
+    long long suiteTests = 0, suiteFailures = 0, suiteErrors = 0;
+    if (!picture.error.empty()) {
+      suiteTests = suiteErrors = 1;
+      cases += "    <testcase classname=\"" + xmlText(suite) + "\" name=\"check\">\n"
+               "      <error type=\"check\" message=\"" +
+               xmlText("the check cannot run: " + picture.error) + "\"/>\n    </testcase>\n";
+    }
+    for (const Inspector& inspector : inspectors) {
+      if (!picture.error.empty() || !(picture.result.inspectors & inspector.bit))
+        continue;
+      ++suiteTests;
+      std::string body;
+      for (const Finding& finding : picture.result.findings) {
+        if (std::strcmp(inspectorOf(finding.kind), inspector.name) != 0)
+          continue;
+        const bool error = isError(finding.kind);
+        (error ? suiteErrors : suiteFailures) += 1;
+        const std::string line = xmlText(findingLine(finding));
+        body += std::string("      <") + (error ? "error" : "failure") + " type=\"" +
+                findingKindName(finding.kind) + "\" message=\"" + line + "\">" + line + "</" +
+                (error ? "error" : "failure") + ">\n";
+      }
+      cases += "    <testcase classname=\"" + xmlText(suite) + "\" name=\"" + inspector.name +
+               "\"" + (body.empty() ? "/>\n" : ">\n" + body + "    </testcase>\n");
+    }
+    suites += "  <testsuite name=\"" + xmlText(suite) + "\" tests=\"" +
+              std::to_string(suiteTests) + "\" failures=\"" + std::to_string(suiteFailures) +
+              "\" errors=\"" + std::to_string(suiteErrors) + "\" skipped=\"0\">\n" + cases +
+              "  </testsuite>\n";
+    tests += suiteTests;
+    failures += suiteFailures;
+    errors += suiteErrors;
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"tessview\" tests=\"" +
+         std::to_string(tests) + "\" failures=\"" + std::to_string(failures) + "\" errors=\"" +
+         std::to_string(errors) + "\">\n" + suites + "</testsuites>\n";
+}
+
+bool wantsPage(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    if (endsWith(path, ".html"))
+      return true;
   return false;
+}
+
+bool writeReports(const std::vector<std::string>& paths,
+                  const std::vector<CheckedPicture>& pictures, std::string& failed,
+                  std::string& reason) {
+  for (const std::string& path : paths) {
+    // A check that could not run has no JSON report, as before: only the
+    // page and the JUnit XML say so.
+    if (!pictures.front().error.empty() && !endsWith(path, ".html") && !endsWith(path, ".xml"))
+      continue;
+    const std::string text = endsWith(path, ".html")  ? reportHtml(pictures)
+                             : endsWith(path, ".xml") ? reportJunit(pictures)
+                                                      : reportJson(pictures.front().result);
+    int error = 0;
+    if (!tesskit::writeFileAtomically(path.c_str(), text.data(), text.size(), &error)) {
+      failed = path;
+      reason = std::strerror(error);
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace tessview

@@ -1,29 +1,48 @@
 #pragma once
-// --report FILE.json: what --check found, for a project's CI to keep or
-// read, written with nlohmann-json and replaced atomically. The keys are
-// listed in the README ("Testing your tessellation stages").
+// --report FILE: what --check found, for a project's CI to keep or read,
+// each format one writer over the check's result, chosen by the file's
+// extension and replaced atomically:
+//   .json  every count, patch, finding and the driver's limits (nlohmann-json;
+//          the keys are listed in the README, "Testing your tessellation stages");
+//   .html  one self-contained page: the picture with its findings marked,
+//          the same picture coloured by levels, the findings and the patches
+//          (its HTML, CSS and script live in tessview/report/);
+//   .xml   JUnit XML: a test suite a picture, a test case an inspector, a
+//          failure a finding (nothing drawn and driver findings, and a
+//          check that could not run, are errors).
+// A sweep's reports hold one picture each of its settings (not .json).
 
 #include "check.h"
-#include "options.h"
-#include "scene_drawing.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessview {
 
-// The driver and the limits the check ran with.
-struct DriverInfo {
-  std::string vendor, renderer, version, glsl;
-  int maxTessGenLevel = 0;
-  int maxPatchVertices = 0;
+// One picture's check as the reports show it.
+struct CheckedPicture {
+  std::string name;  // the picture's file, or its settings in a sweep
+  std::string error; // not empty: the check could not run, and why
+  std::vector<std::string> stages; // the user's stage files, none for the built-in stages
+  CheckResult result;
+  // PNG files: the picture with the findings marked, and coloured by levels
+  // (made only for a page).
+  std::vector<uint8_t> marked, levels;
 };
 
 // The report as JSON text (two-space indented, a line feed at the end).
-std::string reportJson(const Options& options, const DriverInfo& driver, const Scene& scene,
-                       const ProgramLayout& layout, const DrawCounts& counts,
-                       const CheckResult& result);
+std::string reportJson(const CheckResult& result);
+std::string reportJunit(const std::vector<CheckedPicture>& pictures);
+std::string reportHtml(const std::vector<CheckedPicture>& pictures);
 
-// Writes it; false with the system's reason.
-bool writeReport(const std::string& path, const std::string& json, std::string& reason);
+// Whether any of paths is a page (whose pictures must then be made).
+bool wantsPage(const std::vector<std::string>& paths);
+
+// Writes each report of paths in its format; false at the first that
+// cannot be written, with its path and the system's reason.
+bool writeReports(const std::vector<std::string>& paths,
+                  const std::vector<CheckedPicture>& pictures, std::string& failed,
+                  std::string& reason);
 
 } // namespace tessview

@@ -159,6 +159,10 @@ int runSweep(const Options& options) {
   std::vector<DomainDrawing> drawings;
   bool found = false;
   std::vector<size_t> flagged; // the pictures with findings
+  // --check --report: every picture's check, for reports of them all.
+  const bool reports = options.check && !options.reports.empty();
+  std::vector<CheckedPicture> checked;
+  bool failedCheck = false;
   for (size_t i = 0; i < count; ++i) {
     const TessSettings settings = sweepSettings(options.sweeps, i, options.settings);
     const SceneStageChoice choice = stageChoice(options, settings);
@@ -225,10 +229,15 @@ int runSweep(const Options& options) {
     }
     const std::string path = dir + sweepFileName(options.sweeps, i);
     std::vector<uint8_t> rgb;
-    const int status =
-        drawPicture(options, settings, *drawn->drawing, path, path + ": ", sheet ? &rgb : nullptr);
-    if (status == 1)
+    CheckedPicture* const picture = reports ? &checked.emplace_back() : nullptr;
+    if (picture)
+      picture->name = path;
+    const int status = drawPicture(options, settings, *drawn->drawing, path, path + ": ",
+                                   sheet ? &rgb : nullptr, picture);
+    if (status == 1 && !(picture && !picture->error.empty()))
       return 1;
+    if (status == 1)
+      failedCheck = true;
     found = found || status == 3;
     if (status == 3)
       flagged.push_back(i);
@@ -257,7 +266,14 @@ int runSweep(const Options& options) {
     std::printf("%s: contact sheet, %d x %d pictures\n", options.contactSheet.c_str(),
                 layout.columns, layout.rows);
   }
-  return found ? 3 : 0;
+  if (reports) {
+    std::string failed, reason;
+    if (!writeReports(options.reports, checked, failed, reason)) {
+      std::fprintf(stderr, "tessview: cannot write '%s': %s\n", failed.c_str(), reason.c_str());
+      return 1;
+    }
+  }
+  return failedCheck ? 1 : found ? 3 : 0;
 }
 
 } // namespace tessview

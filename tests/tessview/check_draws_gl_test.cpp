@@ -44,6 +44,13 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 
 namespace {
 
+std::vector<std::string> findingLines(const CheckResult& result) {
+  std::vector<std::string> lines;
+  for (const Finding& finding : result.findings)
+    lines.push_back(findingLine(finding));
+  return lines;
+}
+
 // A scene as batch mode opens it, drawn into a framebuffer of its size.
 struct Opened {
   Options options;
@@ -116,7 +123,7 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
         << error;
     // The culled patches are off screen, and so are the holes beside them:
     // no finding.
-    EXPECT_EQ(first.findings, std::vector<std::string>());
+    EXPECT_EQ(findingLines(first), std::vector<std::string>());
     EXPECT_EQ(first.summary.discarded > 0, row.extra == 2);
     EXPECT_EQ(first.summary.offScreen, first.summary.discarded);
 
@@ -132,7 +139,7 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool levelsForParts = std::strstr(version, "Mesa") != nullptr;
     EXPECT_EQ(draws - picture, row.extra == 2 && levelsForParts ? 1 : row.extra);
-    EXPECT_EQ(result.findings, std::vector<std::string>());
+    EXPECT_EQ(findingLines(result), std::vector<std::string>());
     EXPECT_EQ(result.predicted, counts.counted);
     // The prediction the check made is kept: predicting again draws nothing.
     draws = 0;
@@ -190,7 +197,8 @@ TEST_F(TessviewCheckDraws, ACaptureThatLostVerticesIsNoFinding) {
     EXPECT_EQ(ran, row.runs) << error;
     if (row.runs) {
       ASSERT_FALSE(result.findings.empty());
-      EXPECT_EQ(result.findings.front().rfind("count: driver ", 0), 0u) << result.findings.front();
+      EXPECT_EQ(result.findings.front().kind, FindingKind::Count)
+          << findingLine(result.findings.front());
     } else {
       EXPECT_EQ(error.rfind("the vertex capture kept ", 0), 0u) << error;
     }
@@ -234,8 +242,8 @@ TEST_F(TessviewCheckDraws, ChecksOfOneDrawingFollowItsLevels) {
     ASSERT_TRUE(
         runCheck(kept.drawing, state, kept.options, counts, kept.maxLevel, result, error))
         << error;
-    EXPECT_EQ(result.findings, expected.findings);
-    EXPECT_EQ(result.cracks.size(), expected.cracks.size());
-    EXPECT_EQ(expected.cracks.empty(), row[1] == "3");
+    EXPECT_EQ(checkText(result, ""), checkText(expected, ""));
+    EXPECT_EQ(result.cracks().size(), expected.cracks().size());
+    EXPECT_EQ(expected.cracks().empty(), row[1] == "3");
   }
 }

@@ -65,7 +65,10 @@ std::vector<StageSource> stagesOf(const std::string& evaluationText) {
 }
 
 // The findings, the first few of them in full.
-std::string joined(const std::vector<std::string>& lines) {
+std::string joined(const std::vector<CoordinateMismatch>& findings) {
+  std::vector<std::string> lines;
+  for (const CoordinateMismatch& m : findings)
+    lines.push_back(coordinateLine(m));
   std::string text;
   for (size_t i = 0; i < lines.size() && i < 5; ++i)
     text += lines[i] + "\n";

@@ -199,11 +199,13 @@ TEST_P(TessviewCoordinateSweep, NoFindingsAtAnyLevel) {
     std::copy(r.coord, r.coord + 3, v.coord);
     captured.push_back(v);
   }
-  const std::vector<std::string> findings = checkCoordinates(layout, levels, captured, maxLevel);
+  const std::vector<CoordinateMismatch> findings =
+      checkCoordinates(layout, levels, captured, maxLevel);
   std::string shown;
   for (size_t i = 0; i < findings.size() && i < 8; ++i) {
-    const int patch = std::stoi(findings[i].substr(findings[i].find("patch ") + 6));
-    shown += findings[i] + "  [" + describe(withLevels(layout, levels[patch])) + "]\n";
+    const size_t patch = static_cast<size_t>(findings[i].patch);
+    shown += coordinateLine(findings[i]) + "  [" + describe(withLevels(layout, levels[patch])) +
+             "]\n";
   }
   EXPECT_EQ(findings.size(), 0u) << shown;
 }

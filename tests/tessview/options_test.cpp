@@ -448,7 +448,7 @@ TEST(TessviewOptions, CheckIsBatchModeWithItsOwnOptions) {
   EXPECT_EQ(p.options.mode, RunMode::Render);
   EXPECT_TRUE(p.options.check);
   EXPECT_TRUE(p.options.output.empty()); // no picture unless --render
-  EXPECT_EQ(p.options.report, "r.json");
+  EXPECT_EQ(p.options.reports, std::vector<std::string>{"r.json"});
   EXPECT_EQ(p.options.tolerance, 0.5f);
   EXPECT_EQ(p.options.color, ColorMode::Levels);
   EXPECT_TRUE(p.options.dots);

@@ -86,12 +86,16 @@ std::vector<CapturedVertex> driverVertices(const TessSettings& s, int patch, Pla
 }
 
 
-std::vector<std::string> check(const TessSettings& s, const std::vector<CapturedVertex>& v) {
+std::vector<CoordinateMismatch> check(const TessSettings& s,
+                                      const std::vector<CapturedVertex>& v) {
   return checkCoordinates(s, {levelsOf(s, 0)}, v, kMax);
 }
 
 // The findings, the first few of them in full.
-std::string joined(const std::vector<std::string>& lines) {
+std::string joined(const std::vector<CoordinateMismatch>& findings) {
+  std::vector<std::string> lines;
+  for (const CoordinateMismatch& m : findings)
+    lines.push_back(coordinateLine(m));
   std::string text;
   for (size_t i = 0; i < lines.size() && i < 5; ++i)
     text += lines[i] + "\n";
@@ -457,7 +461,7 @@ TEST(TessviewCoordinateCheck, WhatGlFixesIsChecked) {
   };
   for (const Row& row : rows) {
     const V driven = row.driver(row.settings);
-    EXPECT_NE(check(row.settings, driven), std::vector<std::string>())
+    EXPECT_FALSE(check(row.settings, driven).empty())
         << row.what << ": " << name(row.settings, kMax);
     EXPECT_EQ(joined(check(row.settings, driverVertices(row.settings, 0, {1, 0.5}))), "")
         << row.what << ", as GL has it";
@@ -586,7 +590,7 @@ TEST(TessviewCoordinateCheck, ABrokenDriverSetIsCaught) {
   };
   EXPECT_EQ(joined(check(line, isoline(fromSegments({l, s, l, l, l, s, l})))), "");
   for (const Row& row : rows) {
-    EXPECT_NE(check(row.settings, row.driven), std::vector<std::string>())
+    EXPECT_FALSE(check(row.settings, row.driven).empty())
         << row.what << ": " << name(row.settings, kMax);
     EXPECT_EQ(joined(check(row.settings, driverVertices(row.settings, 0, {1, 0.5}))), "")
         << row.what << ", as GL has it";

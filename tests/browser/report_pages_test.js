@@ -1,0 +1,147 @@
+// tessview's report pages in a real browser: Debian's chromium, headless,
+// driven by playwright-core (never a browser of its own). Each page is made
+// by tessview --check; the test reads the page's own state and its DOM.
+//   node report_pages_test.js TESSVIEW WORKDIR
+"use strict";
+const { chromium } = require("playwright-core");
+const { execFileSync, spawnSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+
+const [tessview, work] = process.argv.slice(2);
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+let failures = 0;
+function expect(ok, what) {
+  if (!ok) { failures++; console.error("FAILED: " + what); }
+}
+
+// Runs tessview; its status and the finding lines it printed.
+function check(name, args) {
+  const run = spawnSync(tessview, ["--check", ...args, "--report", path.join(work, name + ".html"),
+                                   "--report", path.join(work, name + ".xml")],
+                        { cwd: work, encoding: "utf8" });
+  const lines = run.stdout.split("\n").filter((l) => /^(\S+: )?(crack|count|cull|coordinates|driver|nothing drawn): /.test(l));
+  return { status: run.status, lines, stdout: run.stdout, stderr: run.stderr };
+}
+
+async function open(browser, name) {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 900 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  let dialogs = 0;
+  page.on("dialog", async (d) => { dialogs++; await d.dismiss(); });
+  await page.goto("file://" + path.join(work, name + ".html"));
+  await page.waitForSelector("body[data-ready=true]");
+  return { page, errors, dialogs: () => dialogs };
+}
+
+const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !e.hidden).length);
+
+(async () => {
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu"],
+  });
+  try {
+    // Cracks: neighbours whose centres give their shared edge different levels.
+    const cracked = check("cracked", ["--scene", "grid", "--grid", "3", "--domain", "quads",
+                                      "--outer", "4.2", "--camera", "0,0,0.5", "--lod", "centre",
+                                      "--size", "300x200"]);
+    expect(cracked.status === 3, "the cracked grid has findings: " + cracked.stderr);
+    // Its JUnit XML validates against the common schema, a failure a finding.
+    const xsd = path.join(__dirname, "junit.xsd");
+    const lint = spawnSync("xmllint", ["--noout", "--schema", xsd, path.join(work, "cracked.xml")],
+                           { encoding: "utf8" });
+    expect(lint.status === 0, "the JUnit XML validates: " + lint.stderr);
+    const xml = fs.readFileSync(path.join(work, "cracked.xml"), "utf8");
+    expect((xml.match(/<failure /g) || []).length + (xml.match(/<error /g) || []).length ===
+           cracked.lines.length, "a failure or error a finding");
+    {
+      const { page, errors } = await open(browser, "cracked");
+      expect(await shownFindings(page) === cracked.lines.length,
+             "the page shows as many findings as the text: " + cracked.lines.length);
+      const texts = await page.$$eval(".finding", (l) => l.map((e) => e.textContent));
+      expect(JSON.stringify(texts) === JSON.stringify(cracked.lines), "the page's lines are the text's");
+      // Selecting a crack (keyboard: Enter) marks its two patches and rings its place.
+      const first = cracked.lines[0];
+      const patches = [...first.matchAll(/patch (\d+)/g)].map((m) => Number(m[1])).sort();
+      await page.focus(".finding");
+      await page.keyboard.press("Enter");
+      const marked = (await page.evaluate(() => window.tessviewReport.markedPatches())).sort();
+      expect(JSON.stringify(marked) === JSON.stringify(patches),
+             "the crack marks patches " + patches + ", marked " + marked);
+      expect(await page.evaluate(() => window.tessviewReport.rings()) > 0, "the crack's place is ringed");
+      // Filters: an outer pair off hides its findings, on shows them again.
+      const pair = await page.$eval("#filters input[data-filter^='outer']", (e) => e.dataset.filter);
+      const withPair = cracked.lines.filter((l) => {
+        const sides = [...l.matchAll(/outer\[(\d)\]/g)].map((m) => "outer[" + m[1] + "]");
+        return sides.join("/") === pair;
+      }).length;
+      await page.click(`#filters input[data-filter='${pair}']`);
+      expect(await shownFindings(page) === cracked.lines.length - withPair, "the pair's filter hides " + withPair);
+      await page.click(`#filters input[data-filter='${pair}']`);
+      expect(await shownFindings(page) === cracked.lines.length, "and shows them again");
+      await page.click("#filters input[data-filter='crack']");
+      expect(await shownFindings(page) === 0, "the kind's filter hides every crack");
+      // The patch table: only patches in findings.
+      await page.check("#only-found");
+      const rows = await page.$$eval(".prow", (l) => l.length);
+      const named = new Set(cracked.lines.flatMap((l) => [...l.matchAll(/patch (\d+)/g)].map((m) => m[1])));
+      expect(rows === named.size, "the table keeps the " + named.size + " patches in findings, shows " + rows);
+      await page.click(".prow");
+      const one = await page.evaluate(() => window.tessviewReport.markedPatches());
+      expect(one.length === 1, "selecting a patch marks it alone");
+      expect(errors.length === 0, "no script error: " + errors.join("; "));
+      await page.close();
+    }
+    // A clean check: zero findings, no marks.
+    const clean = check("clean", ["--scene", "grid", "--size", "300x200"]);
+    expect(clean.status === 0, "the plain grid is clean");
+    {
+      const { page, errors } = await open(browser, "clean");
+      expect(await shownFindings(page) === 0, "a clean check shows no finding");
+      expect((await page.evaluate(() => window.tessviewReport.markedPatches())).length === 0, "and no mark");
+      expect(errors.length === 0, "no script error: " + errors.join("; "));
+      await page.close();
+    }
+    // A sweep: one frame a picture.
+    const sweep = spawnSync(tessview, ["--sweep", "outer=2,5,9", "--scene", "grid", "--lod", "centre",
+                                       "--render-dir", path.join(work, "sweep"), "--check",
+                                       "--report", path.join(work, "sweep.html")], { encoding: "utf8" });
+    expect(sweep.status === 0 || sweep.status === 3, "the sweep runs: " + sweep.stderr);
+    {
+      const { page, errors } = await open(browser, "sweep");
+      expect(await page.$$eval(".cell", (l) => l.length) === 3, "the sweep page frames 3 pictures");
+      expect(errors.length === 0, "no script error: " + errors.join("; "));
+      await page.close();
+    }
+    // Hostile text: a stage path that is markup shows as text.
+    const stages = path.join(work, "stages");
+    execFileSync(tessview, ["--export-stages", stages, "--scene", "grid"]);
+    const hostile = path.join(stages, "<script>alert(1)<");
+    fs.mkdirSync(hostile);
+    fs.renameSync(path.join(stages, "grid.tese"), path.join(hostile, "script>.tese"));
+    const odd = check("hostile", ["--scene", "grid", "--shaders", stages]);
+    if (odd.status !== 0 && odd.status !== 3) {
+      // tessview reads one folder: the evaluation stage beside the others.
+      fs.renameSync(path.join(hostile, "script>.tese"), path.join(stages, "<b>x<i>.tese"));
+    }
+    const again = check("hostile", ["--scene", "grid", "--shaders", stages]);
+    expect(again.status === 0, "the hostile stages check: " + again.stderr);
+    {
+      const { page, errors, dialogs } = await open(browser, "hostile");
+      const text = await page.textContent("#summary");
+      expect(/<b>x<i>\.tese|<script>alert\(1\)<\/script>\.tese/.test(text), "the stage path shows as text: " + text);
+      expect(await page.$$eval("b, i", (l) => l.length) === 0, "no markup made from it");
+      expect(dialogs() === 0, "no script from it ran");
+      expect(errors.length === 0, "no script error: " + errors.join("; "));
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+  if (failures) process.exit(1);
+  console.log("report pages: all checks passed");
+})().catch((e) => { console.error(e); process.exit(1); });
