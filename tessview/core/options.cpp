@@ -947,12 +947,13 @@ std::string helpText() {
 
 std::string manualPage() {
   std::string page = ".TH TESSVIEW 1 \"\" \"tessview\" \"User Commands\"\n"
+                     ".nh\n"
                      ".SH NAME\n"
                      "tessview \\- predicts, draws and checks what the GL tessellator makes\n"
                      ".SH SYNOPSIS\n"
                      ".nf\n";
   for (const Usage& usage : kUsages)
-    page += roff(joined(usage.form)) + "\n";
+    page += roff(usage.form) + "\n";
   page += ".fi\n"
           ".SH DESCRIPTION\n";
   for (const Usage& usage : kUsages) {
