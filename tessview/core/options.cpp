@@ -152,166 +152,6 @@ bool parseInspectors(const std::string& text, unsigned& inspectors, std::string&
   return true;
 }
 
-// The modes an option belongs to.
-enum : unsigned { kWindow = 1, kBatch = 2, kExport = 4, kAnyMode = 7 };
-constexpr unsigned sceneBit(SceneKind scene) { return 1u << static_cast<unsigned>(scene); }
-constexpr unsigned kAllScenes = 31;
-
-// Every option: its name, whether it takes a value, the scenes and modes it
-// belongs to, and its --help lines.
-struct OptionRow {
-  const char* name;
-  const char* value; // the value's placeholder in --help; null for a flag
-  unsigned scenes;
-  unsigned modes;
-  const char* help;
-};
-
-const OptionRow kOptions[] = {
-    {"--render", "OUT.png", kAllScenes, kAnyMode, "renders once offscreen and writes OUT.png"},
-    {"--scene", "NAME", kAllScenes, kAnyMode,
-     "patch (default), grid, terrain, mesh or bezier"},
-    {"--domain", "NAME", kAllScenes, kAnyMode,
-     "triangles (default), quads or isolines; terrain and\n"
-     "bezier are quads, mesh is triangles"},
-    {"--spacing", "NAME", kAllScenes, kAnyMode,
-     "equal (default), fractional_even or fractional_odd"},
-    {"--inner", "A[,B]", kAllScenes, kAnyMode, "inner levels; one value sets both; default 1"},
-    {"--outer", "A[,B[,C[,D]]]", kAllScenes, kAnyMode,
-     "outer levels; one value sets all four; default 1.\n"
-     "Levels are decimal numbers 0 or above (2, 2.5, .5,\n"
-     "1e3); 0 only in batch mode (--render, --check, --sweep).\n"
-     "Given again, an option sets all its levels anew. In the\n"
-     "window, levels above\n"
-     "GL_MAX_TESS_GEN_LEVEL + 1 start at that level, where the\n"
-     "level keys stop. Under a computed --lod rule these are\n"
-     "the levels the rule scales."},
-    {"--points", nullptr, kAllScenes, kAnyMode, "point mode"},
-    {"--fill", nullptr, kAllScenes, kWindow | kBatch,
-     "filled triangles instead of a wireframe"},
-    {"--size", "WxH", kAllScenes, kWindow | kBatch,
-     "picture or window size, each 1 to 1048576 and within\n"
-     "the driver's limits; default 512x512 (--render),\n"
-     "800x800 (window)"},
-    {"--grid", "N", sceneBit(SceneKind::Grid) | sceneBit(SceneKind::Terrain), kAnyMode,
-     "N x N patches, 1 to 64; default 4 (grid), 8 (terrain)"},
-    {"--heightmap", "FILE", sceneBit(SceneKind::Terrain), kWindow | kBatch,
-     "an 8- or 16-bit PNG (colour by its luminance);\n"
-     "default: a built-in one"},
-    {"--height", "H", sceneBit(SceneKind::Terrain), kWindow | kBatch,
-     "the relief, a fraction of the terrain's width;\n"
-     "default 0.2"},
-    {"--mesh", "FILE", sceneBit(SceneKind::Mesh), kWindow | kBatch,
-     "the mesh's triangles (OBJ, PLY, STL, OFF, ...)"},
-    {"--surface", "NAME", sceneBit(SceneKind::Mesh), kAnyMode,
-     "flat (default), pn (PN triangles) or phong (Phong\n"
-     "tessellation)"},
-    {"--phong-alpha", "A", sceneBit(SceneKind::Mesh), kAnyMode,
-     "Phong tessellation's blend, 0 to 1; default 0.75 (with\n"
-     "--surface phong)"},
-    {"--patches", "FILE", sceneBit(SceneKind::Bezier), kWindow | kBatch,
-     "bicubic Bezier patches, 16 control points each"},
-    {"--cage", nullptr, sceneBit(SceneKind::Bezier), kWindow | kBatch,
-     "draws the control cage (key g)"},
-    {"--lod", "RULE", kAllScenes, kAnyMode,
-     "fixed (default), distance, screen or centre: how each\n"
-     "patch gets its levels"},
-    {"--edge-pixels", "N", kAllScenes, kAnyMode,
-     "--lod screen: pixels an edge segment; default 16"},
-    {"--cull", nullptr, kAllScenes, kAnyMode,
-     "a patch wholly outside the view gets outer level 0"},
-    {"--camera", "Y,P,D", kAllScenes, kBatch,
-     "yaw and pitch in degrees (pitch -89 to 89) and the\n"
-     "distance as a multiple of the fitted one; default 0,0,1"},
-    {"--stats", nullptr, kAllScenes, kBatch,
-     "prints patches, evaluation invocations, gpu and cpu time"},
-    {"--time", "T", kAllScenes, kBatch, "the stages' time uniform, seconds; default 0"},
-    {"--animate", nullptr, kAllScenes, kWindow, "runs the time uniform in the window"},
-    {"--shaders", "DIR", kAllScenes, kWindow | kBatch,
-     "*.vert, *.tesc, *.tese, *.geom, *.frag, or the demo's\n"
-     "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh"},
-    {"--composite", "FILE", kAllScenes, kWindow | kBatch,
-     "one file with --vertex, --tesscontrol, --tesseval,\n"
-     "--geometry, --fragment sections"},
-    {"--export-stages", "DIR", kAllScenes, kAnyMode,
-     "writes the built-in stages of the scene and level rule\n"
-     "into DIR (SCENE.vert, .tesc, .tese, .frag), never over\n"
-     "a file"},
-    {"--dots", nullptr, kAllScenes, kWindow | kBatch, "vertex dots over the picture (key v)"},
-    {"--plain", nullptr, kAllScenes, kBatch,
-     "the stages' own picture alone, without tessview's passes\n"
-     "(edge colours, labels, shading, dots, colours, cracks)"},
-    {"--color", "NAME", kAllScenes, kWindow | kBatch,
-     "shade (default): the stages' own colours; levels: every\n"
-     "patch by its largest level GL used; patches: a colour a\n"
-     "patch (key l cycles)"},
-    {"--check", nullptr, kAllScenes, kBatch,
-     "batch mode with every inspector: counts, coordinates,\n"
-     "cracks, levels (or those --inspect names); one line a\n"
-     "finding; status 3 with any"},
-    {"--report", "FILE", kAllScenes, kBatch,
-     "--check: a report by FILE's extension: .json every count,\n"
-     "patch, finding and limit; .html a page of the picture\n"
-     "and its findings; .xml JUnit XML; may be given again"},
-    {"--tolerance", "P", kAllScenes, kBatch,
-     "--check: how many pixels apart the two sides of a\n"
-     "shared edge may be; default 0: bitwise equal"},
-    {"--inspect", "NAMES", kAllScenes, kBatch,
-     "--check: the inspectors to run, comma-separated, from\n"
-     "counts, coordinates, cracks, levels; default all"},
-    {"--sweep", "AXIS", kAllScenes, kBatch,
-     "many pictures in one run, each level or choice of the\n"
-     "AXIS in turn: KEY=START:END:STEP or KEY=A,B,... with\n"
-     "KEY inner, inner1, inner2, outer, outer1 to outer4,\n"
-     "spacing or domain; given again, the product, the first\n"
-     "varying slowest"},
-    {"--render-dir", "DIR", kAllScenes, kBatch,
-     "--sweep: the pictures' folder, made if missing"},
-    {"--contact-sheet", "FILE.png", kAllScenes, kBatch,
-     "--sweep: every picture in a grid, its settings under it"},
-    {"--no-panel", nullptr, kAllScenes, kWindow,
-     "starts without the control panel (Tab shows it)"},
-    {"--save-window", "OUT.png", kAllScenes, kWindow,
-     "draws the window for a moment, writes it as shown (the\n"
-     "panel too) to OUT.png and quits"},
-    {"--panel-layout", nullptr, kAllScenes, kWindow,
-     "prints the panel's widget rectangles after each frame\n"
-     "that moves them (for tools that click on it)"},
-    {"--help", nullptr, kAllScenes, kAnyMode, "this text"},
-};
-
-const OptionRow* findOption(const std::string& name) {
-  for (const OptionRow& row : kOptions)
-    if (name == row.name)
-      return &row;
-  return nullptr;
-}
-
-std::string optionNames() {
-  std::string names;
-  for (const OptionRow& row : kOptions)
-    names += (names.empty() ? "" : ", ") + std::string(row.name);
-  return names;
-}
-
-// "terrain", "grid and terrain" (or "grid or terrain").
-std::string sceneNames(unsigned scenes, const char* last) {
-  std::vector<std::string> names;
-  for (SceneKind scene : kScenes)
-    if (scenes & sceneBit(scene))
-      names.push_back(sceneName(scene));
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i)
-    list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
-  return list;
-}
-
-// "the terrain scene", "the grid and terrain scenes".
-std::string sceneList(unsigned scenes) {
-  const bool one = (scenes & (scenes - 1)) == 0;
-  return "the " + sceneNames(scenes, " and ") + (one ? " scene" : " scenes");
-}
-
 bool belowOne(const float* levels, int count) {
   for (int i = 0; i < count; ++i)
     if (levels[i] < 1.0f)
@@ -369,114 +209,8 @@ bool parseCamera(const std::string& text, Camera& camera, std::string& error) {
   return true;
 }
 
-// The value of one option into options.
-bool applyOption(const OptionRow& row, const std::string& value, Options& o,
-                 std::string& error) {
-  const std::string option = row.name;
-  const TessSettings defaults;
-  if (option == "--render") {
-    if (value.empty())
-      return fail(error, "--render needs a file name (accepted: a path such as out.png)");
-    o.output = value;
-  } else if (option == "--scene") {
-    return parseName(option, value, kScenes, sceneName, o.scene, error);
-  } else if (option == "--domain") {
-    return parseName(option, value, kDomains, domainName, o.settings.domain, error);
-  } else if (option == "--spacing") {
-    return parseName(option, value, kSpacings, spacingName, o.settings.spacing, error);
-  } else if (option == "--inner") {
-    return parseLevels(option, value, o.settings.inner, defaults.inner, 2, error);
-  } else if (option == "--outer") {
-    return parseLevels(option, value, o.settings.outer, defaults.outer, 4, error);
-  } else if (option == "--points") {
-    o.settings.pointMode = true;
-  } else if (option == "--fill") {
-    o.fill = true;
-  } else if (option == "--size") {
-    return parseSize(value, o.width, o.height, error);
-  } else if (option == "--grid") {
-    return parseGrid(value, o.grid, error);
-  } else if (option == "--height") {
-    return parseNumber(option, value, 0.0f, 1e3f, false, "a decimal number from 0 to 1000, e.g. 0.2",
-                       o.terrainHeight, error);
-  } else if (option == "--surface") {
-    return parseName(option, value, kSurfaces, surfaceName, o.surface, error);
-  } else if (option == "--phong-alpha") {
-    return parseNumber(option, value, 0.0f, 1.0f, false, "a decimal number from 0 to 1, e.g. 0.75",
-                       o.phongAlpha, error);
-  } else if (option == "--cage") {
-    o.cage = true;
-  } else if (option == "--lod") {
-    return parseName(option, value, kLevelRules, levelRuleName, o.lod, error);
-  } else if (option == "--edge-pixels") {
-    return parseNumber(option, value, 0.0f, 1e6f, true,
-                       "a decimal number above 0 and up to 1e6, e.g. 16", o.edgePixels, error);
-  } else if (option == "--cull") {
-    o.cull = true;
-  } else if (option == "--camera") {
-    return parseCamera(value, o.camera, error);
-  } else if (option == "--stats") {
-    o.stats = true;
-  } else if (option == "--time") {
-    return parseNumber(option, value, -1e9f, 1e9f, false,
-                       "a decimal number of seconds, e.g. 1.5", o.time, error);
-  } else if (option == "--animate") {
-    o.animate = true;
-  } else if (option == "--dots") {
-    o.dots = true;
-  } else if (option == "--plain") {
-    o.plain = true;
-  } else if (option == "--color") {
-    return parseName(option, value, kColorModes, colorModeName, o.color, error);
-  } else if (option == "--no-panel") {
-    o.panel = false;
-  } else if (option == "--panel-layout") {
-    o.panelLayout = true;
-  } else if (option == "--save-window") {
-    if (value.empty())
-      return fail(error, "--save-window needs a file name (accepted: a path such as window.png)");
-    o.windowPicture = value;
-  } else if (option == "--check") {
-    o.check = true;
-  } else if (option == "--tolerance") {
-    return parseNumber(option, value, 0.0f, 1e6f, false,
-                       "a decimal number of pixels from 0 to 1e6, e.g. 0.5", o.tolerance, error);
-  } else if (option == "--inspect") {
-    return parseInspectors(value, o.inspectors, error);
-  } else if (option == "--report") {
-    // Given again, another report of the same check.
-    const size_t dot = value.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : value.substr(dot);
-    if (extension != ".json" && extension != ".html" && extension != ".xml")
-      return fail(error, "--report " + quoted(value) + " names no report format (accepted: a "
-                         "file ending in .json, .html or .xml)");
-    o.reports.push_back(value);
-  } else if (option == "--sweep") {
-    SweepAxis axis;
-    std::string message;
-    if (!parseSweep(value, axis, message))
-      return fail(error, message);
-    o.sweeps.push_back(axis);
-  } else {
-    // The paths: --heightmap, --mesh, --patches, --shaders, --composite,
-    // --export-stages, --render-dir, --contact-sheet.
-    const bool folder =
-        option == "--shaders" || option == "--export-stages" || option == "--render-dir";
-    if (value.empty())
-      return fail(error, option + " needs a path (accepted: " + (folder ? "a folder" : "a file") +
-                             ")");
-    std::string& path = option == "--heightmap" ? o.heightmap
-                        : option == "--mesh"    ? o.mesh
-                        : option == "--patches" ? o.patches
-                        : option == "--shaders" ? o.shaderDir
-                        : option == "--composite" ? o.composite
-                        : option == "--render-dir" ? o.renderDir
-                        : option == "--contact-sheet" ? o.contactSheet
-                                                  : o.exportDir;
-    path = value;
-  }
-  return true;
-}
+// The modes an option belongs to.
+enum Modes : unsigned { kWindow = 1, kBatch = 2, kExport = 4, kAnyMode = 7 };
 
 const char* modeName(RunMode mode) {
   return mode == RunMode::Render   ? "batch mode (--render, --check)"
@@ -493,7 +227,7 @@ bool checkSweepOptions(const Options& options, std::string& error) {
   for (const std::string& report : options.reports)
     if (report.size() >= 5 && report.compare(report.size() - 5, 5, ".json") == 0)
       return fail(error, "--report describes one picture and cannot be combined with --sweep "
-                       "(accepted: --check alone with --sweep, or --report with .html or .xml)");
+                         "(accepted: --check alone with --sweep, or --report with .html or .xml)");
   if (!options.exportDir.empty())
     return fail(error, "--export-stages writes one scene's stages and cannot be combined with "
                        "--sweep (accepted: one of them)");
@@ -521,6 +255,463 @@ bool checkSweepOptions(const Options& options, std::string& error) {
                                  domainName(static_cast<Domain>(made)) + " domain, not " +
                                  value.text + " (accepted: --sweep domain=" +
                                  domainName(static_cast<Domain>(made)) + " or none)");
+  }
+  return true;
+}
+
+// One option as given: its name, its value (the last one given, for a rule)
+// and where a refusal goes.
+struct Given {
+  const std::string& option;
+  const std::string& text;
+  std::string& error;
+};
+
+// How an option's value becomes its field of Options; false with the error
+// set when the value is refused.
+using Reader = bool (*)(const Given& given, Options& o);
+
+// What an option needs of the others, checked once every option is read.
+// The steps run in this order; each checks its options in the order given,
+// except Alone, which checks in the table's order so that a pair that cannot
+// be combined names the same option first however it is given.
+enum class Step {
+  None,
+  Alone,    // options that cannot be combined
+  Sweep,    // options of --sweep, before the mode is known
+            // (then every option's scenes and modes)
+  Settings, // options that need another option's value
+  Axes,     // the sweep's axes against the scene and the stages
+  Scene,    // options against the scene
+            // (then the scene's domain and input, and the defaults)
+  Resolved, // ranges that depend on the mode or the resolved defaults
+};
+
+struct Rule {
+  Step step;
+  bool (*check)(const Given& given, const Options& o); // false with the error set
+};
+
+template <bool Options::*field, bool value = true>
+bool setFlag(const Given&, Options& o) {
+  o.*field = value;
+  return true;
+}
+
+template <std::string Options::*field>
+bool readFile(const Given& g, Options& o) {
+  if (g.text.empty())
+    return fail(g.error, g.option + " needs a path (accepted: a file)");
+  o.*field = g.text;
+  return true;
+}
+
+template <std::string Options::*field>
+bool readFolder(const Given& g, Options& o) {
+  if (g.text.empty())
+    return fail(g.error, g.option + " needs a path (accepted: a folder)");
+  o.*field = g.text;
+  return true;
+}
+
+// Rules shared by several rows.
+bool needsCheck(const Given& g, const Options& o) {
+  return o.check || fail(g.error, g.option + " belongs to --check (accepted: with --check)");
+}
+
+bool needsSweep(const Given& g, const Options& o) {
+  return !o.sweeps.empty() ||
+         fail(g.error, g.option + " belongs to --sweep (accepted: with --sweep)");
+}
+
+bool notPlain(const Given& g, const Options& o) {
+  return !o.plain || fail(g.error, g.option + " is one of tessview's passes, which --plain "
+                                              "leaves out (accepted: --plain or " +
+                                              g.option + ", not both)");
+}
+
+bool levelsOfOne(const Given& g, const Options& o) {
+  const bool inner = g.option == "--inner";
+  if (o.mode != RunMode::Interactive ||
+      !belowOne(inner ? o.settings.inner : o.settings.outer, inner ? 2 : 4))
+    return true;
+  return fail(g.error, g.option + " " + quoted(g.text) +
+                           " has a level below 1 (accepted without --render: levels of 1 or "
+                           "above)");
+}
+
+// --contact-sheet: the sheet within the largest picture.
+bool sheetFits(const Given& g, const Options& o) {
+  const SheetLayout sheet = sheetLayout(o.sweeps, o.width, o.height);
+  if (sheet.width <= kMaxSheetSide && sheet.height <= kMaxSheetSide)
+    return true;
+  return fail(g.error, "--contact-sheet " + quoted(o.contactSheet) + " would be " +
+                           std::to_string(sheet.width) + "x" + std::to_string(sheet.height) +
+                           " pixels (accepted: at most " + std::to_string(kMaxSheetSide) +
+                           " on a side: fewer pictures or a smaller --size)");
+}
+
+// The scenes made of one domain take no other.
+bool sceneDomainOnly(const Given& g, const Options& o) {
+  const int made = sceneDomain(o.scene);
+  if (made < 0 || o.settings.domain == static_cast<Domain>(made))
+    return true;
+  const char* name = domainName(static_cast<Domain>(made));
+  return fail(g.error, "the " + std::string(sceneName(o.scene)) +
+                           " scene is made of patches of the " + name + " domain, not " +
+                           domainName(o.settings.domain) + " (accepted: --domain " + name +
+                           ", or none)");
+}
+
+constexpr SceneSet kEvery = SceneSet::every();
+constexpr SceneSet only(SceneKind scene) { return SceneSet().with(scene); }
+
+// Every option, one row each: its name, its value's placeholder (null for a
+// flag), the scenes and modes it belongs to, how its value is read, its
+// --help text (lines of at most 56 columns) and what it needs of the others.
+// --help, the manual page (docs/tessview.1) and the README's option table
+// are made from these rows.
+//
+// To add an option: add its field to Options and one row here, in the place
+// --help should list it. Read the value with a helper above (setFlag,
+// readFile, readFolder, parseName, parseNumber...) or a lambda whose refusal
+// names the value and what is accepted; give a Rule when it needs another
+// option. Then regenerate the documents:
+//   cmake --build build --target update-docs
+const struct OptionRow {
+  const char* name;
+  const char* value;
+  SceneSet scenes;
+  unsigned modes;
+  Reader read;
+  const char* help;
+  Rule rules[2];
+} kOptions[] = {
+    {"--render", "OUT.png", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       if (g.text.empty())
+         return fail(g.error, "--render needs a file name (accepted: a path such as out.png)");
+       o.output = g.text;
+       return true;
+     },
+     "renders once offscreen and writes OUT.png", {}},
+    {"--scene", "NAME", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kScenes, sceneName, o.scene, g.error);
+     },
+     "patch (default), grid, terrain, mesh or bezier", {}},
+    {"--domain", "NAME", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kDomains, domainName, o.settings.domain, g.error);
+     },
+     "triangles (default), quads or isolines; terrain and\n"
+     "bezier are quads, mesh is triangles",
+     {{Step::Scene, sceneDomainOnly}}},
+    {"--spacing", "NAME", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kSpacings, spacingName, o.settings.spacing, g.error);
+     },
+     "equal (default), fractional_even or fractional_odd", {}},
+    {"--inner", "A[,B]", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseLevels(g.option, g.text, o.settings.inner, TessSettings().inner, 2, g.error);
+     },
+     "inner levels; one value sets both; default 1", {{Step::Resolved, levelsOfOne}}},
+    {"--outer", "A[,B[,C[,D]]]", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseLevels(g.option, g.text, o.settings.outer, TessSettings().outer, 4, g.error);
+     },
+     "outer levels; one value sets all four; default 1.\n"
+     "Levels are decimal numbers 0 or above (2, 2.5, .5,\n"
+     "1e3); 0 only in batch mode (--render, --check, --sweep).\n"
+     "Given again, an option sets all its levels anew. In the\n"
+     "window, levels above\n"
+     "GL_MAX_TESS_GEN_LEVEL + 1 start at that level, where the\n"
+     "level keys stop. Under a computed --lod rule these are\n"
+     "the levels the rule scales.",
+     {{Step::Resolved, levelsOfOne}}},
+    {"--points", nullptr, kEvery, kAnyMode,
+     [](const Given&, Options& o) {
+       o.settings.pointMode = true;
+       return true;
+     },
+     "point mode", {}},
+    {"--fill", nullptr, kEvery, kWindow | kBatch, setFlag<&Options::fill>,
+     "filled triangles instead of a wireframe", {}},
+    {"--size", "WxH", kEvery, kWindow | kBatch,
+     [](const Given& g, Options& o) { return parseSize(g.text, o.width, o.height, g.error); },
+     "picture or window size, each 1 to 1048576 and within\n"
+     "the driver's limits; default 512x512 (--render),\n"
+     "800x800 (window)",
+     {}},
+    {"--grid", "N", only(SceneKind::Grid).with(SceneKind::Terrain), kAnyMode,
+     [](const Given& g, Options& o) { return parseGrid(g.text, o.grid, g.error); },
+     "N x N patches, 1 to 64; default 4 (grid), 8 (terrain)", {}},
+    {"--heightmap", "FILE", only(SceneKind::Terrain), kWindow | kBatch,
+     readFile<&Options::heightmap>,
+     "an 8- or 16-bit PNG (colour by its luminance);\n"
+     "default: a built-in one",
+     {}},
+    {"--height", "H", only(SceneKind::Terrain), kWindow | kBatch,
+     [](const Given& g, Options& o) {
+       return parseNumber(g.option, g.text, 0.0f, 1e3f, false,
+                          "a decimal number from 0 to 1000, e.g. 0.2", o.terrainHeight, g.error);
+     },
+     "the relief, a fraction of the terrain's width;\n"
+     "default 0.2",
+     {}},
+    {"--mesh", "FILE", only(SceneKind::Mesh), kWindow | kBatch, readFile<&Options::mesh>,
+     "the mesh's triangles (OBJ, PLY, STL, OFF, ...)", {}},
+    {"--surface", "NAME", only(SceneKind::Mesh), kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kSurfaces, surfaceName, o.surface, g.error);
+     },
+     "flat (default), pn (PN triangles) or phong (Phong\n"
+     "tessellation)",
+     {}},
+    {"--phong-alpha", "A", only(SceneKind::Mesh), kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseNumber(g.option, g.text, 0.0f, 1.0f, false,
+                          "a decimal number from 0 to 1, e.g. 0.75", o.phongAlpha, g.error);
+     },
+     "Phong tessellation's blend, 0 to 1; default 0.75 (with\n"
+     "--surface phong)",
+     {{Step::Settings, [](const Given& g, const Options& o) {
+        return o.surface == Surface::Phong ||
+               fail(g.error, "--phong-alpha belongs to --surface phong, not " +
+                                 std::string(surfaceName(o.surface)) +
+                                 " (accepted: with --surface phong)");
+      }}}},
+    {"--patches", "FILE", only(SceneKind::Bezier), kWindow | kBatch, readFile<&Options::patches>,
+     "bicubic Bezier patches, 16 control points each", {}},
+    {"--cage", nullptr, only(SceneKind::Bezier), kWindow | kBatch, setFlag<&Options::cage>,
+     "draws the control cage (key g)", {}},
+    {"--lod", "RULE", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kLevelRules, levelRuleName, o.lod, g.error);
+     },
+     "fixed (default), distance, screen or centre: how each\n"
+     "patch gets its levels",
+     {}},
+    {"--edge-pixels", "N", kEvery, kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseNumber(g.option, g.text, 0.0f, 1e6f, true,
+                          "a decimal number above 0 and up to 1e6, e.g. 16", o.edgePixels,
+                          g.error);
+     },
+     "--lod screen: pixels an edge segment; default 16",
+     {{Step::Settings, [](const Given& g, const Options& o) {
+        return o.lod == LevelRule::Screen ||
+               fail(g.error, "--edge-pixels belongs to --lod screen, not " +
+                                 std::string(levelRuleName(o.lod)) +
+                                 " (accepted: with --lod screen)");
+      }}}},
+    {"--cull", nullptr, kEvery, kAnyMode, setFlag<&Options::cull>,
+     "a patch wholly outside the view gets outer level 0", {}},
+    {"--camera", "Y,P,D", kEvery, kBatch,
+     [](const Given& g, Options& o) { return parseCamera(g.text, o.camera, g.error); },
+     "yaw and pitch in degrees (pitch -89 to 89) and the\n"
+     "distance as a multiple of the fitted one; default 0,0,1",
+     {}},
+    {"--stats", nullptr, kEvery, kBatch, setFlag<&Options::stats>,
+     "prints patches, evaluation invocations, gpu and cpu time", {}},
+    {"--time", "T", kEvery, kBatch,
+     [](const Given& g, Options& o) {
+       return parseNumber(g.option, g.text, -1e9f, 1e9f, false,
+                          "a decimal number of seconds, e.g. 1.5", o.time, g.error);
+     },
+     "the stages' time uniform, seconds; default 0", {}},
+    {"--animate", nullptr, kEvery, kWindow, setFlag<&Options::animate>,
+     "runs the time uniform in the window", {}},
+    {"--shaders", "DIR", kEvery, kWindow | kBatch, readFolder<&Options::shaderDir>,
+     "*.vert, *.tesc, *.tese, *.geom, *.frag, or the demo's\n"
+     "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh",
+     {}},
+    {"--composite", "FILE", kEvery, kWindow | kBatch, readFile<&Options::composite>,
+     "one file with --vertex, --tesscontrol, --tesseval,\n"
+     "--geometry, --fragment sections",
+     {{Step::Alone, [](const Given& g, const Options& o) {
+        return o.shaderDir.empty() ||
+               fail(g.error, "--shaders " + quoted(o.shaderDir) + " and --composite " +
+                                 quoted(o.composite) +
+                                 " cannot be combined (accepted: one of them)");
+      }}}},
+    {"--export-stages", "DIR", kEvery, kAnyMode, readFolder<&Options::exportDir>,
+     "writes the built-in stages of the scene and level rule\n"
+     "into DIR (SCENE.vert, .tesc, .tese, .frag), never over\n"
+     "a file",
+     {{Step::Alone, [](const Given& g, const Options& o) {
+        return (o.shaderDir.empty() && o.composite.empty()) ||
+               fail(g.error,
+                    "--export-stages writes the built-in stages and cannot be combined with " +
+                        std::string(o.shaderDir.empty() ? "--composite" : "--shaders") +
+                        " (accepted: one of them)");
+      }}}},
+    {"--dots", nullptr, kEvery, kWindow | kBatch, setFlag<&Options::dots>,
+     "vertex dots over the picture (key v)", {{Step::Settings, notPlain}}},
+    {"--plain", nullptr, kEvery, kBatch, setFlag<&Options::plain>,
+     "the stages' own picture alone, without tessview's passes\n"
+     "(edge colours, labels, shading, dots, colours, cracks)",
+     {}},
+    {"--color", "NAME", kEvery, kWindow | kBatch,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kColorModes, colorModeName, o.color, g.error);
+     },
+     "shade (default): the stages' own colours; levels: every\n"
+     "patch by its largest level GL used; patches: a colour a\n"
+     "patch (key l cycles)",
+     {{Step::Settings, notPlain}}},
+    {"--check", nullptr, kEvery, kBatch, setFlag<&Options::check>,
+     "batch mode with every inspector: counts, coordinates,\n"
+     "cracks, levels (or those --inspect names); one line a\n"
+     "finding; status 3 with any",
+     {}},
+    {"--report", "FILE", kEvery, kBatch,
+     [](const Given& g, Options& o) {
+       // Given again, another report of the same check.
+       if (g.text.empty())
+         return fail(g.error, g.option + " needs a path (accepted: a file)");
+       const size_t dot = g.text.rfind('.');
+       const std::string extension = dot == std::string::npos ? "" : g.text.substr(dot);
+       if (extension != ".json" && extension != ".html" && extension != ".xml")
+         return fail(g.error, "--report " + quoted(g.text) +
+                                  " names no report format (accepted: a file ending in .json, "
+                                  ".html or .xml)");
+       o.reports.push_back(g.text);
+       return true;
+     },
+     "--check: a report by FILE's extension: .json every count,\n"
+     "patch, finding and limit; .html a page of the picture\n"
+     "and its findings; .xml JUnit XML; may be given again",
+     {{Step::Settings, needsCheck}}},
+    {"--tolerance", "P", kEvery, kBatch,
+     [](const Given& g, Options& o) {
+       return parseNumber(g.option, g.text, 0.0f, 1e6f, false,
+                          "a decimal number of pixels from 0 to 1e6, e.g. 0.5", o.tolerance,
+                          g.error);
+     },
+     "--check: how many pixels apart the two sides of a\n"
+     "shared edge may be; default 0: bitwise equal",
+     {{Step::Settings, needsCheck}}},
+    {"--inspect", "NAMES", kEvery, kBatch,
+     [](const Given& g, Options& o) { return parseInspectors(g.text, o.inspectors, g.error); },
+     "--check: the inspectors to run, comma-separated, from\n"
+     "counts, coordinates, cracks, levels; default all",
+     {{Step::Settings, needsCheck}}},
+    {"--sweep", "AXIS", kEvery, kBatch,
+     [](const Given& g, Options& o) {
+       SweepAxis axis;
+       std::string message;
+       if (!parseSweep(g.text, axis, message))
+         return fail(g.error, message);
+       o.sweeps.push_back(axis);
+       return true;
+     },
+     "many pictures in one run, each level or choice of the\n"
+     "AXIS in turn: KEY=START:END:STEP or KEY=A,B,... with\n"
+     "KEY inner, inner1, inner2, outer, outer1 to outer4,\n"
+     "spacing or domain; given again, the product, the first\n"
+     "varying slowest",
+     {{Step::Axes, [](const Given& g, const Options& o) { return checkSweepOptions(o, g.error); }}}},
+    {"--render-dir", "DIR", kEvery, kBatch, readFolder<&Options::renderDir>,
+     "--sweep: the pictures' folder, made if missing", {{Step::Sweep, needsSweep}}},
+    {"--contact-sheet", "FILE.png", kEvery, kBatch, readFile<&Options::contactSheet>,
+     "--sweep: every picture in a grid, its settings under it",
+     {{Step::Sweep, needsSweep}, {Step::Resolved, sheetFits}}},
+    {"--no-panel", nullptr, kEvery, kWindow, setFlag<&Options::panel, false>,
+     "starts without the control panel (Tab shows it)", {}},
+    {"--save-window", "OUT.png", kEvery, kWindow,
+     [](const Given& g, Options& o) {
+       if (g.text.empty())
+         return fail(g.error,
+                     "--save-window needs a file name (accepted: a path such as window.png)");
+       o.windowPicture = g.text;
+       return true;
+     },
+     "draws the window for a moment, writes it as shown (the\n"
+     "panel too) to OUT.png and quits",
+     {}},
+    {"--panel-layout", nullptr, kEvery, kWindow, setFlag<&Options::panelLayout>,
+     "prints the panel's widget rectangles after each frame\n"
+     "that moves them (for tools that click on it)",
+     {}},
+    {"--help", nullptr, kEvery, kAnyMode, [](const Given&, Options&) { return true; },
+     "this text", {}},
+};
+
+const OptionRow* findOption(const std::string& name) {
+  for (const OptionRow& row : kOptions)
+    if (name == row.name)
+      return &row;
+  return nullptr;
+}
+
+std::string optionNames() {
+  std::string names;
+  for (const OptionRow& row : kOptions)
+    names += (names.empty() ? "" : ", ") + std::string(row.name);
+  return names;
+}
+
+// "terrain", "grid and terrain" (or "grid or terrain").
+std::string sceneNames(SceneSet scenes, const char* last) {
+  std::vector<std::string> names;
+  for (SceneKind scene : kScenes)
+    if (scenes.has(scene))
+      names.push_back(sceneName(scene));
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+  return list;
+}
+
+// "the terrain scene", "the grid and terrain scenes".
+std::string sceneList(SceneSet scenes) {
+  int count = 0;
+  for (SceneKind scene : kScenes)
+    count += scenes.has(scene) ? 1 : 0;
+  return "the " + sceneNames(scenes, " and ") + (count == 1 ? " scene" : " scenes");
+}
+
+// The scenes and modes a row belongs to, where not all: "grid, terrain",
+// "batch", "terrain; window and batch"; empty for every one.
+std::string belongsTo(const OptionRow& row) {
+  std::string where;
+  if (row.scenes != kEvery)
+    where = sceneNames(row.scenes, ", ");
+  if (row.modes != kAnyMode)
+    where += std::string(where.empty() ? "" : "; ") +
+             (row.modes == kBatch    ? "batch"
+              : row.modes == kWindow ? "window"
+                                     : "window and batch");
+  return where;
+}
+
+// An option as given on the command line: its row and its last value.
+struct GivenRow {
+  const OptionRow* row;
+  std::string value;
+};
+
+// The rules of one step, over the options given (in the order given, or for
+// Step::Alone in the table's order).
+bool checkStep(Step step, const std::vector<GivenRow>& given, const Options& options,
+               std::string& error) {
+  std::vector<const GivenRow*> order;
+  if (step == Step::Alone) {
+    for (const OptionRow& row : kOptions)
+      for (const GivenRow& g : given)
+        if (g.row == &row)
+          order.push_back(&g);
+  } else {
+    for (const GivenRow& g : given)
+      order.push_back(&g);
+  }
+  for (const GivenRow* g : order) {
+    const std::string name = g->row->name;
+    for (const Rule& rule : g->row->rules)
+      if (rule.step == step && !rule.check(Given{name, g->value, error}, options))
+        return false;
   }
   return true;
 }
@@ -560,9 +751,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
       ++i;
   }
 
-  std::vector<const OptionRow*> given; // in the order given
-  std::string innerText, outerText;    // the last --inner and --outer, which set the levels
-  bool domainGiven = false;
+  std::vector<GivenRow> given; // in the order first given, each with its last value
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     std::string value;
@@ -588,31 +777,20 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         return fail(error, option + " needs a value (see tessview --help)");
       value = argv[++i];
     }
-    if (!applyOption(*row, value, options, error))
+    if (!row->read(Given{option, value, error}, options))
       return false;
-    given.push_back(row);
-    if (option == "--inner")
-      innerText = value;
-    else if (option == "--outer")
-      outerText = value;
-    else if (option == "--domain")
-      domainGiven = true;
+    auto seen = std::find_if(given.begin(), given.end(),
+                             [row](const GivenRow& g) { return g.row == row; });
+    if (seen == given.end())
+      given.push_back({row, value});
+    else
+      seen->value = value;
   }
 
-  if (!options.shaderDir.empty() && !options.composite.empty())
-    return fail(error, "--shaders " + quoted(options.shaderDir) + " and --composite " +
-                           quoted(options.composite) +
-                           " cannot be combined (accepted: one of them)");
-  if (!options.exportDir.empty() && (!options.shaderDir.empty() || !options.composite.empty()))
-    return fail(error, "--export-stages writes the built-in stages and cannot be combined with " +
-                           std::string(options.shaderDir.empty() ? "--composite" : "--shaders") +
-                           " (accepted: one of them)");
+  if (!checkStep(Step::Alone, given, options, error) ||
+      !checkStep(Step::Sweep, given, options, error))
+    return false;
   const bool sweep = !options.sweeps.empty();
-  for (const OptionRow* row : given) {
-    const std::string name = row->name;
-    if ((name == "--render-dir" || name == "--contact-sheet") && !sweep)
-      return fail(error, name + " belongs to --sweep (accepted: with --sweep)");
-  }
   options.mode = sweep                                     ? RunMode::Sweep
                  : !options.output.empty() || options.check ? RunMode::Render
                  : !options.exportDir.empty()               ? RunMode::Export
@@ -620,46 +798,25 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
   const unsigned mode = options.mode == RunMode::Render || sweep ? kBatch
                         : options.mode == RunMode::Export ? kExport
                                                           : kWindow;
-  for (const OptionRow* row : given) {
-    if (!(row->scenes & sceneBit(options.scene)))
-      return fail(error, std::string(row->name) + " belongs to " + sceneList(row->scenes) +
+  for (const GivenRow& g : given) {
+    const OptionRow& row = *g.row;
+    if (!row.scenes.has(options.scene))
+      return fail(error, std::string(row.name) + " belongs to " + sceneList(row.scenes) +
                              ", not " + sceneName(options.scene) + " (accepted: with --scene " +
-                             sceneNames(row->scenes, " or ") + ")");
-    if (!(row->modes & mode))
-      return fail(error, std::string(row->name) + " does not belong to " +
+                             sceneNames(row.scenes, " or ") + ")");
+    if (!(row.modes & mode))
+      return fail(error, std::string(row.name) + " does not belong to " +
                              modeName(options.mode) + " (accepted: " +
-                             (row->modes == kBatch ? "with --render or --check" : "in the window") + ")");
+                             (row.modes == kBatch ? "with --render or --check" : "in the window") + ")");
   }
-  for (const OptionRow* row : given) {
-    const std::string name = row->name;
-    if (name == "--phong-alpha" && options.surface != Surface::Phong)
-      return fail(error, "--phong-alpha belongs to --surface phong, not " +
-                             std::string(surfaceName(options.surface)) +
-                             " (accepted: with --surface phong)");
-    if ((name == "--dots" || name == "--color") && options.plain)
-      return fail(error, name + " is one of tessview's passes, which --plain leaves out "
-                                "(accepted: --plain or " + name + ", not both)");
-    if ((name == "--report" || name == "--tolerance" || name == "--inspect") && !options.check)
-      return fail(error, name + " belongs to --check (accepted: with --check)");
-    if (name == "--edge-pixels" && options.lod != LevelRule::Screen)
-      return fail(error, "--edge-pixels belongs to --lod screen, not " +
-                             std::string(levelRuleName(options.lod)) +
-                             " (accepted: with --lod screen)");
-  }
-  if (sweep && !checkSweepOptions(options, error))
+  if (!checkStep(Step::Settings, given, options, error) ||
+      !checkStep(Step::Axes, given, options, error))
     return false;
 
-  const int domain = sceneDomain(options.scene);
-  if (domain >= 0) {
-    const Domain made = static_cast<Domain>(domain);
-    if (domainGiven && options.settings.domain != made)
-      return fail(error, "the " + std::string(sceneName(options.scene)) +
-                             " scene is made of patches of the " + domainName(made) +
-                             " domain, not " +
-                             domainName(options.settings.domain) + " (accepted: --domain " +
-                             domainName(made) + ", or none)");
-    options.settings.domain = made;
-  }
+  if (!checkStep(Step::Scene, given, options, error))
+    return false;
+  if (sceneDomain(options.scene) >= 0)
+    options.settings.domain = static_cast<Domain>(sceneDomain(options.scene));
   const bool drawsScene = options.mode != RunMode::Export;
   if (drawsScene && options.scene == SceneKind::Mesh && options.mesh.empty())
     return fail(error, "the mesh scene needs --mesh FILE (accepted: a mesh file such as OBJ, PLY, "
@@ -667,92 +824,198 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
   if (drawsScene && options.scene == SceneKind::Bezier && options.patches.empty())
     return fail(error, "the bezier scene needs --patches FILE (accepted: a Bezier patch file, "
                        "see tessview's README)");
-  if (options.mode == RunMode::Interactive) {
-    if (belowOne(options.settings.inner, 2))
-      return fail(error, "--inner " + quoted(innerText) +
-                             " has a level below 1 (accepted without --render: levels of 1 or "
-                             "above)");
-    if (belowOne(options.settings.outer, 4))
-      return fail(error, "--outer " + quoted(outerText) +
-                             " has a level below 1 (accepted without --render: levels of 1 or "
-                             "above)");
-  }
   if (options.width == 0)
     options.width = options.height = defaultSize(options.mode);
   if (options.grid == 0)
     options.grid = defaultGrid(options.scene);
-  if (!options.contactSheet.empty()) {
-    const SheetLayout sheet = sheetLayout(options.sweeps, options.width, options.height);
-    if (sheet.width > kMaxSheetSide || sheet.height > kMaxSheetSide)
-      return fail(error, "--contact-sheet " + quoted(options.contactSheet) + " would be " +
-                             std::to_string(sheet.width) + "x" + std::to_string(sheet.height) +
-                             " pixels (accepted: at most " + std::to_string(kMaxSheetSide) +
-                             " on a side: fewer pictures or a smaller --size)");
-  }
+  if (!checkStep(Step::Resolved, given, options, error))
+    return false;
   out = options;
   return true;
 }
 
+namespace {
+
+// The ways to run tessview: the command and what it does (lines of --help,
+// without their indent).
+struct Usage {
+  const char* form;
+  const char* what; // null: nothing to add
+};
+const Usage kUsages[] = {
+    {"tessview [OPTIONS]", "opens the explorer: the scene in a window, driven by the keys below"},
+    {"tessview --render OUT.png [OPTIONS]",
+     "renders the scene once offscreen (no display needed), writes OUT.png and\n"
+     "prints \"primitives: N, predicted: M\""},
+    {"tessview --check [--render OUT.png] [OPTIONS]",
+     "batch mode with every inspector; status 0 with no finding, 3 with any,\n"
+     "1 when the check cannot run"},
+    {"tessview --sweep AXIS [--sweep AXIS...] --render-dir DIR [--contact-sheet\n"
+     "         FILE.png] [--check] [OPTIONS]",
+     "renders a picture for each setting of the axes' product into DIR, named\n"
+     "after its settings, in one process, and prints\n"
+     "\"FILE: primitives: N, predicted: M\" for each"},
+    {"tessview --export-stages DIR [OPTIONS]",
+     "writes the built-in stages of the scene into DIR, to edit and run with\n"
+     "--shaders DIR"},
+    {"tessview --help", nullptr},
+};
+
+const char kStagesNote[] =
+    "The user's stages (--shaders, --composite) replace the built-in ones in every\n"
+    "scene. They receive, per patch vertex: in vec3 position, in vec3 normal, in vec2\n"
+    "uv; uniforms: mvp, modelView, normalMatrix, eye, viewport, tessInner, tessOuter,\n"
+    "heightmap, heightScale, time, fittedDistance, edgePixels (see the README).";
+const char kExitStatus[] = "0 success, 1 failure (no GL 4.1, file not written), 2 bad usage,\n"
+                           "3 findings of --check.";
+
+// Every line of text with prefix before it.
+std::string indented(const std::string& text, const std::string& prefix) {
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    out += prefix + text.substr(start, end - start) + "\n";
+    if (end == std::string::npos)
+      return out;
+    start = end + 1;
+  }
+}
+
+// Wrapped text as one paragraph: each line feed and the indent after it
+// become one space.
+std::string joined(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    out += ' ';
+    while (i + 1 < text.size() && text[i + 1] == ' ')
+      ++i;
+  }
+  return out;
+}
+
+std::string optionHead(const OptionRow& row) {
+  return std::string(row.name) + (row.value ? " " + std::string(row.value) : "");
+}
+
+// Text for roff: backslashes and hyphens escaped, and a line that would
+// start with a control character made plain text.
+std::string roff(const std::string& text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (lineStart && (c == '.' || c == '\''))
+      out += "\\&";
+    out += c == '\\' ? std::string("\\e") : c == '-' ? std::string("\\-") : std::string(1, c);
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
+// Text for a Markdown table cell: the characters Markdown would read as
+// markup escaped.
+std::string markdown(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::strchr("\\`*|<", c))
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+const char kReferenceBegin[] = "<!-- The option table is made from tessview/core/options.cpp by "
+                               "`cmake --build build --target update-docs`. -->";
+const char kReferenceEnd[] = "<!-- End of the option table. -->";
+
+} // namespace
+
 std::string helpText() {
-  std::string text =
-      "Usage:\n"
-      "  tessview [OPTIONS]\n"
-      "      opens the explorer: the scene in a window, driven by the keys below\n"
-      "  tessview --render OUT.png [OPTIONS]\n"
-      "      renders the scene once offscreen (no display needed), writes OUT.png and\n"
-      "      prints \"primitives: N, predicted: M\"\n"
-      "  tessview --check [--render OUT.png] [OPTIONS]\n"
-      "      batch mode with every inspector; status 0 with no finding, 3 with any,\n"
-      "      1 when the check cannot run\n"
-      "  tessview --sweep AXIS [--sweep AXIS...] --render-dir DIR [--contact-sheet\n"
-      "           FILE.png] [--check] [OPTIONS]\n"
-      "      renders a picture for each setting of the axes' product into DIR, named\n"
-      "      after its settings, in one process, and prints\n"
-      "      \"FILE: primitives: N, predicted: M\" for each\n"
-      "  tessview --export-stages DIR [OPTIONS]\n"
-      "      writes the built-in stages of the scene into DIR, to edit and run with\n"
-      "      --shaders DIR\n"
-      "  tessview --help\n"
-      "\n"
-      "Options (the scenes and modes they belong to in brackets, where not all):\n";
+  std::string text = "Usage:\n";
+  for (const Usage& usage : kUsages) {
+    text += indented(usage.form, "  ");
+    if (usage.what)
+      text += indented(usage.what, "      ");
+  }
+  text += "\n"
+          "Options (the scenes and modes they belong to in brackets, where not all):\n";
   for (const OptionRow& row : kOptions) {
-    std::string head = "  " + std::string(row.name) + (row.value ? " " + std::string(row.value) : "");
+    std::string head = "  " + optionHead(row);
     head.resize(std::max<size_t>(head.size() + 1, 24), ' ');
-    std::string where;
-    if (row.scenes != kAllScenes)
-      where = sceneNames(row.scenes, ", ");
-    if (row.modes != kAnyMode)
-      where += std::string(where.empty() ? "" : "; ") +
-               (row.modes == kBatch    ? "batch"
-                : row.modes == kWindow ? "window"
-                                       : "window and batch");
+    const std::string where = belongsTo(row);
     std::string help = row.help;
     if (!where.empty()) {
       // On the last line when it fits within 80 columns, else on its own.
       const size_t lastLine = help.size() - (help.rfind('\n') + 1);
       help += (24 + lastLine + where.size() + 3 <= 80 ? " [" : "\n[") + where + "]";
     }
-    size_t start = 0;
-    bool first = true;
-    for (;;) {
-      const size_t end = help.find('\n', start);
-      text += (first ? head : std::string(24, ' ')) + help.substr(start, end - start) + "\n";
-      first = false;
-      if (end == std::string::npos)
-        break;
-      start = end + 1;
-    }
+    const std::string lines = indented(help, std::string(24, ' '));
+    text += head + lines.substr(24);
   }
-  text += "\n"
-          "The user's stages (--shaders, --composite) replace the built-in ones in every\n"
-          "scene. They receive, per patch vertex: in vec3 position, in vec3 normal, in vec2\n"
-          "uv; uniforms: mvp, modelView, normalMatrix, eye, viewport, tessInner, tessOuter,\n"
-          "heightmap, heightScale, time, fittedDistance, edgePixels (see the README).\n"
-          "\n"
-          "Exit status: 0 success, 1 failure (no GL 4.1, file not written), 2 bad usage,\n"
-          "3 findings of --check.\n"
-          "\n";
+  text += "\n" + std::string(kStagesNote) + "\n\nExit status: " + kExitStatus + "\n\n";
   return text + keyListText();
+}
+
+std::string manualPage() {
+  std::string page = ".TH TESSVIEW 1 \"\" \"tessview\" \"User Commands\"\n"
+                     ".nh\n"
+                     ".SH NAME\n"
+                     "tessview \\- predicts, draws and checks what the GL tessellator makes\n"
+                     ".SH SYNOPSIS\n"
+                     ".nf\n";
+  for (const Usage& usage : kUsages)
+    page += roff(usage.form) + "\n";
+  page += ".fi\n"
+          ".SH DESCRIPTION\n";
+  for (const Usage& usage : kUsages) {
+    if (!usage.what)
+      continue;
+    page += ".TP\n.B " + roff(joined(usage.form)) + "\n" + roff(joined(usage.what)) + "\n";
+  }
+  page += ".SH OPTIONS\n"
+          "Every option also takes its value as \\fB\\-\\-name=value\\fR. The scenes and modes "
+          "an option belongs to are in brackets, where not all; any other use is bad usage.\n";
+  for (const OptionRow& row : kOptions) {
+    page += ".TP\n";
+    if (row.value)
+      page += ".BI \"" + roff(row.name) + " \" " + roff(row.value) + "\n";
+    else
+      page += ".B " + roff(row.name) + "\n";
+    const std::string where = belongsTo(row);
+    page += roff(joined(row.help)) + (where.empty() ? "" : " [" + roff(where) + "]") + "\n";
+  }
+  page += ".SH \"USER'S STAGES\"\n" + roff(joined(kStagesNote)) + "\n" +
+          ".SH \"EXIT STATUS\"\n" + roff(joined(kExitStatus)) + "\n" + ".SH KEYS\n.nf\n";
+  const std::string keys = keyListText();
+  page += roff(keys.substr(keys.find('\n') + 1)) + ".fi\n";
+  return page;
+}
+
+std::string optionReference() {
+  std::string table = "| Option | Scenes, modes | Meaning |\n"
+                      "|---|---|---|\n";
+  for (const OptionRow& row : kOptions) {
+    const std::string where = belongsTo(row);
+    table += "| `" + optionHead(row) + "` | " + (where.empty() ? "all" : markdown(where)) +
+             " | " + markdown(joined(row.help)) + " |\n";
+  }
+  return table;
+}
+
+bool withOptionReference(const std::string& readme, std::string& out) {
+  const size_t begin = readme.find(std::string(kReferenceBegin) + "\n");
+  if (begin == std::string::npos)
+    return false;
+  const size_t body = begin + std::strlen(kReferenceBegin) + 1;
+  const size_t end = readme.find(std::string(kReferenceEnd) + "\n", body);
+  if (end == std::string::npos)
+    return false;
+  out = readme.substr(0, body) + optionReference() + readme.substr(end);
+  return true;
 }
 
 } // namespace tessview

@@ -46,6 +46,23 @@ enum Inspector : unsigned {
   kAllInspectors = 15
 };
 
+// A set of scenes, which an option belongs to. every() holds every scene,
+// also those added later.
+class SceneSet {
+public:
+  constexpr SceneSet() = default;
+  static constexpr SceneSet every() { return SceneSet(~0u); }
+  constexpr SceneSet with(SceneKind scene) const { return SceneSet(bits_ | bit(scene)); }
+  constexpr bool has(SceneKind scene) const { return (bits_ & bit(scene)) != 0; }
+  constexpr bool operator==(SceneSet other) const { return bits_ == other.bits_; }
+  constexpr bool operator!=(SceneSet other) const { return bits_ != other.bits_; }
+
+private:
+  constexpr explicit SceneSet(unsigned bits) : bits_(bits) {}
+  static constexpr unsigned bit(SceneKind scene) { return 1u << static_cast<unsigned>(scene); }
+  unsigned bits_ = 0;
+};
+
 struct Options {
   RunMode mode = RunMode::Interactive;
   std::string output; // --render: the PNG to write
@@ -114,5 +131,16 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
 // The --help text: usage, every option (with the scenes and modes it belongs
 // to) and every key.
 std::string helpText();
+
+// The manual page (roff, for man -l), made from the same rows as --help.
+std::string manualPage();
+
+// The README's option reference: a Markdown table of every option.
+std::string optionReference();
+
+// readme with the text between its option-reference markers (lines of their
+// own, kept) made anew from optionReference(). False, out untouched, when a
+// marker is missing.
+bool withOptionReference(const std::string& readme, std::string& out);
 
 } // namespace tessview

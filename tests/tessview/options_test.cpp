@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -498,5 +499,78 @@ TEST(TessviewOptions, CheckIsBatchModeWithItsOwnOptions) {
     const Parsed bad = parse(row.args);
     EXPECT_FALSE(bad.ok) << joined(row.args);
     EXPECT_EQ(bad.error, row.error) << joined(row.args);
+  }
+}
+
+// The documents made from the option table name exactly the options the
+// parser takes: every name the refusal of an unknown option lists has its
+// row in the README's table and its entry in the manual page, and every row
+// of the README's table is an option the parser knows.
+TEST(TessviewOptions, TheManualAndTheReferenceNameEveryOptionTheParserTakes) {
+  const Parsed unknown = parse({"--bogus"});
+  ASSERT_FALSE(unknown.ok);
+  const std::string prefix = "tessview: unknown option '--bogus' (accepted: ";
+  ASSERT_EQ(unknown.error.rfind(prefix, 0), 0u) << unknown.error;
+  std::vector<std::string> names;
+  const std::string list =
+      unknown.error.substr(prefix.size(), unknown.error.size() - prefix.size() - 1);
+  for (size_t start = 0, comma; start < list.size(); start = comma + 2) {
+    comma = std::min(list.find(", ", start), list.size());
+    names.push_back(list.substr(start, comma - start));
+  }
+  ASSERT_GE(names.size(), 40u) << list;
+
+  const std::string reference = optionReference();
+  const std::string manual = manualPage();
+  for (const std::string& name : names) {
+    EXPECT_TRUE(reference.find("\n| `" + name + " ") != std::string::npos ||
+                reference.find("\n| `" + name + "` |") != std::string::npos)
+        << name;
+    std::string roffName;
+    for (char c : name)
+      roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(manual.find("\n.B " + roffName + "\n") != std::string::npos ||
+                manual.find("\n.BI \"" + roffName + " \" ") != std::string::npos)
+        << name;
+  }
+  size_t rows = 0;
+  for (size_t at = reference.find("\n| `"); at != std::string::npos;
+       at = reference.find("\n| `", at + 1)) {
+    const size_t end = reference.find_first_of(" `", at + 4);
+    const std::string name = reference.substr(at + 4, end - at - 4);
+    const Parsed p = parse({name});
+    EXPECT_EQ(p.error.find("unknown option"), std::string::npos) << name << ": " << p.error;
+    ++rows;
+  }
+  EXPECT_EQ(rows, names.size());
+}
+
+// Only the README's marked region is made anew; a README without both
+// markers is left alone.
+TEST(TessviewOptions, TheReadmeKeepsEverythingOutsideItsOptionTable) {
+  const std::string begin = "<!-- The option table is made from tessview/core/options.cpp by "
+                            "`cmake --build build --target update-docs`. -->\n";
+  const std::string end = "<!-- End of the option table. -->\n";
+  const std::string table = optionReference();
+  struct Row {
+    const char* name;
+    std::string readme;
+    bool ok;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"stale table", "# Intro\n" + begin + "| old |\n" + end + "more\n", true,
+       "# Intro\n" + begin + table + end + "more\n"},
+      {"empty region", begin + end, true, begin + table + end},
+      {"current table", "a\n" + begin + table + end + "b\n", true,
+       "a\n" + begin + table + end + "b\n"},
+      {"no end marker", "a\n" + begin + "| old |\n", false, "untouched"},
+      {"no begin marker", "a\n| old |\n" + end, false, "untouched"},
+      {"end before begin", end + begin, false, "untouched"},
+  };
+  for (const Row& row : rows) {
+    std::string out = "untouched";
+    EXPECT_EQ(withOptionReference(row.readme, out), row.ok) << row.name;
+    EXPECT_EQ(out, row.expected) << row.name;
   }
 }
