@@ -12,7 +12,7 @@
 #include "coordinate_stages.h"
 #include "overlay_shaders.h"
 
-#include <optional>
+#include "scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,7 @@ std::string choiceKey(const SceneStageChoice& c) {
 // Every choice of the scene, each stage as "@@ key stage" and its text, or
 // "@@ key stage = earlier key stage" when an earlier choice had the same text.
 std::string sceneDocument(SceneKind scene) {
-  struct { std::optional<Domain> fixedDomain; } d;
-  if (scene == SceneKind::Terrain || scene == SceneKind::Bezier) d.fixedDomain = Domain::Quads;
-  if (scene == SceneKind::Mesh) d.fixedDomain = Domain::Triangles;
+  const SceneDescriptor& d = sceneDescriptor(scene);
   std::string document;
   std::map<std::string, std::string> seen;
   for (LevelRule rule :
@@ -164,8 +162,7 @@ TEST(TessviewSceneShadersGolden, PassesKeepTheirStagesByteForByte) {
 }
 
 TEST(TessviewSceneShadersGolden, EveryChoiceKeepsItsStagesByteForByte) {
-  for (SceneKind k : {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain, SceneKind::Mesh, SceneKind::Bezier}) {
-    struct { const char* name; } d{sceneName(k)};
-    compareWithGolden(d.name, sceneDocument(k));
+  for (const SceneDescriptor& d : sceneTable()) {
+    compareWithGolden(d.name, sceneDocument(d.kind));
   }
 }
