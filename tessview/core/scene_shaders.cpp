@@ -1,5 +1,7 @@
 #include "scene_shaders.h"
 
+#include "embedded_glsl.h"
+
 #include "scene_stage_parts.h"
 #include "scenes.h"
 
@@ -76,20 +78,7 @@ std::string layoutLine(const SceneStageChoice& c) {
          (c.settings.pointMode ? ", point_mode" : "") + ") in;\n";
 }
 
-const char* const kLitVertex = R"(#version 410 core
-// Hands each patch vertex on in the scene's space; the evaluation stage
-// places it with mvp. Each scene's later stages take what they need.
-in vec3 position;
-in vec3 normal;
-in vec2 uv;
-out vec3 vertexNormal;
-out vec2 vertexUv;
-void main() {
-  gl_Position = vec4(position, 1.0);
-  vertexNormal = normal;
-  vertexUv = uv;
-}
-)";
+const char* const kLitVertex = kGlsl_lit_vertex;
 
 std::string litFragment() {
   const SceneLighting& l = kSceneLighting;
@@ -254,42 +243,7 @@ namespace {
 // Curved PN triangles: the cubic Bezier triangle through the corners, whose
 // edge control points lie on the corners' tangent planes, and a quadratic
 // normal field. b_ijk weighs t0^i t1^j t2^k (corner i weighted by t_i).
-const char* const kPnFunctions = R"(
-// The control point on edge i-j next to corner i: a third of the way to j,
-// projected onto corner i's tangent plane.
-vec3 edgePoint(int i, int j) {
-  precise vec3 q = (2.0 * P(i) + P(j) - dot(P(j) - P(i), N(i)) * N(i)) / 3.0;
-  return q;
-}
-
-// Whether corner i comes before corner j in the order of their positions
-// (x, then y, then z), which every patch sharing them agrees on.
-bool before(int i, int j) {
-  vec3 a = P(i), b = P(j);
-  return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-}
-
-// Edge i-j's two control points, next to i and next to j, computed from
-// its corners in their order, whichever patch computes them: neighbours
-// get the same bits.
-void edgePoints(int i, int j, out vec3 nearI, out vec3 nearJ) {
-  bool ordered = !before(j, i);
-  vec3 first = edgePoint(ordered ? i : j, ordered ? j : i);
-  vec3 second = edgePoint(ordered ? j : i, ordered ? i : j);
-  nearI = ordered ? first : second;
-  nearJ = ordered ? second : first;
-}
-
-// The normal halfway along edge i-j: the sum of the corners' normals
-// reflected in the plane across the middle of the edge.
-vec3 edgeNormal(int i, int j) {
-  vec3 d = P(j) - P(i);
-  float dd = dot(d, d);
-  float v = dd > 0.0 ? 2.0 * dot(d, N(i) + N(j)) / dd : 0.0;
-  vec3 n = N(i) + N(j) - v * d;
-  return dot(n, n) > 0.0 ? normalize(n) : N(i);
-}
-)";
+const char* const kPnFunctions = kGlsl_pn_functions;
 
 std::string phongFunctions(float alpha) {
   return "\n"
