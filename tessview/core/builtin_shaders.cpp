@@ -1,22 +1,14 @@
 #include "builtin_shaders.h"
 
+#include "embedded_glsl.h"
+
 namespace tessview {
 
 namespace {
 
-const char* const kVertex = R"(#version 410 core
-in vec3 position;
-void main() {
-  gl_Position = vec4(position, 1.0);
-}
-)";
+const char* const kVertex = kGlsl_builtin_vertex;
 
-const char* const kFragment = R"(#version 410 core
-out vec4 color;
-void main() {
-  color = vec4(1.0, 0.85, 0.2, 1.0);
-}
-)";
+const char* const kFragment = kGlsl_builtin_fragment;
 
 std::string controlSource(Domain domain) {
   return "#version 410 core\n"

@@ -1,6 +1,7 @@
 #include "cracks.h"
 
 #include "culling.h"
+#include "scenes.h"
 #include "title.h"
 
 #include <algorithm>
@@ -32,8 +33,6 @@ struct EdgeShape {
 const EdgeShape kTriangleEdges[3] = {{1, 2, 0, 0.0f, 2}, {2, 0, 1, 0.0f, 0}, {0, 1, 2, 0.0f, 1}};
 const EdgeShape kQuadEdges[4] = {
     {0, 3, 0, 0.0f, 1}, {0, 1, 1, 0.0f, 0}, {1, 2, 0, 1.0f, 1}, {3, 2, 1, 1.0f, 0}};
-// A Bezier patch's corners among its 16 control points.
-const int kBezierCorners[4] = {0, 3, 15, 12};
 
 int edgeCount(Domain domain) { return domain == Domain::Triangles ? 3 : 4; }
 const EdgeShape* edgeShapes(Domain domain) {
@@ -336,7 +335,7 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
   std::vector<SharedPatchEdge> shared;
   if (scene.domain == Domain::Isolines || scene.verticesPerPatch <= 0)
     return shared;
-  const bool bezier = scene.kind == SceneKind::Bezier;
+  const int* cornerVertex = sceneDescriptor(scene.kind).corners;
   const int edges = edgeCount(scene.domain);
   const EdgeShape* shapes = edgeShapes(scene.domain);
   const int patches = scene.patchCount();
@@ -357,7 +356,7 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
     for (int e = 0; e < edges; ++e) {
       auto corner = [&](int c) {
         const float* q =
-            scene.vertices[p * scene.verticesPerPatch + (bezier ? kBezierCorners[c] : c)].position;
+            scene.vertices[p * scene.verticesPerPatch + cornerVertex[c]].position;
         return Point{{normalised(q[0]), normalised(q[1]), normalised(q[2]), 1.0f}};
       };
       const Point a = corner(shapes[e].a), b = corner(shapes[e].b);
@@ -484,11 +483,11 @@ private:
   // The scene corner whose clip position is the vertex's, or -1.
   int cornerAt(int patch, const CapturedVertex* v) const {
     const int corners = domain == Domain::Triangles ? 3 : 4;
-    const bool bezier = scene.kind == SceneKind::Bezier;
+    const int* cornerVertex = sceneDescriptor(scene.kind).corners;
     for (int c = 0; c < corners; ++c) {
       const float* q =
           scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch +
-                                             (bezier ? kBezierCorners[c] : c))]
+                                             cornerVertex[c])]
               .position;
       const Vector4 clip = check.mvp * Vector4(q[0], q[1], q[2], 1.0f);
       const float* p = v->position;

@@ -1,5 +1,7 @@
 #include "culling.h"
 
+#include "scenes.h"
+
 #include "title.h"
 
 #include <algorithm>
@@ -73,7 +75,8 @@ bool polylineInView(const std::vector<Vector4>& points) {
 
 std::vector<std::vector<Vector3>> proxySurface(const Scene& scene, int patch, float heightScale) {
   std::vector<std::vector<Vector3>> polygons;
-  if (scene.kind == SceneKind::Bezier) {
+  const SceneHull hull = sceneDescriptor(scene.kind).hull;
+  if (hull == SceneHull::ControlNet) {
     // The net's cells, each as two triangles (a cell need not be flat).
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
@@ -89,7 +92,7 @@ std::vector<std::vector<Vector3>> proxySurface(const Scene& scene, int patch, fl
   for (int c = 0; c < corners; ++c)
     base.push_back(at(scene, patch, c));
   polygons.push_back(base);
-  if (scene.kind != SceneKind::Terrain)
+  if (hull != SceneHull::RaisedCorners)
     return polygons;
   // The terrain's box: the grid raised by the height scale, and the sides.
   std::vector<Vector3> top;

@@ -1,31 +1,51 @@
 #include "panel_model.h"
 
+#include "scenes.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessview {
 
 
+namespace {
+
+// Whether the options name the file the scene needs (scenes that need none
+// always have it).
+bool hasInput(const Options& options, const SceneDescriptor& scene) {
+  switch (scene.input) {
+  case SceneInput::None:
+  case SceneInput::Heightmap:
+    return true;
+  case SceneInput::Mesh:
+    return !options.mesh.empty();
+  case SceneInput::BezierPatches:
+    return !options.patches.empty();
+  }
+  return false;
+}
+
+} // namespace
+
 std::vector<SceneKind> offeredScenes(const Options& options) {
-  std::vector<SceneKind> scenes = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain};
-  if (!options.mesh.empty())
-    scenes.push_back(SceneKind::Mesh);
-  if (!options.patches.empty())
-    scenes.push_back(SceneKind::Bezier);
+  std::vector<SceneKind> scenes;
+  for (const SceneDescriptor& d : sceneTable())
+    if (hasInput(options, d))
+      scenes.push_back(d.kind);
   return scenes;
 }
 
 Options optionsForScene(const Options& options, SceneKind scene) {
+  const SceneDescriptor& to = sceneDescriptor(scene);
   Options o = options;
-  if (o.grid == defaultGrid(o.scene))
-    o.grid = defaultGrid(scene);
+  if (o.grid == sceneDescriptor(o.scene).defaultGrid)
+    o.grid = to.defaultGrid;
   o.scene = scene;
-  const int domain = sceneDomain(scene);
-  if (domain >= 0)
-    o.settings.domain = static_cast<Domain>(domain);
-  if (scene != SceneKind::Mesh)
+  if (to.fixedDomain)
+    o.settings.domain = *to.fixedDomain;
+  if (!to.surfaces)
     o.surface = Surface::Flat;
-  if (scene != SceneKind::Bezier)
+  if (!to.cage)
     o.cage = false;
   return o;
 }

@@ -1,5 +1,7 @@
 #include "scene.h"
 
+#include "scenes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,21 +33,7 @@ void forEachCell(int n, Cell cell) {
 
 } // namespace
 
-const char* sceneName(SceneKind kind) {
-  switch (kind) {
-  case SceneKind::Patch:
-    return "patch";
-  case SceneKind::Grid:
-    return "grid";
-  case SceneKind::Terrain:
-    return "terrain";
-  case SceneKind::Mesh:
-    return "mesh";
-  case SceneKind::Bezier:
-    return "bezier";
-  }
-  return "patch";
-}
+const char* sceneName(SceneKind kind) { return sceneDescriptor(kind).name; }
 
 const char* levelRuleName(LevelRule rule) {
   switch (rule) {

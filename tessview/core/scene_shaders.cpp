@@ -1,5 +1,10 @@
 #include "scene_shaders.h"
 
+#include "embedded_glsl.h"
+
+#include "scene_stage_parts.h"
+#include "scenes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,8 +12,6 @@
 namespace tessview {
 
 const SceneLighting kSceneLighting = {{0.4f, 0.6f, 1.0f}, {0.6f, 0.75f, 0.9f}, 0.25f};
-
-namespace {
 
 // The shortest decimal text that reads back as the same float, always with a
 // point or an exponent, as GLSL needs for a float literal.
@@ -25,39 +28,24 @@ std::string glslFloat(float value) {
   return s;
 }
 
+namespace {
+
 std::string vec3Text(const float v[3]) {
   return "vec3(" + glslFloat(v[0]) + ", " + glslFloat(v[1]) + ", " + glslFloat(v[2]) + ")";
 }
 
-bool isLit(SceneKind scene) {
-  return scene == SceneKind::Terrain || scene == SceneKind::Mesh || scene == SceneKind::Bezier;
-}
+const SceneDescriptor& sceneOf(const SceneStageChoice& c) { return sceneDescriptor(c.scene); }
 
-Domain stageDomain(const SceneStageChoice& c) {
-  switch (c.scene) {
-  case SceneKind::Terrain:
-  case SceneKind::Bezier:
-    return Domain::Quads;
-  case SceneKind::Mesh:
-    return Domain::Triangles;
-  case SceneKind::Patch:
-  case SceneKind::Grid:
-    break;
-  }
-  return c.settings.domain;
-}
+Domain stageDomain(const SceneStageChoice& c) { return sceneDomain(sceneOf(c), c.settings.domain); }
 
 int stageVertices(const SceneStageChoice& c) {
-  return c.scene == SceneKind::Bezier ? 16 : patchVertexCount(stageDomain(c));
+  return scenePatchVertices(sceneOf(c), c.settings.domain);
 }
 
 // The patch vertex at each corner of the domain (a quad's c0..c3).
 std::vector<int> cornerVertices(const SceneStageChoice& c) {
-  if (c.scene == SceneKind::Bezier)
-    return {0, 3, 15, 12};
-  if (stageDomain(c) == Domain::Triangles)
-    return {0, 1, 2};
-  return {0, 1, 2, 3};
+  const int* corners = sceneOf(c).corners;
+  return std::vector<int>(corners, corners + (stageDomain(c) == Domain::Triangles ? 3 : 4));
 }
 
 // The edge of each used outer level, as corners of the domain.
@@ -78,8 +66,8 @@ std::vector<Edge> outerEdges(Domain domain) {
 }
 
 std::string describe(const SceneStageChoice& c) {
-  std::string text = std::string(sceneName(c.scene)) + " scene";
-  if (c.scene == SceneKind::Mesh)
+  std::string text = std::string(sceneOf(c).name) + " scene";
+  if (sceneOf(c).surfaces)
     text += std::string(", ") + surfaceName(c.surface) + " surface";
   return text;
 }
@@ -90,20 +78,7 @@ std::string layoutLine(const SceneStageChoice& c) {
          (c.settings.pointMode ? ", point_mode" : "") + ") in;\n";
 }
 
-const char* const kLitVertex = R"(#version 410 core
-// Hands each patch vertex on in the scene's space; the evaluation stage
-// places it with mvp. Each scene's later stages take what they need.
-in vec3 position;
-in vec3 normal;
-in vec2 uv;
-out vec3 vertexNormal;
-out vec2 vertexUv;
-void main() {
-  gl_Position = vec4(position, 1.0);
-  vertexNormal = normal;
-  vertexUv = uv;
-}
-)";
+const char* const kLitVertex = kGlsl_lit_vertex;
 
 std::string litFragment() {
   const SceneLighting& l = kSceneLighting;
@@ -251,6 +226,8 @@ std::string ruleFunctions(const SceneStageChoice& c, const ControlNeeds& n) {
   return s;
 }
 
+} // namespace
+
 // P(i) and N(i): corner i's position and unit normal, from the stage's
 // input normals.
 std::string cornerFunctions(const char* normals) {
@@ -261,45 +238,12 @@ std::string cornerFunctions(const char* normals) {
          normals + "[i]); }\n";
 }
 
+namespace {
+
 // Curved PN triangles: the cubic Bezier triangle through the corners, whose
 // edge control points lie on the corners' tangent planes, and a quadratic
 // normal field. b_ijk weighs t0^i t1^j t2^k (corner i weighted by t_i).
-const char* const kPnFunctions = R"(
-// The control point on edge i-j next to corner i: a third of the way to j,
-// projected onto corner i's tangent plane.
-vec3 edgePoint(int i, int j) {
-  precise vec3 q = (2.0 * P(i) + P(j) - dot(P(j) - P(i), N(i)) * N(i)) / 3.0;
-  return q;
-}
-
-// Whether corner i comes before corner j in the order of their positions
-// (x, then y, then z), which every patch sharing them agrees on.
-bool before(int i, int j) {
-  vec3 a = P(i), b = P(j);
-  return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-}
-
-// Edge i-j's two control points, next to i and next to j, computed from
-// its corners in their order, whichever patch computes them: neighbours
-// get the same bits.
-void edgePoints(int i, int j, out vec3 nearI, out vec3 nearJ) {
-  bool ordered = !before(j, i);
-  vec3 first = edgePoint(ordered ? i : j, ordered ? j : i);
-  vec3 second = edgePoint(ordered ? j : i, ordered ? i : j);
-  nearI = ordered ? first : second;
-  nearJ = ordered ? second : first;
-}
-
-// The normal halfway along edge i-j: the sum of the corners' normals
-// reflected in the plane across the middle of the edge.
-vec3 edgeNormal(int i, int j) {
-  vec3 d = P(j) - P(i);
-  float dd = dot(d, d);
-  float v = dd > 0.0 ? 2.0 * dot(d, N(i) + N(j)) / dd : 0.0;
-  vec3 n = N(i) + N(j) - v * d;
-  return dot(n, n) > 0.0 ? normalize(n) : N(i);
-}
-)";
+const char* const kPnFunctions = kGlsl_pn_functions;
 
 std::string phongFunctions(float alpha) {
   return "\n"
@@ -369,7 +313,7 @@ int hullPoints(const SceneStageChoice& c, const ControlNeeds& n, std::string& ga
   }
   const int count = stageVertices(c);
   const std::string k = std::to_string(count);
-  gather = std::string(c.scene == SceneKind::Bezier
+  gather = std::string(sceneOf(c).hull == SceneHull::ControlNet
                            ? "    // A Bezier patch lies within the hull of its control points.\n"
                            : "    // A flat patch lies within the hull of its corners.\n") +
            "    vec3 hull[" + k + "];\n    for (int i = 0; i < " + k +
@@ -421,14 +365,18 @@ std::string levelLines(const SceneStageChoice& c) {
   return s;
 }
 
+} // namespace
+
 std::string controlStage(const SceneStageChoice& c) {
   ControlNeeds n;
-  n.terrain = c.scene == SceneKind::Terrain;
-  n.pn = c.scene == SceneKind::Mesh && c.surface == Surface::Pn;
-  n.phong = c.scene == SceneKind::Mesh && c.surface == Surface::Phong;
+  const SceneDescriptor& d = sceneOf(c);
+  n.terrain = d.input == SceneInput::Heightmap;
+  n.pn = d.surfaces && c.surface == Surface::Pn;
+  n.phong = d.surfaces && c.surface == Surface::Phong;
   n.rule = c.lod != LevelRule::Fixed;
   n.cull = c.cull;
-  const bool normals = c.scene == SceneKind::Mesh;
+  // The surfaces are made from the corners' normals.
+  const bool normals = d.surfaces;
 
   std::string s = "#version 410 core\n"
                   "// Tessellation control stage of the " +
@@ -516,203 +464,21 @@ std::string evaluationHead(const SceneStageChoice& c, const char* what) {
          "uniform mat3 normalMatrix;\n";
 }
 
-std::string terrainEvaluation(const SceneStageChoice& c) {
-  return evaluationHead(c, "the flat grid raised by the heightmap.") + R"(uniform float heightScale;
-uniform sampler2D heightmap;
-in vec2 controlUv[];
-out vec3 viewNormal;
-
-// The terrain's height at uv, in scene units along +z.
-float heightAt(vec2 uv) {
-  return textureLod(heightmap, uv, 0.0).r * heightScale;
+StageSources flatSceneStages(const SceneStageChoice& choice) {
+  // Today's single-patch stages; only the levels' rules change the
+  // control stage.
+  StageSources sources = builtinSources(choice.settings);
+  if (choice.lod != LevelRule::Fixed || choice.cull)
+    sources.control = controlStage(choice);
+  return sources;
 }
 
-void main() {
-  // Bilinear across the quad: bottom from corner 0 to 1, top from 3 to 2.
-  vec2 t = gl_TessCoord.xy;
-  vec3 p = mix(mix(gl_in[0].gl_Position.xyz, gl_in[1].gl_Position.xyz, t.x),
-               mix(gl_in[3].gl_Position.xyz, gl_in[2].gl_Position.xyz, t.x), t.y);
-  vec2 uv = mix(mix(controlUv[0], controlUv[1], t.x), mix(controlUv[3], controlUv[2], t.x), t.y);
-  p.z += heightAt(uv);
-  // The slope from central differences one texel either side, per uv unit,
-  // then per scene unit (the patch's size over its uv size).
-  vec2 texel = 1.0 / vec2(textureSize(heightmap, 0));
-  vec2 slope = vec2(heightAt(uv + vec2(texel.x, 0.0)) - heightAt(uv - vec2(texel.x, 0.0)),
-                    heightAt(uv + vec2(0.0, texel.y)) - heightAt(uv - vec2(0.0, texel.y))) /
-               (2.0 * texel);
-  slope /= (gl_in[2].gl_Position.xy - gl_in[0].gl_Position.xy) / (controlUv[2] - controlUv[0]);
-  gl_Position = mvp * vec4(p, 1.0);
-  viewNormal = normalMatrix * vec3(-slope, 1.0);
+StageSources litSceneStages(const SceneStageChoice& choice, std::string evaluation) {
+  return {kLitVertex, controlStage(choice), std::move(evaluation), litFragment()};
 }
-)";
-}
-
-std::string meshEvaluation(const SceneStageChoice& c) {
-  switch (c.surface) {
-  case Surface::Pn:
-    return evaluationHead(c, "the cubic PN triangle.") + R"(in vec3 controlNormal[];
-patch in vec3 b210, b120, b021, b012, b102, b201, b111;
-patch in vec3 n110, n011, n101;
-out vec3 viewNormal;
-
-// The cubic along one edge, from corner a (weight s) through its control
-// points ca (next to a) and cb to corner b (weight t), evaluated from the
-// edge's corner of least position (x, then y, then z): both patches along
-// the edge give its vertices the same bits.
-vec3 edgeCurve(vec3 a, vec3 ca, vec3 cb, vec3 b, float s, float t) {
-  bool ordered = a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z <= b.z;
-  vec3 p0 = ordered ? a : b, p1 = ordered ? ca : cb, p2 = ordered ? cb : ca, p3 = ordered ? b : a;
-  float u = ordered ? s : t, v = ordered ? t : s;
-  precise vec3 p = p0 * (u * u * u) + p1 * (3.0 * u * u * v) + p2 * (3.0 * u * v * v) +
-                   p3 * (v * v * v);
-  return p;
-}
-
-void main() {
-  // Corner i weighs t[i]; b_ijk weighs t.x^i t.y^j t.z^k, and the corners
-  // are b300, b030, b003.
-  vec3 t = gl_TessCoord;
-  vec3 b300 = gl_in[0].gl_Position.xyz;
-  vec3 b030 = gl_in[1].gl_Position.xyz;
-  vec3 b003 = gl_in[2].gl_Position.xyz;
-  vec3 p;
-  if (t.z == 0.0)
-    p = edgeCurve(b300, b210, b120, b030, t.x, t.y);
-  else if (t.x == 0.0)
-    p = edgeCurve(b030, b021, b012, b003, t.y, t.z);
-  else if (t.y == 0.0)
-    p = edgeCurve(b003, b102, b201, b300, t.z, t.x);
-  else
-    p = b300 * t.x * t.x * t.x + b030 * t.y * t.y * t.y + b003 * t.z * t.z * t.z +
-        3.0 * (b210 * t.x * t.x * t.y + b120 * t.x * t.y * t.y + b201 * t.x * t.x * t.z +
-               b021 * t.y * t.y * t.z + b102 * t.x * t.z * t.z + b012 * t.y * t.z * t.z) +
-        6.0 * b111 * t.x * t.y * t.z;
-  // The quadratic normal field: the corners' normals and the mid-edge ones.
-  vec3 n200 = normalize(controlNormal[0]);
-  vec3 n020 = normalize(controlNormal[1]);
-  vec3 n002 = normalize(controlNormal[2]);
-  vec3 n = n200 * t.x * t.x + n020 * t.y * t.y + n002 * t.z * t.z +
-           n110 * t.x * t.y + n011 * t.y * t.z + n101 * t.x * t.z;
-  gl_Position = mvp * vec4(p, 1.0);
-  viewNormal = normalMatrix * n;
-}
-)";
-  case Surface::Phong:
-    return evaluationHead(c, "Phong tessellation.") + "in vec3 controlNormal[];\n" +
-           "out vec3 viewNormal;\n" + cornerFunctions("controlNormal") + R"(
-const float phongAlpha = )" +
-           glslFloat(c.phongAlpha) +
-           R"(;
-
-// Point q projected onto the tangent plane of corner i.
-vec3 project(vec3 q, int i) { return q - dot(q - P(i), N(i)) * N(i); }
-
-void main() {
-  // Corner i weighs t[i].
-  vec3 t = gl_TessCoord;
-  vec3 p = t.x * P(0) + t.y * P(1) + t.z * P(2);
-  // The flat point projected onto each corner's tangent plane, the
-  // projections weighed as the corners are, then blended with the flat point.
-  vec3 projected = t.x * project(p, 0) + t.y * project(p, 1) + t.z * project(p, 2);
-  p = mix(p, projected, phongAlpha);
-  vec3 n = t.x * N(0) + t.y * N(1) + t.z * N(2);
-  gl_Position = mvp * vec4(p, 1.0);
-  viewNormal = normalMatrix * n;
-}
-)";
-  case Surface::Flat:
-    break;
-  }
-  return evaluationHead(c, "flat triangles with interpolated normals.") +
-         R"(in vec3 controlNormal[];
-out vec3 viewNormal;
-
-void main() {
-  // Corner i weighs t[i].
-  vec3 t = gl_TessCoord;
-  vec3 p = t.x * gl_in[0].gl_Position.xyz + t.y * gl_in[1].gl_Position.xyz +
-           t.z * gl_in[2].gl_Position.xyz;
-  vec3 n = t.x * normalize(controlNormal[0]) + t.y * normalize(controlNormal[1]) +
-           t.z * normalize(controlNormal[2]);
-  gl_Position = mvp * vec4(p, 1.0);
-  viewNormal = normalMatrix * n;
-}
-)";
-}
-
-std::string bezierEvaluation(const SceneStageChoice& c) {
-  return evaluationHead(c, "bicubic Bezier patches.") + R"(out vec3 viewNormal;
-
-// The cubic Bernstein weights at t, and their derivatives.
-vec4 bernstein(float t) {
-  float s = 1.0 - t;
-  return vec4(s * s * s, 3.0 * s * s * t, 3.0 * s * t * t, t * t * t);
-}
-vec4 bernsteinSlope(float t) {
-  float s = 1.0 - t;
-  return vec4(-3.0 * s * s, 3.0 * s * s - 6.0 * s * t, 6.0 * s * t - 3.0 * t * t, 3.0 * t * t);
-}
-
-// The surface's point at uv and its derivatives along u and v. Control point
-// 4 * row + column: the row along v, the column along u.
-void evaluate(vec2 uv, out vec3 p, out vec3 du, out vec3 dv) {
-  vec4 bu = bernstein(uv.x), bv = bernstein(uv.y);
-  vec4 su = bernsteinSlope(uv.x), sv = bernsteinSlope(uv.y);
-  p = vec3(0.0);
-  du = vec3(0.0);
-  dv = vec3(0.0);
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column) {
-      vec3 point = gl_in[4 * row + column].gl_Position.xyz;
-      p += bv[row] * bu[column] * point;
-      du += bv[row] * su[column] * point;
-      dv += sv[row] * bu[column] * point;
-    }
-}
-
-void main() {
-  vec3 p, du, dv;
-  evaluate(gl_TessCoord.xy, p, du, dv);
-  vec3 n = cross(du, dv);
-  // Where a row or column of control points meets in one point a derivative
-  // vanishes there: take the normal from a point 1% of the way to the middle.
-  // (Scenes are fitted to a size of 1.)
-  if (dot(n, n) < 1e-12) {
-    vec3 q;
-    evaluate(mix(gl_TessCoord.xy, vec2(0.5), 0.01), q, du, dv);
-    n = cross(du, dv);
-  }
-  if (dot(n, n) < 1e-12)
-    n = vec3(0.0, 0.0, 1.0); // a patch collapsed to a line or a point
-  gl_Position = mvp * vec4(p, 1.0);
-  viewNormal = normalMatrix * n;
-}
-)";
-}
-
-std::string litEvaluation(const SceneStageChoice& c) {
-  switch (c.scene) {
-  case SceneKind::Terrain:
-    return terrainEvaluation(c);
-  case SceneKind::Mesh:
-    return meshEvaluation(c);
-  default:
-    return bezierEvaluation(c);
-  }
-}
-
-} // namespace
 
 StageSources sceneSources(const SceneStageChoice& choice) {
-  if (!isLit(choice.scene)) {
-    // Today's single-patch stages; only the levels' rules change the
-    // control stage.
-    StageSources sources = builtinSources(choice.settings);
-    if (choice.lod != LevelRule::Fixed || choice.cull)
-      sources.control = controlStage(choice);
-    return sources;
-  }
-  return {kLitVertex, controlStage(choice), litEvaluation(choice), litFragment()};
+  return sceneOf(choice).stages(choice);
 }
 
 StageSources cageSources() {
@@ -733,7 +499,7 @@ StageSources cageSources() {
 
 std::vector<SceneVertex> bezierCageLines(const Scene& scene) {
   std::vector<SceneVertex> lines;
-  if (scene.kind != SceneKind::Bezier || scene.verticesPerPatch != 16)
+  if (!sceneDescriptor(scene.kind).cage || scene.verticesPerPatch != 16)
     return lines;
   for (int p = 0; p < scene.patchCount(); ++p) {
     const SceneVertex* net = &scene.vertices[static_cast<size_t>(p) * 16];

@@ -1,6 +1,7 @@
 #include "scene_drawing.h"
 
 #include "scene_shaders.h"
+#include "scenes.h"
 
 #include <tesskit/util/data_buffer.h>
 #include <tesskit/util/gl_caps.h>
@@ -43,7 +44,7 @@ bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
   hasHeightmap = !map.empty();
   if (hasHeightmap && !heightmap.create(mapWidth, mapHeight, map, error))
     return false;
-  if (scene.kind == SceneKind::Bezier) {
+  if (sceneDescriptor(scene.kind).cage) {
     Scene cage;
     cage.kind = scene.kind;
     cage.verticesPerPatch = 2;

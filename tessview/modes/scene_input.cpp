@@ -3,21 +3,19 @@
 #include "bezier_file.h"
 #include "mesh_file.h"
 #include "patch_view.h"
+#include "scenes.h"
 
 namespace tessview {
 
-bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
-                    std::string& error, bool* broken) {
-  heightmap = Heightmap();
-  switch (options.scene) {
-  case SceneKind::Patch:
-    scene = patchScene(options.settings.domain);
+namespace {
+
+// Reads the scene's file, if it has one, into the input it is built from.
+bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneBuildInput& input,
+                    Heightmap& heightmap, std::string& error, bool* broken) {
+  switch (scene.input) {
+  case SceneInput::None:
     return true;
-  case SceneKind::Grid:
-    scene = gridScene(options.settings.domain, options.grid);
-    return true;
-  case SceneKind::Terrain:
-    scene = terrainScene(options.grid);
+  case SceneInput::Heightmap:
     if (options.heightmap.empty()) {
       heightmap = generatedHeightmap();
       return true;
@@ -27,7 +25,7 @@ bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
       return false;
     }
     return true;
-  case SceneKind::Mesh: {
+  case SceneInput::Mesh: {
     MeshData mesh;
     if (!meshReaderReady(error)) {
       error = "tessview: " + error;
@@ -46,10 +44,10 @@ bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
         corners.push_back({{c.position.x, c.position.y, c.position.z},
                            {c.normal.x, c.normal.y, c.normal.z},
                            {0.0f, 0.0f}});
-    scene = meshScene(std::move(corners));
+    input.meshCorners = std::move(corners);
     return true;
   }
-  case SceneKind::Bezier: {
+  case SceneInput::BezierPatches: {
     std::vector<BezierPatch> patches;
     if (!readBezierPatches(options.patches, patches, error)) {
       error = "tessview: --patches " + error;
@@ -60,11 +58,26 @@ bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
     for (const BezierPatch& patch : patches)
       for (const auto& point : patch.points)
         points.insert(points.end(), point, point + 3);
-    scene = bezierScene(points);
+    input.controlPoints = std::move(points);
     return true;
   }
   }
   return false;
+}
+
+} // namespace
+
+bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
+                    std::string& error, bool* broken) {
+  heightmap = Heightmap();
+  const SceneDescriptor& d = sceneDescriptor(options.scene);
+  SceneBuildInput input;
+  input.domain = options.settings.domain;
+  input.grid = options.grid;
+  if (!readSceneInput(options, d, input, heightmap, error, broken))
+    return false;
+  scene = d.build(input);
+  return true;
 }
 
 SceneStageChoice stageChoice(const Options& options, const TessSettings& settings) {
@@ -96,7 +109,8 @@ FrameState frameState(const Options& options, const Scene& scene, const TessSett
   state.viewport[1] = static_cast<float>(height);
   state.settings = settings;
   // The terrain is fitted to a width of 1, so its relief is the fraction.
-  state.heightScale = options.scene == SceneKind::Terrain ? options.terrainHeight : 0.0f;
+  state.heightScale =
+      sceneDescriptor(options.scene).input == SceneInput::Heightmap ? options.terrainHeight : 0.0f;
   state.time = time;
   state.fittedDistance = fitted;
   state.edgePixels = options.edgePixels;

@@ -13,6 +13,7 @@
 #include "scene.h"
 #include "scene_renderer.h"
 #include "scene_shaders.h"
+#include "scenes.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>
@@ -1382,4 +1383,37 @@ TEST_F(TessviewSceneShadersGl, TheHeightmapTextureHoldsTheImageBottomRowFirst) {
     EXPECT_EQ(refused.id(), 0u);
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every row of the scene table builds its scene from plain input and draws it
+// with its own built-in stages, in its own domain: a scene whose row forgot a
+// field, or whose stages fell through to another scene's, fails here.
+TEST_F(TessviewSceneShadersGl, EverySceneOfTheTableDrawsWithItsOwnStages) {
+  SceneBuildInput input;
+  input.domain = Domain::Isolines; // taken only by the scenes without a domain
+  input.grid = 2;
+  input.meshCorners = octahedron().vertices;
+  for (const SceneVertex& v : bezierNet(1, [](float x, float y) { return x * y; }).vertices)
+    input.controlPoints.insert(input.controlPoints.end(), v.position, v.position + 3);
+  Framebuffer target;
+  ASSERT_TRUE(target.create(64, 64));
+  for (const SceneDescriptor& d : sceneTable()) {
+    SCOPED_TRACE(d.name);
+    const Scene scene = d.build(input);
+    EXPECT_EQ(scene.kind, d.kind);
+    const Domain domain = sceneDomain(d, input.domain);
+    EXPECT_EQ(scene.domain, domain);
+    EXPECT_EQ(scene.verticesPerPatch, scenePatchVertices(d, input.domain));
+    ASSERT_GT(scene.patchCount(), 0);
+    SceneStageChoice c;
+    c.scene = d.kind;
+    c.settings.domain = input.domain;
+    Programs& p = programs(c);
+    ASSERT_TRUE(p.ok) << p.log;
+    const ProgramLayout layout = programLayout(p.drawn.getProgramId());
+    EXPECT_EQ(layout.settings.domain, domain);
+    renderer.upload(scene);
+    clearToBackground();
+    EXPECT_GT(renderer.draw(p.drawn, turnedCamera(), false), 0);
+  }
 }

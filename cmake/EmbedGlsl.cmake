@@ -1,0 +1,21 @@
+# Writes OUT_CPP and OUT_H: each GLSL file of FILES (a |-list) as a raw string
+# kGlsl_<name> (the file name up to its first dot), byte for byte.
+set(header "#pragma once\n// Made at build time from tessview/shaders/*.glsl: each file's text.\n")
+set(source "#include \"embedded_glsl.h\"\n")
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(file IN LISTS FILES)
+  get_filename_component(name "${file}" NAME)
+  string(REGEX REPLACE "\\..*$" "" name "${name}")
+  file(READ "${file}" text)
+  string(FIND "${text}" ")glsl\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw string's end, )glsl\"")
+  endif()
+  string(APPEND header "extern const char kGlsl_${name}[];\n")
+  string(APPEND source "const char kGlsl_${name}[] = R\"glsl(${text})glsl\";\n")
+endforeach()
+file(WRITE "${OUT_H}.new" "${header}")
+file(WRITE "${OUT_CPP}.new" "${source}")
+# Unchanged texts keep their files' times, so nothing rebuilds for them.
+file(COPY_FILE "${OUT_H}.new" "${OUT_H}" ONLY_IF_DIFFERENT)
+file(COPY_FILE "${OUT_CPP}.new" "${OUT_CPP}" ONLY_IF_DIFFERENT)

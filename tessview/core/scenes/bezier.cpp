@@ -1,0 +1,28 @@
+// Bicubic Bezier patches read from a file, lit, with their control cage.
+#include "scenes.h"
+
+#include "embedded_glsl.h"
+
+#include "scene_stage_parts.h"
+
+namespace tessview {
+
+namespace {
+
+Scene build(const SceneBuildInput& input) { return bezierScene(input.controlPoints); }
+
+std::string bezierEvaluation(const SceneStageChoice& c) {
+  return evaluationHead(c, "bicubic Bezier patches.") + kGlsl_bezier_evaluation;
+}
+
+StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, bezierEvaluation(c)); }
+
+} // namespace
+
+const SceneDescriptor kBezierScene = {
+    SceneKind::Bezier, "bezier", Domain::Quads, 16, true, 4, SceneInput::BezierPatches,
+    "--patches", "a Bezier patch file, see tessview's README", false, true, {0, 3, 15, 12},
+    SceneHull::ControlNet, build, stages,
+};
+
+} // namespace tessview

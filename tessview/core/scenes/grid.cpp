@@ -1,0 +1,21 @@
+// n x n cells of the domain over the square, in one bright colour.
+#include "scenes.h"
+
+#include "scene_stage_parts.h"
+
+namespace tessview {
+
+namespace {
+
+Scene build(const SceneBuildInput& input) { return gridScene(input.domain, input.grid); }
+
+
+
+} // namespace
+
+const SceneDescriptor kGridScene = {
+    SceneKind::Grid, "grid", std::nullopt, 0, false, 4, SceneInput::None, nullptr, nullptr,
+    false, false, {0, 1, 2, 3}, SceneHull::Corners, build, flatSceneStages,
+};
+
+} // namespace tessview
