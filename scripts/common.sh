@@ -14,6 +14,7 @@ PACKAGES+=(libassimp-dev) # tessview reads mesh files through assimp
 PACKAGES+=(nlohmann-json3-dev) # tessview --check --report writes JSON
 PACKAGES+=(glslang-dev) # the capture stages find main in the preprocessed stage text
 PACKAGES+=(libimgui-dev pkg-config) # tessview's text (Dear ImGui), found through pkg-config
+PACKAGES+=(libvulkan-dev vulkan-validationlayers libspirv-cross-c-shared-dev glslc) # the Vulkan back end (vk/): loader, validation in tests, SPIR-V layouts, .spv test stages
 
 install_missing() {
   local missing=()
