@@ -87,8 +87,7 @@ bool VulkanContext::create(bool validation, std::string& error) {
   messenger.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
                               VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
   messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
-                          VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
-                          VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+                          VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
   messenger.pfnUserCallback = onMessage;
   messenger.pUserData = this;
   const char* debugUtils = VK_EXT_DEBUG_UTILS_EXTENSION_NAME;
@@ -165,7 +164,10 @@ bool VulkanContext::create(bool validation, std::string& error) {
   std::vector<const char*> extensions;
   void* chain = nullptr;
   primitivesGenerated_ = hasDeviceExtension(physical_, VK_EXT_PRIMITIVES_GENERATED_QUERY_EXTENSION_NAME);
+  primitivesGenerated_ = primitivesGenerated_ &&
+                         hasDeviceExtension(physical_, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME);
   if (primitivesGenerated_) {
+    extensions.push_back(VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME); // required by the query
     extensions.push_back(VK_EXT_PRIMITIVES_GENERATED_QUERY_EXTENSION_NAME);
     generatedFeatures.pNext = chain;
     chain = &generatedFeatures;

@@ -12,7 +12,7 @@
 // range); the caller prints it and ends with status 1.
 //
 // With validation on, VK_LAYER_KHRONOS_validation is enabled and each of its
-// warnings and errors is kept, in order, in messages(); create() fails when
+// validation warnings and errors (not its performance hints) is kept, in order, in messages(); create() fails when
 // the layer is not installed.
 
 #include <vulkan/vulkan.h>

@@ -466,6 +466,16 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
   VkPipeline pipeline = VK_NULL_HANDLE;
   if (!makePipeline(stages, options, rasterize, pipeline, error))
     return false;
+  // Past the limit lavapipe's draw corrupts memory: the pipeline is made (so
+  // the validation layer sees it) but never drawn.
+  const uint32_t maxPatch = vk.limits().maxTessellationPatchSize;
+  if (uint32_t(verticesPerPatch) > maxPatch) {
+    vkDestroyPipeline(vk.device(), pipeline, nullptr);
+    error = "Vulkan: " + std::to_string(verticesPerPatch) +
+            " vertices a patch, above the device's maxTessellationPatchSize of " +
+            std::to_string(maxPatch);
+    return false;
+  }
   const VulkanUniforms block = vulkanUniforms(state);
   std::memcpy(uniforms.mapped, &block, sizeof block);
   const std::vector<DrawPart> drawn = parts();
