@@ -9,6 +9,7 @@ namespace {
 const char* const kRecordBuffer =
     "layout(std430, set = 0, binding = 2) buffer TessviewRecords {\n"
     "  uint tessview_count;\n"
+    "  uint tessview_unused[3];\n"
     "  float tessview_records[];\n"
     "};\n";
 

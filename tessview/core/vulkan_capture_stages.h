@@ -13,6 +13,7 @@
 // The storage buffer, at set 0, binding 2 (the input contract uses 0 and 1):
 //   layout(std430, set = 0, binding = 2) buffer TessviewRecords {
 //     uint tessview_count;      // records made (may exceed the room)
+//     uint tessview_unused[3];  // the records start at byte 16
 //     float tessview_records[]; // kVulkanRecordFloats floats a record
 //   };
 // A coordinate record: the patch's number, gl_TessCoord (3), gl_Position
