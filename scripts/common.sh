@@ -16,6 +16,7 @@ PACKAGES+=(glslang-dev) # the capture stages find main in the preprocessed stage
 PACKAGES+=(libosd-dev) # the subdivision scene's patches (OpenSubdiv, CPU)
 PACKAGES+=(libimgui-dev pkg-config) # tessview's text (Dear ImGui), found through pkg-config
 PACKAGES+=(chromium nodejs npm libxml2-utils) # the report pages' browser tests, xmllint for JUnit XML
+PACKAGES+=(libvulkan-dev vulkan-validationlayers libspirv-cross-c-shared-dev glslc) # the Vulkan back end (vk/): loader, validation in tests, SPIR-V layouts, .spv test stages
 
 install_missing() {
   local missing=()

@@ -9,13 +9,6 @@ namespace tessview {
 
 namespace {
 
-// glslang's process-wide tables, made once and kept to the end: making them
-// again for every stage would cost more than the preprocessing.
-void initializeOnce() {
-  static const bool initialized = glslang_initialize_process() != 0;
-  (void)initialized;
-}
-
 // The first line of glslang's log, without its "ERROR: " prefix.
 std::string firstMessage(const char* log) {
   std::string line = log ? log : "";
@@ -29,8 +22,15 @@ std::string firstMessage(const char* log) {
 
 } // namespace
 
+// Made once: making them again for every stage would cost more than the
+// preprocessing.
+void initializeGlslang() {
+  static const bool initialized = glslang_initialize_process() != 0;
+  (void)initialized;
+}
+
 bool preprocessGlsl(const std::string& source, std::string& preprocessed, std::string& error) {
-  initializeOnce();
+  initializeGlslang();
   glslang_input_t input{};
   input.language = GLSLANG_SOURCE_GLSL;
   input.stage = GLSLANG_STAGE_TESSCONTROL;

@@ -24,4 +24,8 @@ namespace tessview {
 // that allows tessellation).
 bool preprocessGlsl(const std::string& source, std::string& preprocessed, std::string& error);
 
+// glslang's process-wide tables, made on the first call and kept to the end
+// of the process; every user of glslang's C API calls this first.
+void initializeGlslang();
+
 } // namespace tessview

@@ -4,19 +4,11 @@
 // GL_TESS_GEN_POINT_MODE (OpenGL 4.0 or GL_ARB_tessellation_shader), and
 // which optional stages it has. Needs a current context.
 
-#include "tess_settings.h"
+#include "stage_layout.h"
 
 #include <GL/glew.h>
 
 namespace tessview {
-
-struct ProgramLayout {
-  bool tessellates = false;  // false: no evaluation stage (or no answer)
-  TessSettings settings;     // domain, spacing and point mode; levels unused
-  bool clockwise = false;
-  bool hasControlStage = false;
-  bool hasGeometryStage = false;
-};
 
 ProgramLayout programLayout(GLuint program);
 

@@ -14,8 +14,6 @@ using tesskit::Vector4;
 
 namespace tessview {
 
-const float kBackground[3] = {0.05f, 0.05f, 0.08f};
-
 void clearToBackground() {
   glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -75,14 +73,6 @@ void SceneRenderer::prepare(tesskit::ShaderProgram& program, const FrameState& s
   glPatchParameterfv(GL_PATCH_DEFAULT_OUTER_LEVEL, t.outer);
   glPatchParameterfv(GL_PATCH_DEFAULT_INNER_LEVEL, t.inner);
   glPatchParameteri(GL_PATCH_VERTICES, verticesPerPatch);
-}
-
-bool sameFrameState(const FrameState& a, const FrameState& b) {
-  return a.mvp == b.mvp && a.modelView == b.modelView && a.normalMatrix == b.normalMatrix &&
-         a.eye == b.eye && a.viewport[0] == b.viewport[0] && a.viewport[1] == b.viewport[1] &&
-         std::memcmp(&a.settings, &b.settings, sizeof a.settings) == 0 &&
-         a.heightScale == b.heightScale && a.time == b.time &&
-         a.fittedDistance == b.fittedDistance && a.edgePixels == b.edgePixels;
 }
 
 std::vector<DrawPart> SceneRenderer::parts() const {

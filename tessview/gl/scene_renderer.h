@@ -19,13 +19,11 @@
 // a control stage.
 
 #include "draw_parts.h"
+#include "frame_state.h"
 #include "rules.h"
 #include "scene.h"
 #include "tess_settings.h"
 
-#include <tesskit/math/matrix3.h>
-#include <tesskit/math/matrix4.h>
-#include <tesskit/math/vector.h>
 #include <tesskit/shaders/shader_program.h>
 
 #include <GL/glew.h>
@@ -36,21 +34,6 @@
 
 namespace tessview {
 
-struct FrameState {
-  tesskit::Matrix4 mvp = tesskit::Matrix4(1.0f);
-  tesskit::Matrix4 modelView = tesskit::Matrix4(1.0f);
-  tesskit::Matrix3 normalMatrix = tesskit::Matrix3(1.0f);
-  tesskit::Vector3 eye = tesskit::Vector3(0.0f, 0.0f, 1.75f);
-  float viewport[2] = {1.0f, 1.0f};
-  TessSettings settings;
-  float heightScale = 0.0f;
-  float time = 0.0f;
-  float fittedDistance = 1.75f;
-  float edgePixels = 16.0f;
-};
-
-// Whether two frame states draw the same frame (every field equal).
-bool sameFrameState(const FrameState& a, const FrameState& b);
 
 class SceneRenderer {
 public:
@@ -118,9 +101,6 @@ private:
 // set to the reason (the additions' or the build's log).
 bool buildLevelCapture(tesskit::ShaderProgram& capture, const std::string& vertex,
                        const std::string& control, std::string& error);
-
-// The background the scenes are drawn on (a dark blue-grey).
-extern const float kBackground[3];
 
 // Clears the bound framebuffer to kBackground, depth to 1.
 void clearToBackground();

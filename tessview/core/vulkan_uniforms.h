@@ -1,0 +1,64 @@
+#pragma once
+// The uniform block Vulkan stages receive at set 0, binding 0: the values GL
+// stages get as uniforms (gl/scene_renderer.h), in one std140 block whose
+// layout the struct below fixes and the compiler checks. Pure.
+//
+//   layout(std140, set = 0, binding = 0) uniform TessviewUniforms {
+//     mat4 mvp;             //   0
+//     mat4 modelView;       //  64
+//     mat3 normalMatrix;    // 128 (three vec4 columns)
+//     vec3 eye;             // 176
+//     float heightScale;    // 188
+//     vec2 viewport;        // 192
+//     vec2 tessInner;       // 200
+//     vec4 tessOuter;       // 208
+//     float time;           // 224
+//     float fittedDistance; // 228
+//     float edgePixels;     // 232
+//   };                      // 240 bytes
+//
+// The block has no instance name, so stages read `mvp`, `tessOuter` and the
+// others by the names GL's uniforms have. Matrices are column-major, as GLSL
+// reads them. The heightmap is `layout(set = 0, binding = 1) uniform
+// sampler2D heightmap;`.
+
+#include "frame_state.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace tessview {
+
+struct VulkanUniforms {
+  float mvp[16];
+  float modelView[16];
+  float normalMatrix[12];
+  float eye[3];
+  float heightScale;
+  float viewport[2];
+  float tessInner[2];
+  float tessOuter[4];
+  float time;
+  float fittedDistance;
+  float edgePixels;
+  float unused;
+};
+static_assert(std::is_standard_layout<VulkanUniforms>::value, "std140 block as plain data");
+static_assert(offsetof(VulkanUniforms, modelView) == 64, "std140: mat4 modelView");
+static_assert(offsetof(VulkanUniforms, normalMatrix) == 128, "std140: mat3 normalMatrix");
+static_assert(offsetof(VulkanUniforms, eye) == 176, "std140: vec3 eye");
+static_assert(offsetof(VulkanUniforms, heightScale) == 188, "std140: float after vec3");
+static_assert(offsetof(VulkanUniforms, viewport) == 192, "std140: vec2 viewport");
+static_assert(offsetof(VulkanUniforms, tessInner) == 200, "std140: vec2 tessInner");
+static_assert(offsetof(VulkanUniforms, tessOuter) == 208, "std140: vec4 tessOuter");
+static_assert(offsetof(VulkanUniforms, time) == 224, "std140: float time");
+static_assert(offsetof(VulkanUniforms, edgePixels) == 232, "std140: float edgePixels");
+static_assert(sizeof(VulkanUniforms) == 240, "std140: block size, a multiple of 16");
+
+// The block's values for a frame: the matrices transposed to column-major.
+VulkanUniforms vulkanUniforms(const FrameState& state);
+
+// The block's declaration above, for a stage's text.
+extern const char* const kVulkanUniformBlock;
+
+} // namespace tessview

@@ -1,0 +1,662 @@
+#include "vk_scene_renderer.h"
+
+#include "vulkan_capture_stages.h"
+#include "vulkan_uniforms.h"
+
+#include <cstring>
+
+namespace tessview {
+
+namespace {
+
+constexpr VkFormat kColourFormat = VK_FORMAT_R8G8B8A8_UNORM;
+constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
+constexpr VkShaderStageFlags kGraphicsStages = VK_SHADER_STAGE_ALL_GRAPHICS;
+constexpr VkQueryPipelineStatisticFlags kStatistics =
+    VK_QUERY_PIPELINE_STATISTIC_TESSELLATION_CONTROL_SHADER_PATCHES_BIT |
+    VK_QUERY_PIPELINE_STATISTIC_TESSELLATION_EVALUATION_SHADER_INVOCATIONS_BIT;
+
+VkShaderStageFlagBits vulkanStage(tesskit::CompositeStage stage) {
+  switch (stage) {
+  case tesskit::kCompositeVertex: return VK_SHADER_STAGE_VERTEX_BIT;
+  case tesskit::kCompositeTessControl: return VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT;
+  case tesskit::kCompositeTessEval: return VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT;
+  case tesskit::kCompositeGeometry: return VK_SHADER_STAGE_GEOMETRY_BIT;
+  default: return VK_SHADER_STAGE_FRAGMENT_BIT;
+  }
+}
+
+} // namespace
+
+VulkanSceneRenderer::~VulkanSceneRenderer() {
+  VkDevice device = vk.device();
+  if (!device)
+    return;
+  vkDeviceWaitIdle(device);
+  vkDestroyQueryPool(device, statistics, nullptr);
+  vkDestroyQueryPool(device, generated, nullptr);
+  vkDestroyDescriptorPool(device, descriptorPool, nullptr);
+  vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
+  vkDestroyDescriptorSetLayout(device, setLayout, nullptr);
+  vkDestroyFramebuffer(device, framebuffer, nullptr);
+  vkDestroyRenderPass(device, renderPass, nullptr);
+  vkDestroySampler(device, sampler, nullptr);
+  for (Image* image : {&colour, &depth, &heightmap})
+    destroy(*image);
+  for (Buffer* buffer : {&vertices, &uniforms, &records, &pixels})
+    destroy(*buffer);
+}
+
+bool VulkanSceneRenderer::makeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, Buffer& buffer,
+                                     std::string& error) {
+  VkBufferCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+  info.size = size;
+  info.usage = usage;
+  if (vkCreateBuffer(vk.device(), &info, nullptr, &buffer.buffer) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateBuffer failed";
+    return false;
+  }
+  VkMemoryRequirements needs{};
+  vkGetBufferMemoryRequirements(vk.device(), buffer.buffer, &needs);
+  const int type = vk.memoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                                                           VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+  VkMemoryAllocateInfo allocate{};
+  allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+  allocate.allocationSize = needs.size;
+  allocate.memoryTypeIndex = static_cast<uint32_t>(type);
+  if (type < 0 || vkAllocateMemory(vk.device(), &allocate, nullptr, &buffer.memory) != VK_SUCCESS ||
+      vkBindBufferMemory(vk.device(), buffer.buffer, buffer.memory, 0) != VK_SUCCESS ||
+      vkMapMemory(vk.device(), buffer.memory, 0, size, 0, &buffer.mapped) != VK_SUCCESS) {
+    error = "Vulkan: no host-visible memory for a buffer";
+    return false;
+  }
+  buffer.size = size;
+  return true;
+}
+
+void VulkanSceneRenderer::destroy(Buffer& buffer) {
+  vkDestroyBuffer(vk.device(), buffer.buffer, nullptr);
+  vkFreeMemory(vk.device(), buffer.memory, nullptr);
+  buffer = Buffer();
+}
+
+bool VulkanSceneRenderer::makeImage(VkFormat format, uint32_t w, uint32_t h,
+                                    VkImageUsageFlags usage, VkImageAspectFlags aspect,
+                                    Image& image, std::string& error) {
+  VkImageCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+  info.imageType = VK_IMAGE_TYPE_2D;
+  info.format = format;
+  info.extent = {w, h, 1};
+  info.mipLevels = 1;
+  info.arrayLayers = 1;
+  info.samples = VK_SAMPLE_COUNT_1_BIT;
+  info.tiling = VK_IMAGE_TILING_OPTIMAL;
+  info.usage = usage;
+  info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  if (vkCreateImage(vk.device(), &info, nullptr, &image.image) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateImage failed";
+    return false;
+  }
+  VkMemoryRequirements needs{};
+  vkGetImageMemoryRequirements(vk.device(), image.image, &needs);
+  const int type = vk.memoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+  VkMemoryAllocateInfo allocate{};
+  allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+  allocate.allocationSize = needs.size;
+  allocate.memoryTypeIndex = static_cast<uint32_t>(type);
+  if (type < 0 || vkAllocateMemory(vk.device(), &allocate, nullptr, &image.memory) != VK_SUCCESS ||
+      vkBindImageMemory(vk.device(), image.image, image.memory, 0) != VK_SUCCESS) {
+    error = "Vulkan: no memory for an image";
+    return false;
+  }
+  VkImageViewCreateInfo view{};
+  view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+  view.image = image.image;
+  view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+  view.format = format;
+  view.subresourceRange = {aspect, 0, 1, 0, 1};
+  if (vkCreateImageView(vk.device(), &view, nullptr, &image.view) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateImageView failed";
+    return false;
+  }
+  return true;
+}
+
+void VulkanSceneRenderer::destroy(Image& image) {
+  vkDestroyImageView(vk.device(), image.view, nullptr);
+  vkDestroyImage(vk.device(), image.image, nullptr);
+  vkFreeMemory(vk.device(), image.memory, nullptr);
+  image = Image();
+}
+
+bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
+  width_ = width;
+  height_ = height;
+  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+  if (!makeImage(kColourFormat, w, h,
+                 VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                 VK_IMAGE_ASPECT_COLOR_BIT, colour, error) ||
+      !makeImage(kDepthFormat, w, h, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+                 VK_IMAGE_ASPECT_DEPTH_BIT, depth, error) ||
+      !makeImage(VK_FORMAT_R32_SFLOAT, 1, 1,
+                 VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                 VK_IMAGE_ASPECT_COLOR_BIT, heightmap, error) ||
+      !makeBuffer(sizeof(VulkanUniforms), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, uniforms, error) ||
+      !makeBuffer(VkDeviceSize(w) * h * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT, pixels, error))
+    return false;
+
+  VkAttachmentDescription attachments[2]{};
+  attachments[0].format = kColourFormat;
+  attachments[0].samples = VK_SAMPLE_COUNT_1_BIT;
+  attachments[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+  attachments[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+  attachments[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+  attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+  attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  attachments[0].finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+  attachments[1] = attachments[0];
+  attachments[1].format = kDepthFormat;
+  attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+  attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+  const VkAttachmentReference colourRef{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+  const VkAttachmentReference depthRef{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
+  VkSubpassDescription subpass{};
+  subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+  subpass.colorAttachmentCount = 1;
+  subpass.pColorAttachments = &colourRef;
+  subpass.pDepthStencilAttachment = &depthRef;
+  // The picture is copied out after the pass.
+  VkSubpassDependency after{};
+  after.srcSubpass = 0;
+  after.dstSubpass = VK_SUBPASS_EXTERNAL;
+  after.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  after.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+  after.dstStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
+  after.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+  VkRenderPassCreateInfo pass{};
+  pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+  pass.attachmentCount = 2;
+  pass.pAttachments = attachments;
+  pass.subpassCount = 1;
+  pass.pSubpasses = &subpass;
+  pass.dependencyCount = 1;
+  pass.pDependencies = &after;
+  if (vkCreateRenderPass(vk.device(), &pass, nullptr, &renderPass) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateRenderPass failed";
+    return false;
+  }
+  const VkImageView views[2] = {colour.view, depth.view};
+  VkFramebufferCreateInfo target{};
+  target.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+  target.renderPass = renderPass;
+  target.attachmentCount = 2;
+  target.pAttachments = views;
+  target.width = w;
+  target.height = h;
+  target.layers = 1;
+  VkSamplerCreateInfo samplerInfo{};
+  samplerInfo.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+  samplerInfo.magFilter = samplerInfo.minFilter = VK_FILTER_LINEAR;
+  samplerInfo.addressModeU = samplerInfo.addressModeV = samplerInfo.addressModeW =
+      VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+  if (vkCreateFramebuffer(vk.device(), &target, nullptr, &framebuffer) != VK_SUCCESS ||
+      vkCreateSampler(vk.device(), &samplerInfo, nullptr, &sampler) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateFramebuffer or vkCreateSampler failed";
+    return false;
+  }
+
+  VkDescriptorSetLayoutBinding bindings[3]{};
+  bindings[0] = {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, kGraphicsStages, nullptr};
+  bindings[1] = {1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, kGraphicsStages, nullptr};
+  bindings[2] = {kVulkanRecordBinding, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, kGraphicsStages,
+                 nullptr};
+  VkDescriptorSetLayoutCreateInfo setInfo{};
+  setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+  setInfo.bindingCount = 3;
+  setInfo.pBindings = bindings;
+  VkPipelineLayoutCreateInfo layoutInfo{};
+  layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+  layoutInfo.setLayoutCount = 1;
+  layoutInfo.pSetLayouts = &setLayout;
+  const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1},
+                                         {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1},
+                                         {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1}};
+  VkDescriptorPoolCreateInfo poolInfo{};
+  poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+  poolInfo.maxSets = 1;
+  poolInfo.poolSizeCount = 3;
+  poolInfo.pPoolSizes = sizes;
+  if (vkCreateDescriptorSetLayout(vk.device(), &setInfo, nullptr, &setLayout) != VK_SUCCESS ||
+      vkCreatePipelineLayout(vk.device(), &layoutInfo, nullptr, &pipelineLayout) != VK_SUCCESS ||
+      vkCreateDescriptorPool(vk.device(), &poolInfo, nullptr, &descriptorPool) != VK_SUCCESS) {
+    error = "Vulkan: the descriptor set's layout or pool failed";
+    return false;
+  }
+  VkDescriptorSetAllocateInfo allocate{};
+  allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+  allocate.descriptorPool = descriptorPool;
+  allocate.descriptorSetCount = 1;
+  allocate.pSetLayouts = &setLayout;
+  if (vkAllocateDescriptorSets(vk.device(), &allocate, &descriptors) != VK_SUCCESS) {
+    error = "Vulkan: vkAllocateDescriptorSets failed";
+    return false;
+  }
+  const VkDescriptorBufferInfo uniformInfo{uniforms.buffer, 0, sizeof(VulkanUniforms)};
+  const VkDescriptorImageInfo imageInfo{sampler, heightmap.view,
+                                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+  VkWriteDescriptorSet writes[2]{};
+  for (VkWriteDescriptorSet& write : writes) {
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = descriptors;
+    write.descriptorCount = 1;
+  }
+  writes[0].dstBinding = 0;
+  writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+  writes[0].pBufferInfo = &uniformInfo;
+  writes[1].dstBinding = 1;
+  writes[1].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+  writes[1].pImageInfo = &imageInfo;
+  vkUpdateDescriptorSets(vk.device(), 2, writes, 0, nullptr);
+  if (!makeRecords(1, error))
+    return false;
+
+  VkQueryPoolCreateInfo queries{};
+  queries.sType = VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO;
+  queries.queryType = VK_QUERY_TYPE_PIPELINE_STATISTICS;
+  queries.queryCount = 1;
+  queries.pipelineStatistics = kStatistics;
+  if (vkCreateQueryPool(vk.device(), &queries, nullptr, &statistics) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateQueryPool failed";
+    return false;
+  }
+  queries.queryType = VK_QUERY_TYPE_PRIMITIVES_GENERATED_EXT;
+  queries.pipelineStatistics = 0;
+  if (vk.primitivesGeneratedQuery() &&
+      vkCreateQueryPool(vk.device(), &queries, nullptr, &generated) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateQueryPool failed";
+    return false;
+  }
+
+  // The heightmap: one texel of height 0, ready to sample.
+  return vk.submit(
+      [&](VkCommandBuffer commands) {
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = heightmap.image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                             &barrier);
+        const VkClearColorValue zero{};
+        vkCmdClearColorImage(commands, heightmap.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                             &zero, 1, &barrier.subresourceRange);
+        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                             VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                             &barrier);
+      },
+      error);
+}
+
+bool VulkanSceneRenderer::makeRecords(long long count, std::string& error) {
+  const VkDeviceSize size = 16 + VkDeviceSize(count) * kVulkanRecordFloats * sizeof(float);
+  if (records.size >= size)
+    return true;
+  vkDeviceWaitIdle(vk.device());
+  destroy(records);
+  if (!makeBuffer(size, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, records, error))
+    return false;
+  const VkDescriptorBufferInfo info{records.buffer, 0, size};
+  VkWriteDescriptorSet write{};
+  write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+  write.dstSet = descriptors;
+  write.dstBinding = kVulkanRecordBinding;
+  write.descriptorCount = 1;
+  write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+  write.pBufferInfo = &info;
+  vkUpdateDescriptorSets(vk.device(), 1, &write, 0, nullptr);
+  return true;
+}
+
+bool VulkanSceneRenderer::upload(const Scene& scene, std::string& error) {
+  vkDeviceWaitIdle(vk.device());
+  destroy(vertices);
+  verticesPerPatch = scene.verticesPerPatch;
+  patches = scene.patchCount();
+  parts_.clear();
+  const VkDeviceSize size = std::max<VkDeviceSize>(1, scene.vertices.size()) * sizeof(SceneVertex);
+  if (!makeBuffer(size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, vertices, error))
+    return false;
+  if (!scene.vertices.empty())
+    std::memcpy(vertices.mapped, scene.vertices.data(), scene.vertices.size() * sizeof(SceneVertex));
+  return true;
+}
+
+std::vector<DrawPart> VulkanSceneRenderer::parts() const {
+  if (parts_.empty())
+    return {DrawPart{0, patches}};
+  return parts_;
+}
+
+bool VulkanSceneRenderer::makePipeline(const std::vector<SpirvStage>& stages,
+                                       const VulkanDrawOptions& options, bool rasterize,
+                                       VkPipeline& pipeline, std::string& error) {
+  std::vector<VkShaderModule> modules;
+  std::vector<VkPipelineShaderStageCreateInfo> stageInfos;
+  bool made = true;
+  for (const SpirvStage& stage : stages) {
+    if (!rasterize && stage.stage == tesskit::kCompositeFragment)
+      continue;
+    VkShaderModuleCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
+    info.codeSize = stage.code.size() * sizeof(uint32_t);
+    info.pCode = stage.code.data();
+    VkShaderModule module = VK_NULL_HANDLE;
+    if (vkCreateShaderModule(vk.device(), &info, nullptr, &module) != VK_SUCCESS) {
+      error = stage.file + ": vkCreateShaderModule failed";
+      made = false;
+      break;
+    }
+    modules.push_back(module);
+    VkPipelineShaderStageCreateInfo stageInfo{};
+    stageInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    stageInfo.stage = vulkanStage(stage.stage);
+    stageInfo.module = module;
+    stageInfo.pName = "main";
+    stageInfos.push_back(stageInfo);
+  }
+
+  const VkVertexInputBindingDescription binding{0, sizeof(SceneVertex), VK_VERTEX_INPUT_RATE_VERTEX};
+  const VkVertexInputAttributeDescription attributes[3] = {
+      {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(SceneVertex, position)},
+      {1, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(SceneVertex, normal)},
+      {2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(SceneVertex, uv)}};
+  VkPipelineVertexInputStateCreateInfo input{};
+  input.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
+  input.vertexBindingDescriptionCount = 1;
+  input.pVertexBindingDescriptions = &binding;
+  input.vertexAttributeDescriptionCount = 3;
+  input.pVertexAttributeDescriptions = attributes;
+  VkPipelineInputAssemblyStateCreateInfo assembly{};
+  assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
+  assembly.topology = VK_PRIMITIVE_TOPOLOGY_PATCH_LIST;
+  VkPipelineTessellationDomainOriginStateCreateInfo origin{};
+  origin.sType = VK_STRUCTURE_TYPE_PIPELINE_TESSELLATION_DOMAIN_ORIGIN_STATE_CREATE_INFO;
+  origin.domainOrigin = options.upperLeftOrigin ? VK_TESSELLATION_DOMAIN_ORIGIN_UPPER_LEFT
+                                                : VK_TESSELLATION_DOMAIN_ORIGIN_LOWER_LEFT;
+  VkPipelineTessellationStateCreateInfo tessellation{};
+  tessellation.sType = VK_STRUCTURE_TYPE_PIPELINE_TESSELLATION_STATE_CREATE_INFO;
+  tessellation.pNext = &origin;
+  tessellation.patchControlPoints = static_cast<uint32_t>(verticesPerPatch);
+  // GL's clip space: y up (a negative height), z from -1 to 1.
+  const VkViewport viewport{0.0f, float(height_), float(width_), -float(height_), 0.0f, 1.0f};
+  const VkRect2D scissor{{0, 0}, {uint32_t(width_), uint32_t(height_)}};
+  VkPipelineViewportDepthClipControlCreateInfoEXT clip{};
+  clip.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_DEPTH_CLIP_CONTROL_CREATE_INFO_EXT;
+  clip.negativeOneToOne = VK_TRUE;
+  VkPipelineViewportStateCreateInfo viewportState{};
+  viewportState.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
+  viewportState.pNext = &clip;
+  viewportState.viewportCount = 1;
+  viewportState.pViewports = &viewport;
+  viewportState.scissorCount = 1;
+  viewportState.pScissors = &scissor;
+  VkPipelineRasterizationStateCreateInfo raster{};
+  raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
+  raster.rasterizerDiscardEnable = rasterize ? VK_FALSE : VK_TRUE;
+  raster.polygonMode = options.fill ? VK_POLYGON_MODE_FILL : VK_POLYGON_MODE_LINE;
+  raster.cullMode = VK_CULL_MODE_NONE;
+  raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+  raster.lineWidth = 1.0f;
+  VkPipelineMultisampleStateCreateInfo multisample{};
+  multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
+  multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+  VkPipelineDepthStencilStateCreateInfo depthState{};
+  depthState.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
+  depthState.depthTestEnable = VK_TRUE;
+  depthState.depthWriteEnable = VK_TRUE;
+  depthState.depthCompareOp = VK_COMPARE_OP_LESS;
+  VkPipelineColorBlendAttachmentState blend{};
+  blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                         VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+  VkPipelineColorBlendStateCreateInfo blendState{};
+  blendState.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
+  blendState.attachmentCount = 1;
+  blendState.pAttachments = &blend;
+
+  VkGraphicsPipelineCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
+  info.stageCount = static_cast<uint32_t>(stageInfos.size());
+  info.pStages = stageInfos.data();
+  info.pVertexInputState = &input;
+  info.pInputAssemblyState = &assembly;
+  info.pTessellationState = &tessellation;
+  info.pViewportState = &viewportState;
+  info.pRasterizationState = &raster;
+  info.pMultisampleState = &multisample;
+  info.pDepthStencilState = &depthState;
+  info.pColorBlendState = &blendState;
+  info.layout = pipelineLayout;
+  info.renderPass = renderPass;
+  if (made) {
+    const VkResult result =
+        vkCreateGraphicsPipelines(vk.device(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+    if (result != VK_SUCCESS) {
+      error = "Vulkan: vkCreateGraphicsPipelines failed: " + resultName(result);
+      made = false;
+    }
+  }
+  for (VkShaderModule module : modules)
+    vkDestroyShaderModule(vk.device(), module, nullptr);
+  return made;
+}
+
+bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const FrameState& state,
+                              const VulkanDrawOptions& options, bool rasterize,
+                              VulkanCounts& counts, std::string& error) {
+  VkPipeline pipeline = VK_NULL_HANDLE;
+  if (!makePipeline(stages, options, rasterize, pipeline, error))
+    return false;
+  // Past the limit lavapipe's draw corrupts memory: the pipeline is made (so
+  // the validation layer sees it) but never drawn.
+  const uint32_t maxPatch = vk.limits().maxTessellationPatchSize;
+  if (uint32_t(verticesPerPatch) > maxPatch) {
+    vkDestroyPipeline(vk.device(), pipeline, nullptr);
+    error = "Vulkan: " + std::to_string(verticesPerPatch) +
+            " vertices a patch, above the device's maxTessellationPatchSize of " +
+            std::to_string(maxPatch);
+    return false;
+  }
+  const VulkanUniforms block = vulkanUniforms(state);
+  std::memcpy(uniforms.mapped, &block, sizeof block);
+  const std::vector<DrawPart> drawn = parts();
+  const bool ok = vk.submit(
+      [&](VkCommandBuffer commands) {
+        vkCmdResetQueryPool(commands, statistics, 0, 1);
+        if (generated)
+          vkCmdResetQueryPool(commands, generated, 0, 1);
+        VkClearValue clears[2]{};
+        clears[0].color = {{kBackground[0], kBackground[1], kBackground[2], 1.0f}};
+        clears[1].depthStencil = {1.0f, 0};
+        VkRenderPassBeginInfo begin{};
+        begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+        begin.renderPass = renderPass;
+        begin.framebuffer = framebuffer;
+        begin.renderArea = {{0, 0}, {uint32_t(width_), uint32_t(height_)}};
+        begin.clearValueCount = 2;
+        begin.pClearValues = clears;
+        vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
+        vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout, 0, 1,
+                                &descriptors, 0, nullptr);
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(commands, 0, 1, &vertices.buffer, &offset);
+        vkCmdBeginQuery(commands, statistics, 0, 0);
+        if (generated && rasterize)
+          vkCmdBeginQuery(commands, generated, 0, 0);
+        for (const DrawPart& part : drawn)
+          vkCmdDraw(commands, uint32_t(part.count * verticesPerPatch), 1,
+                    uint32_t(part.first * verticesPerPatch), 0);
+        if (generated && rasterize)
+          vkCmdEndQuery(commands, generated, 0);
+        vkCmdEndQuery(commands, statistics, 0);
+        vkCmdEndRenderPass(commands);
+        const VkBufferImageCopy copy{0, 0, 0, {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1}, {0, 0, 0},
+                                     {uint32_t(width_), uint32_t(height_), 1}};
+        vkCmdCopyImageToBuffer(commands, colour.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                               pixels.buffer, 1, &copy);
+      },
+      error);
+  vkDestroyPipeline(vk.device(), pipeline, nullptr);
+  if (!ok)
+    return false;
+  uint64_t values[2] = {0, 0};
+  vkGetQueryPoolResults(vk.device(), statistics, 0, 1, sizeof values, values, sizeof values,
+                        VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+  counts.patches = static_cast<long long>(values[0]);
+  counts.evaluations = static_cast<long long>(values[1]);
+  counts.primitives = -1;
+  if (generated && rasterize) {
+    uint64_t primitives = 0;
+    vkGetQueryPoolResults(vk.device(), generated, 0, 1, sizeof primitives, &primitives,
+                          sizeof primitives, VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+    counts.primitives = static_cast<long long>(primitives);
+  }
+  return true;
+}
+
+bool VulkanSceneRenderer::draw(const std::vector<SpirvStage>& stages, const FrameState& state,
+                               const VulkanDrawOptions& options, VulkanCounts& counts,
+                               std::string& error) {
+  return run(stages, state, options, true, counts, error);
+}
+
+bool VulkanSceneRenderer::readPixels(std::vector<unsigned char>& rgba, std::string& error) {
+  if (!pixels.mapped) {
+    error = "Vulkan: no picture";
+    return false;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(pixels.mapped);
+  rgba.assign(bytes, bytes + pixels.size);
+  return true;
+}
+
+namespace {
+
+// The GLSL stages with the vertex and control stages numbered (the control
+// stage's levels captured when levels), the evaluation stage as given by
+// evaluation, and no geometry or fragment stage; compiled.
+bool captureStages(const std::vector<StageSource>& stages, bool levels,
+                   std::vector<SpirvStage>& compiled, std::string& error) {
+  std::vector<StageSource> wrapped;
+  bool control = false;
+  for (const StageSource& stage : stages) {
+    StageSource copy = stage;
+    bool ok = true;
+    switch (stage.stage) {
+    case tesskit::kCompositeVertex: ok = vulkanNumberedVertexStage(stage.text, copy.text, error); break;
+    case tesskit::kCompositeTessControl:
+      control = true;
+      ok = vulkanNumberedControlStage(stage.text, levels, copy.text, error);
+      break;
+    case tesskit::kCompositeTessEval:
+      if (levels)
+        copy.text = vulkanLevelEvaluationStage();
+      else
+        ok = vulkanCoordinateEvaluationStage(stage.text, copy.text, error);
+      break;
+    default: continue;
+    }
+    if (!ok) {
+      error = stage.file + ": " + error;
+      return false;
+    }
+    wrapped.push_back(std::move(copy));
+  }
+  if (!control) {
+    error = "a Vulkan program needs a tess control stage";
+    return false;
+  }
+  if (!compileStages(wrapped, compiled, error)) {
+    if (!error.empty() && error.back() == '\n')
+      error.pop_back();
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool VulkanSceneRenderer::captureCoordinates(const std::vector<StageSource>& stages,
+                                             const FrameState& state,
+                                             const VulkanDrawOptions& options,
+                                             std::vector<CapturedVertex>& captured,
+                                             std::string& error) {
+  std::vector<SpirvStage> compiled;
+  if (!captureStages(stages, false, compiled, error))
+    return false;
+  VulkanCounts counts;
+  for (;;) {
+    std::memset(records.mapped, 0, 16);
+    if (!run(compiled, state, options, false, counts, error))
+      return false;
+    uint32_t made = 0;
+    std::memcpy(&made, records.mapped, sizeof made);
+    const long long room = (static_cast<long long>(records.size) - 16) / (kVulkanRecordFloats * 4);
+    if (made <= room) {
+      const float* data = reinterpret_cast<const float*>(static_cast<const char*>(records.mapped) + 16);
+      captured.assign(made, CapturedVertex());
+      for (uint32_t i = 0; i < made; ++i) {
+        const float* record = data + size_t(i) * kVulkanRecordFloats;
+        CapturedVertex& vertex = captured[i];
+        vertex.patch = static_cast<int>(record[0]);
+        std::copy(record + 1, record + 4, vertex.coord);
+        std::copy(record + 4, record + 8, vertex.position);
+        if (vertex.patch < 0 || vertex.patch >= patches) {
+          error = "a captured vertex names patch " + std::to_string(vertex.patch) +
+                  ", not one drawn";
+          return false;
+        }
+      }
+      return true;
+    }
+    if (!makeRecords(made, error))
+      return false;
+  }
+}
+
+bool VulkanSceneRenderer::captureLevels(const std::vector<StageSource>& stages,
+                                        const FrameState& state,
+                                        std::vector<PatchLevels>& levels, std::string& error) {
+  std::vector<SpirvStage> compiled;
+  if (!captureStages(stages, true, compiled, error) || !makeRecords(patches, error))
+    return false;
+  std::memset(records.mapped, 0, records.size);
+  VulkanCounts counts;
+  if (!run(compiled, state, VulkanDrawOptions(), false, counts, error))
+    return false;
+  const float* data = reinterpret_cast<const float*>(static_cast<const char*>(records.mapped) + 16);
+  levels.assign(size_t(patches), PatchLevels());
+  for (int p = 0; p < patches; ++p) {
+    const float* record = data + size_t(p) * kVulkanRecordFloats;
+    if (record[0] != 1.0f || static_cast<int>(record[1]) != p) {
+      error = "the level capture wrote no record for patch " + std::to_string(p);
+      return false;
+    }
+    levels[size_t(p)].patch = p;
+    std::copy(record + 2, record + 6, levels[size_t(p)].outer);
+    std::copy(record + 6, record + 8, levels[size_t(p)].inner);
+  }
+  return true;
+}
+
+} // namespace tessview

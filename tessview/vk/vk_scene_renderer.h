@@ -1,0 +1,137 @@
+#pragma once
+// Draws a scene's patches with a Vulkan program into an offscreen colour and
+// depth image, counts what the tessellator made, reads the picture back,
+// and captures what the pure core's inspectors take: every distinct vertex
+// (coordinate_check.h CapturedVertex) and every patch's levels as its
+// control stage wrote them (rules.h PatchLevels), discarded patches
+// included, by storage-buffer writes from the evaluation stage
+// (vulkan_capture_stages.h says why).
+//
+// The input contract (the user's stages as the built-in ones): vertex
+// inputs `position` (location 0, vec3), `normal` (1, vec3) and `uv` (2,
+// vec2) from core/scene.h's SceneVertex; the values GL's uniforms carry in
+// one std140 block at set 0, binding 0 (vulkan_uniforms.h); the heightmap as
+// `sampler2D` at set 0, binding 1. Clip space is GL's: y up (a negative
+// viewport height) and z from -1 to 1 (VK_EXT_depth_clip_control), so a
+// GL stage's gl_Position means the same here, and rows come back top first.
+// The tessellation domain's origin is lower-left, as GL's, unless asked
+// otherwise (Vulkan's default, upper-left, reverses the winding in (u, v)).
+//
+// Owns its buffers, images, pipeline objects and queries, destroyed with it
+// (before its context); not copyable. Needs a VulkanContext made with
+// create() that outlives it.
+
+#include "draw_parts.h"
+#include "coordinate_check.h"
+#include "frame_state.h"
+#include "rules.h"
+#include "scene.h"
+#include "stage_sources.h"
+#include "vk_context.h"
+#include "vk_stages.h"
+
+#include <string>
+#include <vector>
+
+namespace tessview {
+
+struct VulkanDrawOptions {
+  bool fill = true;             // false: wireframe (fillModeNonSolid)
+  bool upperLeftOrigin = false; // the tessellation domain's origin
+};
+
+// What the device counted over a draw: primitives generated
+// (VK_EXT_primitives_generated_query; -1 without it), and the pipeline
+// statistics of tessellation control patches and evaluation invocations.
+struct VulkanCounts {
+  long long primitives = -1;
+  long long patches = 0;
+  long long evaluations = 0;
+};
+
+class VulkanSceneRenderer {
+public:
+  explicit VulkanSceneRenderer(VulkanContext& context) : vk(context) {}
+  ~VulkanSceneRenderer();
+  VulkanSceneRenderer(const VulkanSceneRenderer&) = delete;
+  VulkanSceneRenderer& operator=(const VulkanSceneRenderer&) = delete;
+
+  // The offscreen images of width x height pixels, the uniform and record
+  // buffers, the heightmap (1 x 1, height 0) and the queries.
+  bool create(int width, int height, std::string& error);
+  // Uploads the scene's vertices, replacing any before.
+  bool upload(const Scene& scene, std::string& error);
+  int patchCount() const { return patches; }
+  // The parts draws are made in (draw_parts.h); empty: one draw of all.
+  void setParts(std::vector<DrawPart> drawn) { parts_ = std::move(drawn); }
+  std::vector<DrawPart> parts() const;
+
+  // Draws every patch with the stages (SPIR-V of a vertex, control,
+  // evaluation and fragment stage, a geometry stage optional), depth-tested,
+  // on kBackground, in the parts set. False with error set when the pipeline
+  // cannot be made or a call fails. Misuse the driver does not refuse (a
+  // patch size above maxTessellationPatchSize, say) only the validation
+  // layer reports.
+  bool draw(const std::vector<SpirvStage>& stages, const FrameState& state,
+            const VulkanDrawOptions& options, VulkanCounts& counts, std::string& error);
+  // The last picture: width x height RGBA pixels, top row first.
+  bool readPixels(std::vector<unsigned char>& rgba, std::string& error);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Draws the patches once with the GLSL stages' capture program (the vertex
+  // and control stages numbered, the evaluation stage in point mode writing
+  // a record a vertex; no rasterization), in the parts set: every distinct
+  // vertex in the order the device wrote them. False with error set when the
+  // stages cannot be wrapped or compiled, or a record names no patch drawn.
+  bool captureCoordinates(const std::vector<StageSource>& stages, const FrameState& state,
+                          const VulkanDrawOptions& options,
+                          std::vector<CapturedVertex>& vertices, std::string& error);
+  // Every patch's levels as the GLSL control stage wrote them, one a patch
+  // in patch order, discarded patches included. False with error set as
+  // above, or when a patch has no record.
+  bool captureLevels(const std::vector<StageSource>& stages, const FrameState& state,
+                     std::vector<PatchLevels>& levels, std::string& error);
+
+private:
+  struct Buffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    void* mapped = nullptr;
+    VkDeviceSize size = 0;
+  };
+  struct Image {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+  };
+  bool makeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, Buffer& buffer, std::string& error);
+  void destroy(Buffer& buffer);
+  bool makeImage(VkFormat format, uint32_t w, uint32_t h, VkImageUsageFlags usage,
+                 VkImageAspectFlags aspect, Image& image, std::string& error);
+  void destroy(Image& image);
+  bool makeRecords(long long records, std::string& error);
+  bool makePipeline(const std::vector<SpirvStage>& stages, const VulkanDrawOptions& options,
+                    bool rasterize, VkPipeline& pipeline, std::string& error);
+  bool run(const std::vector<SpirvStage>& stages, const FrameState& state,
+           const VulkanDrawOptions& options, bool rasterize, VulkanCounts& counts,
+           std::string& error);
+
+  VulkanContext& vk;
+  int width_ = 0, height_ = 0;
+  Image colour, depth, heightmap;
+  VkSampler sampler = VK_NULL_HANDLE;
+  VkRenderPass renderPass = VK_NULL_HANDLE;
+  VkFramebuffer framebuffer = VK_NULL_HANDLE;
+  Buffer vertices, uniforms, records, pixels;
+  VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+  VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+  VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+  VkDescriptorSet descriptors = VK_NULL_HANDLE;
+  VkQueryPool statistics = VK_NULL_HANDLE, generated = VK_NULL_HANDLE;
+  int verticesPerPatch = 3;
+  int patches = 0;
+  std::vector<DrawPart> parts_;
+};
+
+} // namespace tessview

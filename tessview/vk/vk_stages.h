@@ -1,0 +1,52 @@
+#pragma once
+// A program's stages for Vulkan as SPIR-V: GLSL for Vulkan (#version 450,
+// the input contract of vk_scene_renderer.h) compiled in-process with
+// glslang's C API, or SPIR-V files taken as they are; and the program's
+// layout read from the SPIR-V's execution modes with SPIRV-Cross's C API.
+// No Vulkan device needed.
+
+#include "stage_layout.h"
+#include "stage_sources.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessview {
+
+struct SpirvStage {
+  tesskit::CompositeStage stage = tesskit::kCompositeVertex;
+  std::string file; // where the text or the SPIR-V came from
+  std::vector<uint32_t> code;
+};
+
+// Compiles one GLSL stage for Vulkan 1.2 (SPIR-V 1.5). False, with report
+// holding glslang's messages, each as "FILE:LINE: error: ..." at the file's
+// own line (the stage's firstLine counted in).
+bool compileStage(const StageSource& source, SpirvStage& compiled, std::string& report);
+
+// Reads a SPIR-V file ("NAME.STAGE.spv" or "NAME.spv" with the stage given):
+// its stage from the name before ".spv" (tessview.tese.spv: tess
+// evaluation). False, with error naming the file, when it cannot be read,
+// its name names no stage, or it is not SPIR-V (no magic number, or a size
+// that is not whole words).
+bool readSpirvFile(const std::string& path, SpirvStage& stage, std::string& error);
+
+// Compiles each GLSL stage (stage order kept); false with report set at the
+// first that fails.
+bool compileStages(const std::vector<StageSource>& sources, std::vector<SpirvStage>& compiled,
+                   std::string& report);
+
+// The program's layout from its stages' execution modes: domain, spacing,
+// vertex order and point mode from the evaluation (or control) stage, and
+// which optional stages there are; outputVertices from the control stage's
+// OutputVertices (0 without one). tessellates is false without an evaluation
+// stage, or when SPIRV-Cross cannot read it (error then set).
+struct VulkanProgramLayout {
+  ProgramLayout layout;
+  int outputVertices = 0;
+};
+bool readProgramLayout(const std::vector<SpirvStage>& stages, VulkanProgramLayout& layout,
+                       std::string& error);
+
+} // namespace tessview
