@@ -15,7 +15,7 @@ PACKAGES+=(nlohmann-json3-dev) # tessview --check --report writes JSON
 PACKAGES+=(glslang-dev) # the capture stages find main in the preprocessed stage text
 PACKAGES+=(libosd-dev) # the subdivision scene's patches (OpenSubdiv, CPU)
 PACKAGES+=(libimgui-dev pkg-config) # tessview's text (Dear ImGui), found through pkg-config
-PACKAGES+=(chromium nodejs npm libxml2-utils) # the report pages' browser tests, xmllint for JUnit XML
+PACKAGES+=(chromium libxml2-utils) # the report pages' browser tests, xmllint for JUnit XML
 PACKAGES+=(libvulkan-dev vulkan-validationlayers libspirv-cross-c-shared-dev glslc) # the Vulkan back end (vk/): loader, validation in tests, SPIR-V layouts, .spv test stages
 
 install_missing() {
@@ -35,6 +35,9 @@ install_missing() {
 # chromium and never downloads a browser), as the lock file pins them.
 install_browser_packages() {
   [ -d "$ROOT/tests/browser/node_modules/playwright-core" ] && return 0
+  # Node.js and npm from Debian only where the machine has none (a Node.js
+  # of its own brings npm, and Debian's npm package would conflict with it).
+  command -v npm >/dev/null 2>&1 || install_missing nodejs npm
   (cd "$ROOT/tests/browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 }
 
