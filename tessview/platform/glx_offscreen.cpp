@@ -1,6 +1,7 @@
 #include "glx_offscreen.h"
 
 #include "display_probe.h"
+#include "extension_list.h"
 #include "private_x_server.h"
 
 #include <GL/glew.h>
@@ -12,16 +13,6 @@
 namespace tessview {
 
 namespace {
-
-bool hasWord(const char* list, const char* word) {
-  if (!list)
-    return false;
-  const size_t n = std::strlen(word);
-  for (const char* p = std::strstr(list, word); p; p = std::strstr(p + 1, word))
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
-      return true;
-  return false;
-}
 
 // While one lives, X errors on display are ignored instead of ending the
 // process through Xlib's default handler: a driver without OpenGL 4.1
@@ -49,8 +40,8 @@ GLXContext createGlx(Display* display) {
   const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
   auto createContext = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
       glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-  if (!hasWord(extensions, "GLX_ARB_create_context") ||
-      !hasWord(extensions, "GLX_ARB_create_context_profile") || !createContext)
+  if (!hasExtension(extensions, "GLX_ARB_create_context") ||
+      !hasExtension(extensions, "GLX_ARB_create_context_profile") || !createContext)
     return nullptr;
   const int wanted[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
   int count = 0;

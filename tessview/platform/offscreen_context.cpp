@@ -1,5 +1,6 @@
 #include "offscreen_context.h"
 
+#include "extension_list.h"
 #include "gl_entry_points.h"
 #include "glx_offscreen.h"
 
@@ -11,20 +12,6 @@
 
 namespace tessview {
 
-namespace {
-
-bool hasWord(const char* list, const char* word) {
-  if (!list)
-    return false;
-  const size_t n = std::strlen(word);
-  for (const char* p = std::strstr(list, word); p; p = std::strstr(p + 1, word))
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
-      return true;
-  return false;
-}
-
-} // namespace
-
 OffscreenContext::~OffscreenContext() {
   if (!keepEgl)
     endEgl();
@@ -32,7 +19,7 @@ OffscreenContext::~OffscreenContext() {
 }
 
 bool OffscreenContext::createEgl() {
-  if (!hasWord(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
+  if (!hasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
     return false;
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -45,10 +32,10 @@ bool OffscreenContext::createEgl() {
     return false;
   eglDisplay = display;
   const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-  if (!hasWord(extensions, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API))
+  if (!hasExtension(extensions, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API))
     return false;
   EGLConfig config = EGL_NO_CONFIG_KHR;
-  if (!hasWord(extensions, "EGL_KHR_no_config_context")) {
+  if (!hasExtension(extensions, "EGL_KHR_no_config_context")) {
     const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1)
