@@ -324,6 +324,32 @@ std::string sideText(const CrackSide& side) {
 
 } // namespace
 
+namespace {
+
+// Whether a corner of the crack's first side and one of another side are at
+// one position with different uvs.
+bool onUvSeam(const Scene& scene, Domain domain, const Crack& crack) {
+  const int* cornerVertex = sceneDescriptor(scene.kind).corners;
+  auto vertex = [&](const CrackSide& side, int end) -> const SceneVertex& {
+    const EdgeShape& shape = edgeShapes(domain)[side.edge];
+    return scene.vertices[static_cast<size_t>(side.patch * scene.verticesPerPatch +
+                                              cornerVertex[end == 0 ? shape.a : shape.b])];
+  };
+  for (int i = 0; i < 2; ++i) {
+    const SceneVertex& a = vertex(crack.sides[0], i);
+    for (size_t s = 1; s < crack.sides.size(); ++s)
+      for (int j = 0; j < 2; ++j) {
+        const SceneVertex& b = vertex(crack.sides[s], j);
+        if (std::equal(a.position, a.position + 3, b.position) &&
+            !std::equal(a.uv, a.uv + 2, b.uv))
+          return true;
+      }
+  }
+  return false;
+}
+
+} // namespace
+
 bool Crack::hole() const {
   for (const CrackSide& side : sides)
     if (side.discarded)
@@ -473,6 +499,8 @@ public:
       return std::tie(x.sides[0].patch, x.sides[0].edge, x.sides[1].patch, x.sides[1].edge) <
              std::tie(y.sides[0].patch, y.sides[0].edge, y.sides[1].patch, y.sides[1].edge);
     });
+    for (Crack& crack : cracks)
+      crack.uvSeam = onUvSeam(scene, domain, crack);
   }
 
 private:
@@ -787,6 +815,8 @@ std::string crackLine(const Crack& crack) {
             formatGap(crack.gapPixels) + " px";
   if (crack.placed)
     line += " at (" + std::to_string(crack.pixel[0]) + ", " + std::to_string(crack.pixel[1]) + ")";
+  if (crack.uvSeam)
+    line += ", uv seam";
   return line;
 }
 

@@ -111,6 +111,10 @@ struct Crack {
   // edge in the scene's space, one polyline a side in the order of sides
   // (none for a discarded side).
   std::vector<std::vector<tesskit::Vector3>> paths;
+  // The edge is a uv seam: a corner of sides[0] and one of another side
+  // (by the built-in mapping) are at one position with different uvs, so a
+  // stage sampling a map at uv displaces the two sides apart.
+  bool uvSeam = false;
 
   bool tJunction() const { return sides.size() > 2; }
   bool hole() const;
@@ -160,6 +164,8 @@ bool findCracks(const Scene& scene, const std::vector<PatchLevels>& levels,
 //   crack: patch 0 outer[2] = 31.963 (32 segments) / patch 1 outer[0] = 32 (32 segments), gap 0.071 px at (212, 87)
 //   crack: patch 3 outer[1] = 5 (5 segments) / patch 4 outer[3] = 0 (discarded), a hole at (40, 12)
 //   crack: patch 0 outer[2] = 3 (3 segments) / patch 1 outer[0] = 3 (3 segments) + patch 2 outer[1] = 3 (3 segments), a T-junction, gap 0 px at (80, 60)
+// and ", uv seam" at the end on a uv seam:
+//   crack: patch 6 outer[1] = 4 (4 segments) / patch 15 outer[2] = 4 (4 segments), gap 9.5 px at (301, 240), uv seam
 std::string crackLine(const Crack& crack);
 
 // The outer indices of its sides: "outer[2]/outer[0]",

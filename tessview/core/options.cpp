@@ -115,6 +115,7 @@ const SceneKind kScenes[] = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terra
 const LevelRule kLevelRules[] = {LevelRule::Fixed, LevelRule::Distance, LevelRule::Screen,
                                  LevelRule::Centre};
 const Surface kSurfaces[] = {Surface::Flat, Surface::Pn, Surface::Phong};
+const MeshNormals kMeshNormals[] = {MeshNormals::File, MeshNormals::Smooth, MeshNormals::Flat};
 const ColorMode kColorModes[] = {ColorMode::Shade, ColorMode::Levels, ColorMode::Patches};
 
 struct InspectorName {
@@ -447,18 +448,19 @@ const struct OptionRow {
     {"--grid", "N", only(SceneKind::Grid).with(SceneKind::Terrain), kAnyMode,
      [](const Given& g, Options& o) { return parseGrid(g.text, o.grid, g.error); },
      "N x N patches, 1 to 64; default 4 (grid), 8 (terrain)", {}},
-    {"--heightmap", "FILE", only(SceneKind::Terrain), kWindow | kBatch,
+    {"--heightmap", "FILE", only(SceneKind::Terrain).with(SceneKind::Mesh), kAnyMode,
      readFile<&Options::heightmap>,
      "an 8- or 16-bit PNG (colour by its luminance);\n"
-     "default: a built-in one",
+     "default: a built-in one (terrain). A mesh is\n"
+     "displaced along its normals by it at its uvs",
      {}},
-    {"--height", "H", only(SceneKind::Terrain), kWindow | kBatch,
+    {"--height", "H", only(SceneKind::Terrain).with(SceneKind::Mesh), kWindow | kBatch,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1e3f, false,
                           "a decimal number from 0 to 1000, e.g. 0.2", o.terrainHeight, g.error);
      },
-     "the relief, a fraction of the terrain's width;\n"
-     "default 0.2",
+     "the relief, a fraction of the terrain's or mesh's\n"
+     "width; default 0.2",
      {}},
     {"--mesh", "FILE", only(SceneKind::Mesh), kWindow | kBatch, readFile<&Options::mesh>,
      "the mesh's triangles (OBJ, PLY, STL, OFF, ...)", {}},
@@ -468,6 +470,13 @@ const struct OptionRow {
      },
      "flat (default), pn (PN triangles) or phong (Phong\n"
      "tessellation)",
+     {}},
+    {"--normals", "NAME", only(SceneKind::Mesh), kWindow | kBatch,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kMeshNormals, meshNormalsName, o.normals, g.error);
+     },
+     "file (default: the file's), smooth (angle-weighted\n"
+     "across positions) or flat (the faces' own)",
      {}},
     {"--phong-alpha", "A", only(SceneKind::Mesh), kAnyMode,
      [](const Given& g, Options& o) {

@@ -75,10 +75,11 @@ struct Options {
 
   SceneKind scene = SceneKind::Patch;
   int grid = 0;            // patches a side; 0 before parsing resolves the scene's default
-  std::string heightmap;   // --heightmap (terrain); empty: the built-in one
-  float terrainHeight = 0.2f; // --height: the relief, a fraction of the terrain's width
+  std::string heightmap;   // --heightmap (terrain: empty for the built-in one; mesh: displaces it)
+  float terrainHeight = 0.2f; // --height: the relief, a fraction of the scene's width
   std::string mesh;        // --mesh (mesh)
   Surface surface = Surface::Flat;
+  MeshNormals normals = MeshNormals::File; // --normals (mesh)
   float phongAlpha = 0.75f;
   std::string patches;     // --patches (bezier)
   bool cage = false;       // --cage (bezier)

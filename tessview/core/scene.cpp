@@ -73,6 +73,18 @@ const char* surfaceName(Surface surface) {
   return "flat";
 }
 
+const char* meshNormalsName(MeshNormals normals) {
+  switch (normals) {
+  case MeshNormals::File:
+    return "file";
+  case MeshNormals::Smooth:
+    return "smooth";
+  case MeshNormals::Flat:
+    return "flat";
+  }
+  return "file";
+}
+
 float Scene::radius() const {
   float sum = 0.0f;
   for (int i = 0; i < 3; ++i) {
@@ -125,8 +137,6 @@ Scene meshScene(std::vector<SceneVertex> corners) {
   scene.domain = Domain::Triangles;
   scene.verticesPerPatch = 3;
   scene.vertices = std::move(corners);
-  for (SceneVertex& v : scene.vertices)
-    v.uv[0] = v.uv[1] = 0.0f;
   fitScene(scene);
   return scene;
 }

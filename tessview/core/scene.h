@@ -46,6 +46,12 @@ enum class Surface { Flat, Pn, Phong };
 // "flat", "pn", "phong".
 const char* surfaceName(Surface surface);
 
+// The mesh scene's corner normals (--normals): the file's (smooth ones where
+// it gives none), recomputed smooth across positions, or the faces' own.
+enum class MeshNormals { File, Smooth, Flat };
+// "file", "smooth", "flat".
+const char* meshNormalsName(MeshNormals normals);
+
 struct SceneVertex {
   float position[3];
   float normal[3];
@@ -82,8 +88,7 @@ Scene gridScene(Domain domain, int n);
 // square (u along x, v along y); the evaluation stage displaces it.
 Scene terrainScene(int n);
 
-// Triangles given as 3 corners each (position and normal; uv is ignored),
-// fitted. Degenerate or non-finite triangles are the loader's to drop.
+// Triangles given as 3 corners each (position, normal and uv), fitted. Degenerate or non-finite triangles are the loader's to drop.
 Scene meshScene(std::vector<SceneVertex> corners);
 
 // Bicubic Bezier patches: 16 control points each, in rows of v (u from 0 to 3

@@ -69,6 +69,8 @@ std::string describe(const SceneStageChoice& c) {
   std::string text = std::string(sceneOf(c).name) + " scene";
   if (sceneOf(c).surfaces)
     text += std::string(", ") + surfaceName(c.surface) + " surface";
+  if (c.displaced)
+    text += ", displaced by the heightmap";
   return text;
 }
 
@@ -108,6 +110,7 @@ std::string litFragment() {
 // What the level and culling code of a control stage needs.
 struct ControlNeeds {
   bool terrain, pn, phong, rule, cull;
+  bool uv; // the patch's uvs handed on to the evaluation stage
 };
 
 std::string controlUniforms(const SceneStageChoice& c, const ControlNeeds& n) {
@@ -371,6 +374,7 @@ std::string controlStage(const SceneStageChoice& c) {
   ControlNeeds n;
   const SceneDescriptor& d = sceneOf(c);
   n.terrain = d.input == SceneInput::Heightmap;
+  n.uv = n.terrain || c.displaced;
   n.pn = d.surfaces && c.surface == Surface::Pn;
   n.phong = d.surfaces && c.surface == Surface::Phong;
   n.rule = c.lod != LevelRule::Fixed;
@@ -397,7 +401,7 @@ std::string controlStage(const SceneStageChoice& c) {
   s += controlUniforms(c, n);
   if (normals)
     s += "in vec3 vertexNormal[];\nout vec3 controlNormal[];\n";
-  if (n.terrain)
+  if (n.uv)
     s += "in vec2 vertexUv[];\nout vec2 controlUv[];\n";
   if (n.pn)
     s += "// The PN triangle's control points and mid-edge normals (the corners\n"
@@ -421,7 +425,7 @@ std::string controlStage(const SceneStageChoice& c) {
        "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n";
   if (normals)
     s += "  controlNormal[gl_InvocationID] = vertexNormal[gl_InvocationID];\n";
-  if (n.terrain)
+  if (n.uv)
     s += "  controlUv[gl_InvocationID] = vertexUv[gl_InvocationID];\n";
   s += "  if (gl_InvocationID == 0) {\n";
   if (n.pn)

@@ -60,6 +60,12 @@
 //   or Phong tessellation (the barycentric point projected onto the corners'
 //   tangent planes, those projections blended by the corners' weights, and
 //   the result mixed with the flat point by phongAlpha; interpolated normal).
+//   Displaced (a heightmap given): any of these moved along its unit
+//   interpolated normal by texture(heightmap, uv).r * heightScale, uv the
+//   corners' uvs interpolated as the position is (barycentric); shaded by the
+//   undisplaced normal. The corners' uvs come from the file, so where one
+//   position has two uvs (a uv seam) the two sides sample different places
+//   and the surface cracks there.
 // - bezier (quads, 16 control points: the row v = 0 first, u from 0 to 3
 //   within a row): bicubic Bernstein evaluation; the normal is the cross
 //   product of the partial derivatives, or where one of them vanishes (a row
@@ -90,6 +96,7 @@ struct SceneStageChoice {
   bool cull = false;
   Surface surface = Surface::Flat; // the mesh scene's
   float phongAlpha = 0.75f;        // Surface::Phong's blend: 0 flat, 1 fully projected
+  bool displaced = false;          // the mesh's surface displaced by the heightmap (--heightmap)
 };
 
 // The vertex, control, evaluation and fragment stages of the choice.

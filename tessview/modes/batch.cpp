@@ -87,10 +87,13 @@ std::vector<uint8_t> pagePicture(const Options& options) {
 int startBatch(const Options& options, BatchStart& start) {
   std::string error;
   bool broken = false;
-  if (!loadSceneInput(options, start.scene, start.heightmap, error, &broken)) {
+  std::string notice;
+  if (!loadSceneInput(options, start.scene, start.heightmap, error, &broken, &notice)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return broken ? 1 : 2;
   }
+  if (!notice.empty())
+    std::fprintf(stderr, "%s\n", notice.c_str());
   if (!start.context.create(error)) {
     std::fprintf(stderr, "tessview: no OpenGL 4.1 context: %s\n", error.c_str());
     return 1;

@@ -740,10 +740,13 @@ int runInteractive(const Options& options) {
   state.panelShown = options.panel;
   std::string inputError;
   bool broken = false;
-  if (!loadSceneInput(options, state.scene, state.heightmap, inputError, &broken)) {
+  std::string notice;
+  if (!loadSceneInput(options, state.scene, state.heightmap, inputError, &broken, &notice)) {
     std::fprintf(stderr, "%s\n", inputError.c_str());
     return broken ? 1 : 2;
   }
+  if (!notice.empty())
+    std::fprintf(stderr, "%s\n", notice.c_str());
   if (state.userMode) {
     std::vector<std::string> files;
     std::vector<StageSource> stages;

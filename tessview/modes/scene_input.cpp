@@ -2,6 +2,7 @@
 
 #include "bezier_file.h"
 #include "mesh_file.h"
+#include "mesh_normals.h"
 #include "patch_view.h"
 #include "scenes.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // Reads the scene's file, if it has one, into the input it is built from.
 bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneBuildInput& input,
-                    Heightmap& heightmap, std::string& error, bool* broken) {
+                    Heightmap& heightmap, std::string& error, bool* broken, std::string* notice) {
   switch (scene.input) {
   case SceneInput::None:
     return true;
@@ -37,13 +38,32 @@ bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneB
       error = "tessview: --mesh " + error;
       return false;
     }
+    if (!options.heightmap.empty() && !readHeightmap(options.heightmap, heightmap, error)) {
+      error = "tessview: --heightmap " + error;
+      return false;
+    }
+    switch (options.normals) {
+    case MeshNormals::File:
+      if (notice && mesh.normalsFromFile && options.surface != Surface::Flat &&
+          normalsAreFaceNormals(mesh.triangles))
+        *notice = std::string("tessview: the mesh's normals are its faces' own, so the ") +
+                  surfaceName(options.surface) +
+                  " surface stays flat; --normals smooth smooths it";
+      break;
+    case MeshNormals::Smooth:
+      useSmoothNormals(mesh.triangles);
+      break;
+    case MeshNormals::Flat:
+      useFlatNormals(mesh.triangles);
+      break;
+    }
     std::vector<SceneVertex> corners;
     corners.reserve(mesh.triangles.size() * 3);
     for (const MeshTriangle& triangle : mesh.triangles)
       for (const MeshCorner& c : triangle.corners)
         corners.push_back({{c.position.x, c.position.y, c.position.z},
                            {c.normal.x, c.normal.y, c.normal.z},
-                           {0.0f, 0.0f}});
+                           {c.uv.x, c.uv.y}});
     input.meshCorners = std::move(corners);
     return true;
   }
@@ -68,13 +88,13 @@ bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneB
 } // namespace
 
 bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
-                    std::string& error, bool* broken) {
+                    std::string& error, bool* broken, std::string* notice) {
   heightmap = Heightmap();
   const SceneDescriptor& d = sceneDescriptor(options.scene);
   SceneBuildInput input;
   input.domain = options.settings.domain;
   input.grid = options.grid;
-  if (!readSceneInput(options, d, input, heightmap, error, broken))
+  if (!readSceneInput(options, d, input, heightmap, error, broken, notice))
     return false;
   scene = d.build(input);
   return true;
@@ -88,6 +108,7 @@ SceneStageChoice stageChoice(const Options& options, const TessSettings& setting
   choice.cull = options.cull;
   choice.surface = options.surface;
   choice.phongAlpha = options.phongAlpha;
+  choice.displaced = options.scene == SceneKind::Mesh && !options.heightmap.empty();
   return choice;
 }
 
@@ -108,9 +129,11 @@ FrameState frameState(const Options& options, const Scene& scene, const TessSett
   state.viewport[0] = static_cast<float>(width);
   state.viewport[1] = static_cast<float>(height);
   state.settings = settings;
-  // The terrain is fitted to a width of 1, so its relief is the fraction.
-  state.heightScale =
-      sceneDescriptor(options.scene).input == SceneInput::Heightmap ? options.terrainHeight : 0.0f;
+  // The terrain is fitted to a width of 1, so its relief is the fraction;
+  // so is a displaced mesh's.
+  const bool raised = sceneDescriptor(options.scene).input == SceneInput::Heightmap ||
+                      (options.scene == SceneKind::Mesh && !options.heightmap.empty());
+  state.heightScale = raised ? options.terrainHeight : 0.0f;
   state.time = time;
   state.fittedDistance = fitted;
   state.edgePixels = options.edgePixels;

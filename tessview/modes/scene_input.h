@@ -17,10 +17,13 @@ namespace tessview {
 // caller ends with status 2), when a file cannot be read or holds no usable
 // scene; with *broken (when given) set too when the fault is tessview's own
 // (its mesh reader cannot be loaded: status 1). The heightmap is the
-// terrain's (the built-in one without --heightmap) and empty for other
-// scenes.
+// terrain's (the built-in one without --heightmap), the mesh's --heightmap
+// (empty without it) and empty for other scenes. The mesh's normals are
+// chosen by --normals; *notice (when given) is set to one line for standard
+// error when the file's normals are all its faces' own under a curved
+// surface, which then stays flat; left as it was otherwise.
 bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
-                    std::string& error, bool* broken = nullptr);
+                    std::string& error, bool* broken = nullptr, std::string* notice = nullptr);
 
 // The built-in stages' choice for the options.
 SceneStageChoice stageChoice(const Options& options, const TessSettings& settings);

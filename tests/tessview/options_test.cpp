@@ -198,7 +198,7 @@ TEST(TessviewOptions, HelpWinsAndListsEveryOptionAndKey) {
        {"--render", "--domain", "--spacing", "--inner", "--outer", "--points", "--fill", "--size",
         "--shaders", "--composite", "--help", "triangles (default), quads or isolines",
         "equal (default), fractional_even or fractional_odd", "--scene NAME", "--grid N",
-        "--camera Y,P,D", "[terrain; window and batch]", "tessInner", "tessOuter", "mvp", "position",
+        "--camera Y,P,D", "[terrain, mesh; window and batch]", "tessInner", "tessOuter", "mvp", "position",
         "GL_MAX_TESS_GEN_LEVEL + 1"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   for (const char* key : {"\n  d ", "\n  s ", "\n  p ", "\n  f ", "+ -", "* /", "] [", ". ,",
@@ -213,8 +213,8 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
   };
   const std::string names =
       "--render, --scene, --domain, --spacing, --inner, --outer, --points, --fill, --size, "
-      "--grid, --heightmap, --height, --mesh, --surface, --phong-alpha, --patches, --cage, "
-      "--lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, --shaders, "
+      "--grid, --heightmap, --height, --mesh, --surface, --normals, --phong-alpha, --patches, "
+      "--cage, --lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, --shaders, "
       "--composite, --export-stages, --dots, --plain, --color, --check, --report, --tolerance, "
       "--inspect, --sweep, --render-dir, --contact-sheet, --no-panel, --save-window, --panel-layout, "
       "--help";
@@ -349,8 +349,8 @@ TEST(TessviewOptions, AnOptionOutsideItsScenesOrModesIsBadUsage) {
   };
   const Row rows[] = {
       {{"--render", "o.png", "--heightmap", "h.png"},
-       "tessview: --heightmap belongs to the terrain scene, not patch (accepted: with --scene "
-       "terrain)"},
+       "tessview: --heightmap belongs to the terrain and mesh scenes, not patch (accepted: with "
+       "--scene terrain or mesh)"},
       {{"--scene", "mesh", "--mesh", "m.obj", "--grid", "3"},
        "tessview: --grid belongs to the grid and terrain scenes, not mesh (accepted: with --scene "
        "grid or terrain)"},

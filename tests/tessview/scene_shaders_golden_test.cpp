@@ -32,8 +32,9 @@ std::string choiceKey(const SceneStageChoice& c) {
 }
 
 // Every choice of the scene, each stage as "@@ key stage" and its text, or
-// "@@ key stage = earlier key stage" when an earlier choice had the same text.
-std::string sceneDocument(SceneKind scene) {
+// "@@ key stage = earlier key stage" when an earlier choice had the same text;
+// displaced: the mesh's choices with a heightmap.
+std::string sceneDocument(SceneKind scene, bool displaced = false) {
   const SceneDescriptor& d = sceneDescriptor(scene);
   std::string document;
   std::map<std::string, std::string> seen;
@@ -57,6 +58,7 @@ std::string sceneDocument(SceneKind scene) {
               c.lod = rule;
               c.cull = cull;
               c.surface = surface;
+              c.displaced = displaced;
               const StageSources s = sceneSources(c);
               const std::pair<const char*, const std::string*> stages[] = {
                   {"vert", &s.vertex}, {"tesc", &s.control}, {"tese", &s.evaluation},
@@ -165,4 +167,5 @@ TEST(TessviewSceneShadersGolden, EveryChoiceKeepsItsStagesByteForByte) {
   for (const SceneDescriptor& d : sceneTable()) {
     compareWithGolden(d.name, sceneDocument(d.kind));
   }
+  compareWithGolden("mesh-displaced", sceneDocument(SceneKind::Mesh, true));
 }

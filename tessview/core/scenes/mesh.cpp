@@ -11,7 +11,29 @@ namespace {
 
 Scene build(const SceneBuildInput& input) { return meshScene(input.meshCorners); }
 
-std::string meshEvaluation(const SceneStageChoice& c) {
+// The surface's stage displaced along its normal by the heightmap at the
+// corners' interpolated uv: its declarations after the head, its lines just
+// before the point is placed.
+std::string displaced(std::string stage) {
+  const std::string head = "uniform mat3 normalMatrix;\n";
+  const std::string place = "  gl_Position = mvp * vec4(p, 1.0);\n";
+  stage.insert(stage.find(head) + head.size(), R"(uniform float heightScale;
+uniform sampler2D heightmap;
+in vec2 controlUv[];
+
+// The displacement at uv, in scene units along the normal.
+float heightAt(vec2 uv) {
+  return textureLod(heightmap, uv, 0.0).r * heightScale;
+}
+)");
+  stage.insert(stage.find(place), R"(  // Moved along the unit normal by the heightmap at the interpolated uv.
+  vec2 uv = t.x * controlUv[0] + t.y * controlUv[1] + t.z * controlUv[2];
+  p += normalize(n) * heightAt(uv);
+)");
+  return stage;
+}
+
+std::string surfaceEvaluation(const SceneStageChoice& c) {
   switch (c.surface) {
   case Surface::Pn:
     return evaluationHead(c, "the cubic PN triangle.") + kGlsl_mesh_pn_evaluation;
@@ -43,6 +65,10 @@ void main() {
   }
   return evaluationHead(c, "flat triangles with interpolated normals.") +
          kGlsl_mesh_flat_evaluation;
+}
+
+std::string meshEvaluation(const SceneStageChoice& c) {
+  return c.displaced ? displaced(surfaceEvaluation(c)) : surfaceEvaluation(c);
 }
 
 StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, meshEvaluation(c)); }
