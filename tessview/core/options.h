@@ -77,7 +77,8 @@ struct Options {
   int grid = 0;            // patches a side; 0 before parsing resolves the scene's default
   std::string heightmap;   // --heightmap (terrain); empty: the built-in one
   float terrainHeight = 0.2f; // --height: the relief, a fraction of the terrain's width
-  std::string mesh;        // --mesh (mesh)
+  std::string mesh;        // --mesh (mesh, subdiv)
+  int subdivLevel = 3;     // --subdiv-level (subdiv): kDefaultSubdivLevel
   Surface surface = Surface::Flat;
   float phongAlpha = 0.75f;
   std::string patches;     // --patches (bezier)
