@@ -6,6 +6,7 @@
 #include "named_values.h"
 #include "quoted.h"
 #include "sweep.h"
+#include "subdiv_patches.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -111,7 +112,7 @@ bool parseName(const std::string& option, const std::string& text, const Enum (&
 const Domain kDomains[] = {Domain::Triangles, Domain::Quads, Domain::Isolines};
 const Spacing kSpacings[] = {Spacing::Equal, Spacing::FractionalEven, Spacing::FractionalOdd};
 const SceneKind kScenes[] = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain,
-                             SceneKind::Mesh, SceneKind::Bezier};
+                             SceneKind::Mesh, SceneKind::Bezier, SceneKind::Subdiv};
 const LevelRule kLevelRules[] = {LevelRule::Fixed, LevelRule::Distance, LevelRule::Screen,
                                  LevelRule::Centre};
 const Surface kSurfaces[] = {Surface::Flat, Surface::Pn, Surface::Phong};
@@ -185,6 +186,20 @@ bool parseGrid(const std::string& text, int& grid, std::string& error) {
                                                   "from 1 to " +
                            std::to_string(kMaxGrid) + ")");
   grid = n;
+  return true;
+}
+
+// A whole number from low to high.
+bool parseCount(const std::string& option, const std::string& text, int low, int high, int& out,
+                std::string& error) {
+  bool digits = !text.empty() && text.size() <= 6;
+  for (char c : text)
+    digits = digits && c >= '0' && c <= '9';
+  const int n = digits ? std::atoi(text.c_str()) : 0;
+  if (!digits || n < low || n > high)
+    return fail(error, option + " " + quoted(text) + " is not accepted (accepted: a whole number " +
+                           "from " + std::to_string(low) + " to " + std::to_string(high) + ")");
+  out = n;
   return true;
 }
 
@@ -400,13 +415,13 @@ const struct OptionRow {
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kScenes, sceneName, o.scene, g.error);
      },
-     "patch (default), grid, terrain, mesh or bezier", {}},
+     "patch (default), grid, terrain, mesh, bezier or subdiv", {}},
     {"--domain", "NAME", kEvery, kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kDomains, domainName, o.settings.domain, g.error);
      },
-     "triangles (default), quads or isolines; terrain and\n"
-     "bezier are quads, mesh is triangles",
+     "triangles (default), quads or isolines; terrain,\n"
+     "bezier and subdiv are quads, mesh is triangles",
      {{Step::Scene, sceneDomainOnly}}},
     {"--spacing", "NAME", kEvery, kAnyMode,
      [](const Given& g, Options& o) {
@@ -462,8 +477,19 @@ const struct OptionRow {
      "the relief, a fraction of the terrain's or mesh's\n"
      "width; default 0.2",
      {}},
-    {"--mesh", "FILE", only(SceneKind::Mesh), kWindow | kBatch, readFile<&Options::mesh>,
-     "the mesh's triangles (OBJ, PLY, STL, OFF, ...)", {}},
+    {"--mesh", "FILE", only(SceneKind::Mesh).with(SceneKind::Subdiv), kWindow | kBatch,
+     readFile<&Options::mesh>,
+     "the mesh's triangles (OBJ, PLY, STL, OFF, ...); the\n"
+     "subdiv scene's cage (its polygons)",
+     {}},
+    {"--subdiv-level", "N", only(SceneKind::Subdiv), kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseCount(g.option, g.text, kMinSubdivLevel, kMaxSubdivLevel, o.subdivLevel,
+                         g.error);
+     },
+     "how deep the cage is refined around extraordinary\n"
+     "vertices, 1 to 6; default 3",
+     {}},
     {"--surface", "NAME", only(SceneKind::Mesh), kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kSurfaces, surfaceName, o.surface, g.error);
@@ -737,6 +763,7 @@ int sceneDomain(SceneKind scene) {
   switch (scene) {
   case SceneKind::Terrain:
   case SceneKind::Bezier:
+  case SceneKind::Subdiv:
     return static_cast<int>(Domain::Quads);
   case SceneKind::Mesh:
     return static_cast<int>(Domain::Triangles);
@@ -830,6 +857,17 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
   if (drawsScene && options.scene == SceneKind::Mesh && options.mesh.empty())
     return fail(error, "the mesh scene needs --mesh FILE (accepted: a mesh file such as OBJ, PLY, "
                        "STL or OFF)");
+  if (drawsScene && options.scene == SceneKind::Subdiv && options.mesh.empty())
+    return fail(error, "the subdiv scene needs --mesh FILE (accepted: a polygon mesh file such as "
+                       "OBJ, PLY or OFF)");
+  if (options.scene == SceneKind::Subdiv && options.settings.spacing != Spacing::Equal)
+    return fail(error, std::string("the subdiv scene takes equal spacing only, not ") +
+                           spacingName(options.settings.spacing) +
+                           ": a transition edge's two halves are rounded to their own segment "
+                           "counts, which fractional spacing does not keep (accepted: --spacing "
+                           "equal)");
+  if (options.scene == SceneKind::Subdiv && options.cull)
+    return fail(error, "the subdiv scene does not cull (accepted: without --cull)");
   if (drawsScene && options.scene == SceneKind::Bezier && options.patches.empty())
     return fail(error, "the bezier scene needs --patches FILE (accepted: a Bezier patch file, "
                        "see tessview's README)");

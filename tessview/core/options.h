@@ -77,7 +77,8 @@ struct Options {
   int grid = 0;            // patches a side; 0 before parsing resolves the scene's default
   std::string heightmap;   // --heightmap (terrain: empty for the built-in one; mesh: displaces it)
   float terrainHeight = 0.2f; // --height: the relief, a fraction of the scene's width
-  std::string mesh;        // --mesh (mesh)
+  std::string mesh;        // --mesh (mesh, subdiv)
+  int subdivLevel = 3;     // --subdiv-level (subdiv): kDefaultSubdivLevel
   Surface surface = Surface::Flat;
   MeshNormals normals = MeshNormals::File; // --normals (mesh)
   float phongAlpha = 0.75f;

@@ -18,6 +18,7 @@ bool hasInput(const Options& options, const SceneDescriptor& scene) {
   case SceneInput::Heightmap:
     return true;
   case SceneInput::Mesh:
+  case SceneInput::SubdivCage:
     return !options.mesh.empty();
   case SceneInput::BezierPatches:
     return !options.patches.empty();

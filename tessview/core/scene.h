@@ -21,9 +21,9 @@
 
 namespace tessview {
 
-enum class SceneKind { Patch, Grid, Terrain, Mesh, Bezier };
+enum class SceneKind { Patch, Grid, Terrain, Mesh, Bezier, Subdiv };
 
-// "patch", "grid", "terrain", "mesh", "bezier".
+// "patch", "grid", "terrain", "mesh", "bezier", "subdiv".
 const char* sceneName(SceneKind kind);
 
 // How each patch gets its levels (--lod): the set levels as they are, or

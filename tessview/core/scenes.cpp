@@ -6,7 +6,7 @@ namespace {
 
 // In SceneKind's order: sceneDescriptor indexes it by kind.
 const SceneDescriptor* const kTable[] = {&kPatchScene, &kGridScene, &kTerrainScene, &kMeshScene,
-                                         &kBezierScene};
+                                         &kBezierScene, &kSubdivScene};
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "scene.h"
 #include "tess_settings.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ enum class SceneInput {
   Heightmap,     // --heightmap, optional (a built-in one without it)
   Mesh,          // --mesh, required
   BezierPatches, // --patches, required
+  SubdivCage,    // --mesh, required: its polygons, refined (--subdiv-level)
 };
 
 // The plain data a scene is built from: the options' and its file's.
@@ -33,6 +35,10 @@ struct SceneBuildInput {
   int grid = 4;                         // --grid
   std::vector<SceneVertex> meshCorners; // the mesh's triangles, 3 corners each
   std::vector<float> controlPoints;     // the Bezier patches', x y z each
+  // The subdivision patches' transition edges, one a patch (SubdivEdge bits
+  // of subdiv_patches.h: v = 0, u = 1, v = 1, u = 0); their points are
+  // controlPoints.
+  std::vector<uint8_t> transitionEdges;
 };
 
 // The points whose convex hull holds a patch's surface, for culling.
@@ -101,5 +107,6 @@ extern const SceneDescriptor kGridScene;
 extern const SceneDescriptor kTerrainScene;
 extern const SceneDescriptor kMeshScene;
 extern const SceneDescriptor kBezierScene;
+extern const SceneDescriptor kSubdivScene;
 
 } // namespace tessview

@@ -5,10 +5,43 @@
 #include "mesh_normals.h"
 #include "patch_view.h"
 #include "scenes.h"
+#include "subdiv_patches.h"
 
 namespace tessview {
 
 namespace {
+
+// The mesh file's polygons refined to the options' level: the subdiv
+// scene's patches.
+bool readSubdivPatches(const Options& options, SceneBuildInput& input, std::string& error,
+                       bool* broken) {
+  MeshData mesh;
+  if (!meshReaderReady(error)) {
+    error = "tessview: " + error;
+    if (broken)
+      *broken = true;
+    return false;
+  }
+  if (!loadMesh(options.mesh, mesh, error)) {
+    error = "tessview: --mesh " + error;
+    return false;
+  }
+  SubdivCage cage;
+  for (const tesskit::Vector3& p : mesh.polygons.positions)
+    cage.positions.insert(cage.positions.end(), {p.x, p.y, p.z});
+  cage.faceSizes = mesh.polygons.faceSizes;
+  cage.faceVertices = mesh.polygons.faceVertices;
+  SubdivPatches patches;
+  if (!buildSubdivPatches(cage, options.subdivLevel, patches, error)) {
+    error = "tessview: --mesh '" + options.mesh + "': " + error;
+    return false;
+  }
+  input.controlPoints = std::move(patches.controlPoints);
+  input.transitionEdges.clear();
+  for (const SubdivPatchInfo& info : patches.patches)
+    input.transitionEdges.push_back(info.transitionEdges);
+  return true;
+}
 
 // Reads the scene's file, if it has one, into the input it is built from.
 bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneBuildInput& input,
@@ -67,6 +100,8 @@ bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneB
     input.meshCorners = std::move(corners);
     return true;
   }
+  case SceneInput::SubdivCage:
+    return readSubdivPatches(options, input, error, broken);
   case SceneInput::BezierPatches: {
     std::vector<BezierPatch> patches;
     if (!readBezierPatches(options.patches, patches, error)) {
@@ -113,7 +148,9 @@ SceneStageChoice stageChoice(const Options& options, const TessSettings& setting
 }
 
 bool takesSetLevels(const SceneStageChoice& choice) {
-  return choice.lod == LevelRule::Fixed && !choice.cull;
+  // The subdiv scene's transition edges take the segments of both their
+  // halves, whatever the rule.
+  return choice.lod == LevelRule::Fixed && !choice.cull && choice.scene != SceneKind::Subdiv;
 }
 
 FrameState frameState(const Options& options, const Scene& scene, const TessSettings& settings,

@@ -213,8 +213,9 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
   };
   const std::string names =
       "--render, --scene, --domain, --spacing, --inner, --outer, --points, --fill, --size, "
-      "--grid, --heightmap, --height, --mesh, --surface, --normals, --phong-alpha, --patches, "
-      "--cage, --lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, --shaders, "
+      "--grid, --heightmap, --height, --mesh, --subdiv-level, --surface, --normals, --phong-alpha, "
+      "--patches, --cage, --lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, "
+      "--shaders, "
       "--composite, --export-stages, --dots, --plain, --color, --check, --report, --tolerance, "
       "--inspect, --sweep, --render-dir, --contact-sheet, --no-panel, --save-window, --panel-layout, "
       "--help";
@@ -384,7 +385,7 @@ TEST(TessviewOptions, AnOptionOutsideItsScenesOrModesIsBadUsage) {
        "tessview: the bezier scene needs --patches FILE (accepted: a Bezier patch file, see "
        "tessview's README)"},
       {{"--scene", "cube"},
-       "tessview: unknown scene 'cube' (accepted: patch, grid, terrain, mesh, bezier)"},
+       "tessview: unknown scene 'cube' (accepted: patch, grid, terrain, mesh, bezier, subdiv)"},
       {{"--lod", "near"},
        "tessview: unknown lod 'near' (accepted: fixed, distance, screen, centre)"},
       {{"--export-stages", "d", "--shaders", "s"},

@@ -196,7 +196,7 @@ TEST(PanelModel, OffersTheScenesTheOptionsCanBuild) {
   o.mesh = "m.obj";
   o.patches = "p.bezier";
   const std::vector<SceneKind> all = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain,
-                                      SceneKind::Mesh, SceneKind::Bezier};
+                                      SceneKind::Mesh, SceneKind::Bezier, SceneKind::Subdiv};
   EXPECT_EQ(offeredScenes(o), all);
 
   o.settings.domain = Domain::Isolines;

@@ -12,7 +12,8 @@ namespace {
 Scene build(const SceneBuildInput& input) { return bezierScene(input.controlPoints); }
 
 std::string bezierEvaluation(const SceneStageChoice& c) {
-  return evaluationHead(c, "bicubic Bezier patches.") + kGlsl_bezier_evaluation;
+  return evaluationHead(c, "bicubic Bezier patches.") + "out vec3 viewNormal;\n\n" +
+         kGlsl_bezier_functions + kGlsl_bezier_evaluation;
 }
 
 StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, bezierEvaluation(c)); }

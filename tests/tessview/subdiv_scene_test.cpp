@@ -1,0 +1,186 @@
+// The subdiv scene end to end: its built-in stages are watertight across
+// transition edges under the fixed and distance rules, its counts are the
+// rules', its patch table is OpenSubdiv's, and a control stage that gives a
+// transition edge the level of one half only is caught, the finding naming
+// the coarse patch and both finer ones.
+
+#include "gl_fixture.h"
+#include "tessview_run.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A cube: every corner of valence 3.
+const char* const kCube = "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+                          "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                          "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+
+// A closed pentagonal pyramid: the base's corners of valence 3, the apex of
+// valence 5.
+const char* const kPyramid = "v 1 0 0\nv 0.309017 0.951057 0\nv -0.809017 0.587785 0\n"
+                             "v -0.809017 -0.587785 0\nv 0.309017 -0.951057 0\nv 0 0 1.2\n"
+                             "f 5 4 3 2 1\nf 1 2 6\nf 2 3 6\nf 3 4 6\nf 4 5 6\nf 5 1 6\n";
+
+struct Check {
+  RunResult run;
+  std::vector<std::string> findings;
+  long long primitives = -1, predicted = -1;
+  int patches = -1;
+};
+
+Check parse(const RunResult& run) {
+  Check c;
+  c.run = run;
+  std::istringstream lines(run.out);
+  const std::regex counts("primitives: (\\d+), predicted: (\\d+)");
+  const std::regex levels("levels: (\\d+) patches.*");
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, m, counts)) {
+      c.primitives = std::stoll(m[1]);
+      c.predicted = std::stoll(m[2]);
+    } else if (std::regex_match(line, m, levels)) {
+      c.patches = std::stoi(m[1]);
+    } else if (line.rfind("crack: ", 0) == 0 || line.rfind("coordinates: ", 0) == 0 ||
+               line.rfind("counts: ", 0) == 0) {
+      c.findings.push_back(line);
+    }
+  }
+  return c;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args)
+    s += (s.empty() ? "" : " ") + a;
+  return s;
+}
+
+class SubdivScene : public GlTest {
+protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    std::ofstream(dir / "cube.obj") << kCube;
+    std::ofstream(dir / "pyramid.obj") << kPyramid;
+  }
+
+  Check check(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance", "0.05",
+                                    "--size", "300x300"};
+    all.insert(all.end(), args.begin(), args.end());
+    return parse(runTessview(all, dir.path.string()));
+  }
+
+  TestFolder dir;
+};
+
+const std::string kHouse = std::string(TESSVIEW_EXAMPLES) + "/house.obj";
+
+} // namespace
+
+// The built-in stages across cages, levels, rules and cameras: no finding,
+// and the primitives counted are the rules' for the levels captured.
+TEST_F(SubdivScene, BuiltInStagesAreWatertight) {
+  struct Row {
+    std::string mesh;
+    const char* level;
+    std::vector<std::string> rule;
+    const char* camera;
+  };
+  const std::vector<std::string> fixed = {"--lod", "fixed", "--inner", "3", "--outer", "5"};
+  const std::vector<std::string> distance = {"--lod", "distance", "--outer", "5"};
+  const Row rows[] = {
+      {kHouse, "3", fixed, "30,-40,1"},          {kHouse, "3", distance, "30,-40,1"},
+      {kHouse, "1", distance, "-100,10,0.6"},    {"cube.obj", "2", fixed, "20,30,1"},
+      {"cube.obj", "4", distance, "45,-35,0.7"}, {"pyramid.obj", "3", fixed, "0,-60,1"},
+      {"pyramid.obj", "5", distance, "70,20,0.5"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> args = {"--mesh", row.mesh, "--subdiv-level", row.level,
+                                     "--camera", row.camera};
+    args.insert(args.end(), row.rule.begin(), row.rule.end());
+    const std::string name = joined(args);
+    const Check c = check(args);
+    EXPECT_EQ(c.run.status, 0) << name << "\n" << c.run.out << c.run.err;
+    EXPECT_EQ(c.findings, std::vector<std::string>()) << name;
+    EXPECT_GT(c.primitives, 0) << name;
+    EXPECT_EQ(c.primitives, c.predicted) << name;
+  }
+}
+
+// A cube's patch table at levels 1 to 4, as OpenSubdiv's adaptive refinement
+// with B-spline end caps makes it, drawn whole.
+TEST_F(SubdivScene, ACubeDrawsOpenSubdivsPatchCounts) {
+  const int expected[] = {24, 96, 168, 240};
+  for (int level = 1; level <= 4; ++level) {
+    const Check c = check({"--mesh", "cube.obj", "--subdiv-level", std::to_string(level),
+                           "--lod", "screen"});
+    EXPECT_EQ(c.run.status, 0) << level << "\n" << c.run.out << c.run.err;
+    EXPECT_EQ(c.patches, expected[level - 1]) << level;
+    EXPECT_EQ(c.primitives, c.predicted) << level;
+  }
+}
+
+// The built-in stages exported and run as the user's own give no finding;
+// with a transition edge given its first half's level alone, every such edge
+// is a T-junction naming the coarse patch and its two finer neighbours.
+TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
+  for (const char* rule : {"fixed", "distance"}) {
+    const std::string folder = std::string("stages-") + rule;
+    const RunResult exported = runTessview(
+        {"--scene", "subdiv", "--lod", rule, "--export-stages", folder}, dir.path.string());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::vector<std::string> view = {"--mesh", kHouse, "--lod", rule, "--outer", "4",
+                                           "--camera", "30,-40,1", "--shaders", folder};
+    const Check right = check(view);
+    EXPECT_EQ(right.run.status, 0) << rule << "\n" << right.run.out << right.run.err;
+    EXPECT_EQ(right.findings, std::vector<std::string>()) << rule;
+
+    const std::string control = dir / (folder + "/subdiv.tesc");
+    std::ifstream in(control);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string sum = "outer[i] = firstHalf[i] + secondHalf[i];";
+    const size_t at = text.find(sum);
+    ASSERT_NE(at, std::string::npos) << rule;
+    text.replace(at, sum.size(), "outer[i] = firstHalf[i];");
+    std::ofstream(control) << text;
+
+    const Check wrong = check(view);
+    EXPECT_EQ(wrong.run.status, 3) << rule << "\n" << wrong.run.err;
+    ASSERT_FALSE(wrong.findings.empty()) << rule;
+    const std::regex tJunction("crack: patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\) / "
+                               "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\) \\+ "
+                               "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\), a "
+                               "T-junction.*");
+    for (const std::string& f : wrong.findings) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(f, m, tJunction)) << rule << ": " << f;
+      // The finer patches are refined further, and come after the coarse
+      // one in the patch table.
+      EXPECT_LT(std::stoi(m[1]), std::stoi(m[2])) << f;
+      EXPECT_NE(m[2], m[3]) << f;
+    }
+  }
+}
+
+TEST_F(SubdivScene, FractionalSpacingIsRefusedWithItsReason) {
+  for (const char* spacing : {"fractional_even", "fractional_odd"}) {
+    const RunResult run = runTessview({"--scene", "subdiv", "--mesh", kHouse, "--spacing",
+                                       spacing, "--render", "out.png"},
+                                      dir.path.string());
+    EXPECT_EQ(run.status, 2) << spacing;
+    EXPECT_EQ(run.out, "") << spacing;
+    EXPECT_EQ(run.err, std::string("tessview: the subdiv scene takes equal spacing only, not ") +
+                           spacing +
+                           ": a transition edge's two halves are rounded to their own segment "
+                           "counts, which fractional spacing does not keep (accepted: --spacing "
+                           "equal)\n")
+        << spacing;
+  }
+}
