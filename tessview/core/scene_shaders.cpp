@@ -1,6 +1,7 @@
 #include "scene_shaders.h"
 
 #include "embedded_glsl.h"
+#include "glsl_pieces.h"
 
 #include "scene_stage_parts.h"
 #include "scenes.h"
@@ -482,19 +483,7 @@ StageSources sceneSources(const SceneStageChoice& choice) {
 }
 
 StageSources cageSources() {
-  return {"#version 410 core\n"
-          "// The Bezier control cage: lines between neighbouring control points.\n"
-          "in vec3 position;\n"
-          "uniform mat4 mvp;\n"
-          "void main() {\n"
-          "  gl_Position = mvp * vec4(position, 1.0);\n"
-          "}\n",
-          "", "",
-          "#version 410 core\n"
-          "out vec4 color;\n"
-          "void main() {\n"
-          "  color = vec4(0.95, 0.35, 0.3, 1.0);\n"
-          "}\n"};
+  return {glslPiece(kGlsl_cage, "vertex"), "", "", glslPiece(kGlsl_cage, "fragment")};
 }
 
 std::vector<SceneVertex> bezierCageLines(const Scene& scene) {
