@@ -13,6 +13,7 @@ PACKAGES+=(clang-14) # the package tests also build consumers with clang++
 PACKAGES+=(libassimp-dev) # tessview reads mesh files through assimp
 PACKAGES+=(nlohmann-json3-dev) # tessview --check --report writes JSON
 PACKAGES+=(glslang-dev) # the capture stages find main in the preprocessed stage text
+PACKAGES+=(glslang-tools) # glslangValidator compiles every stage tessview makes in a test
 PACKAGES+=(libosd-dev) # the subdivision scene's patches (OpenSubdiv, CPU)
 PACKAGES+=(libimgui-dev pkg-config) # tessview's text (Dear ImGui), found through pkg-config
 PACKAGES+=(chromium libxml2-utils) # the report pages' browser tests, xmllint for JUnit XML

@@ -1,6 +1,7 @@
 #include "scene_shaders.h"
 
 #include "embedded_glsl.h"
+#include "glsl_pieces.h"
 
 #include "scene_stage_parts.h"
 #include "scenes.h"
@@ -84,25 +85,10 @@ const char* const kLitVertex = kGlsl_lit_vertex;
 
 std::string litFragment() {
   const SceneLighting& l = kSceneLighting;
-  return "#version 410 core\n"
-         "// Lit surfaces: ambient plus diffuse light from a fixed direction in view\n"
-         "// space.\n"
-         "in vec3 viewNormal;\n"
-         "out vec4 color;\n"
-         "const vec3 towardsLight = " +
-         vec3Text(l.towardsLight) +
-         "; // view space, normalised below\n"
-         "const vec3 surfaceColor = " +
-         vec3Text(l.surface) +
-         ";\n"
-         "const float ambient = " +
-         glslFloat(l.ambient) +
-         ";\n"
-         "void main() {\n"
-         "  vec3 n = normalize(viewNormal);\n"
-         "  float diffuse = max(dot(n, normalize(towardsLight)), 0.0);\n"
-         "  color = vec4(surfaceColor * (ambient + (1.0 - ambient) * diffuse), 1.0);\n"
-         "}\n";
+  return fillGlsl(glslPiece(kGlsl_scene_pieces, "lit fragment"),
+                  {{"TOWARDS_LIGHT", vec3Text(l.towardsLight)},
+                   {"SURFACE", vec3Text(l.surface)},
+                   {"AMBIENT", glslFloat(l.ambient)}});
 }
 
 // ---- The control stage ----
@@ -249,45 +235,12 @@ namespace {
 const char* const kPnFunctions = kGlsl_pn_functions;
 
 std::string phongFunctions(float alpha) {
-  return "\n"
-         "const float phongAlpha = " +
-         glslFloat(alpha) +
-         ";\n"
-         "\n"
-         "// Point q projected onto the tangent plane of corner i.\n"
-         "vec3 project(vec3 q, int i) { return q - dot(q - P(i), N(i)) * N(i); }\n"
-         "\n"
-         "// The Phong triangle is a quadratic triangle: the control point of its\n"
-         "// edge i-j (the corners are the others).\n"
-         "vec3 phongEdge(int i, int j) {\n"
-         "  return mix(0.5 * (P(i) + P(j)), 0.5 * (project(P(j), i) + project(P(i), j)), "
-         "phongAlpha);\n"
-         "}\n";
+  return fillGlsl(glslPiece(kGlsl_scene_pieces, "phong functions"), {{"ALPHA", glslFloat(alpha)}});
 }
 
 std::string cullFunction(int points) {
-  const std::string n = std::to_string(points);
-  return "\n"
-         "// True when all the points lie beyond one and the same clip plane (x, y\n"
-         "// or z below -w or above w): the patch's surface, which lies within their\n"
-         "// convex hull, is then out of view.\n"
-         "bool outsideView(vec3 points[" +
-         n +
-         "]) {\n"
-         "  // For each plane, the least of the points' distances beyond it.\n"
-         "  vec4 clip = mvp * vec4(points[0], 1.0);\n"
-         "  vec3 beyondLow = -clip.xyz - clip.w;\n"
-         "  vec3 beyondHigh = clip.xyz - clip.w;\n"
-         "  for (int i = 1; i < " +
-         n +
-         "; ++i) {\n"
-         "    clip = mvp * vec4(points[i], 1.0);\n"
-         "    beyondLow = min(beyondLow, -clip.xyz - clip.w);\n"
-         "    beyondHigh = min(beyondHigh, clip.xyz - clip.w);\n"
-         "  }\n"
-         "  return any(greaterThan(beyondLow, vec3(0.0))) || any(greaterThan(beyondHigh, "
-         "vec3(0.0)));\n"
-         "}\n";
+  return fillGlsl(glslPiece(kGlsl_scene_pieces, "cull function"),
+                  {{"POINTS", std::to_string(points)}});
 }
 
 // The points whose convex hull holds the patch's surface, and the lines of
@@ -486,19 +439,7 @@ StageSources sceneSources(const SceneStageChoice& choice) {
 }
 
 StageSources cageSources() {
-  return {"#version 410 core\n"
-          "// The Bezier control cage: lines between neighbouring control points.\n"
-          "in vec3 position;\n"
-          "uniform mat4 mvp;\n"
-          "void main() {\n"
-          "  gl_Position = mvp * vec4(position, 1.0);\n"
-          "}\n",
-          "", "",
-          "#version 410 core\n"
-          "out vec4 color;\n"
-          "void main() {\n"
-          "  color = vec4(0.95, 0.35, 0.3, 1.0);\n"
-          "}\n"};
+  return {glslPiece(kGlsl_cage, "vertex"), "", "", glslPiece(kGlsl_cage, "fragment")};
 }
 
 std::vector<SceneVertex> bezierCageLines(const Scene& scene) {

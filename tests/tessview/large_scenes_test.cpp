@@ -48,6 +48,11 @@ int covered(const Image& image) {
   return n;
 }
 
+// A run of a 100k- or 1M-triangle mesh: under AddressSanitizer the driver's
+// many reallocations of its buffers go through the sanitizer's allocator and
+// take well over the harness's usual minute, so these runs get ten.
+constexpr int kLargeRunMs = 600000;
+
 class TessviewLargeScenes : public GlTest {
 protected:
   TestFolder dir;
@@ -84,7 +89,7 @@ TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
     std::string name;
     for (const std::string& a : args)
       name += a + " ";
-    const RunResult run = runTessview(args, dir.path.string());
+    const RunResult run = runTessview(args, dir.path.string(), kLargeRunMs);
     EXPECT_TRUE(run.status == 0 || run.status == 3) << name << run.status << "\n" << run.err;
     std::smatch m;
     const std::string head = run.out.substr(0, run.out.find('\n'));

@@ -5,14 +5,7 @@
 // already had is written as a reference to it.
 //
 // TESSVIEW_WRITE_GOLDEN=1 rewrites the files from the current code.
-#include "scene_shaders.h"
-#include "builtin_shaders.h"
-
-#include "capture_stages.h"
-#include "coordinate_stages.h"
-#include "overlay_shaders.h"
-
-#include "scenes.h"
+#include "stage_variants.h"
 
 #include <gtest/gtest.h>
 
@@ -22,58 +15,28 @@
 #include <string>
 
 using namespace tessview;
+using namespace stage_variants;
 
 namespace {
-
-std::string choiceKey(const SceneStageChoice& c) {
-  return std::string(levelRuleName(c.lod)) + (c.cull ? " cull " : " ") + surfaceName(c.surface) +
-         " " + domainName(c.settings.domain) + " " + spacingName(c.settings.spacing) +
-         (c.settings.pointMode ? " points" : "");
-}
 
 // Every choice of the scene, each stage as "@@ key stage" and its text, or
 // "@@ key stage = earlier key stage" when an earlier choice had the same text;
 // displaced: the mesh's choices with a heightmap.
 std::string sceneDocument(SceneKind scene, bool displaced = false) {
-  const SceneDescriptor& d = sceneDescriptor(scene);
   std::string document;
   std::map<std::string, std::string> seen;
-  for (LevelRule rule :
-       {LevelRule::Fixed, LevelRule::Distance, LevelRule::Screen, LevelRule::Centre})
-    for (bool cull : {false, true})
-      for (Surface surface : {Surface::Flat, Surface::Pn, Surface::Phong})
-        for (Domain domain : {Domain::Triangles, Domain::Quads, Domain::Isolines})
-          for (Spacing spacing : {Spacing::Equal, Spacing::FractionalEven, Spacing::FractionalOdd})
-            for (bool points : {false, true}) {
-              // Only the choices that reach the stages: a fixed domain takes
-              // no other, and only the mesh has surfaces.
-              if ((d.fixedDomain && domain != *d.fixedDomain) ||
-                  (surface != Surface::Flat && scene != SceneKind::Mesh))
-                continue;
-              SceneStageChoice c;
-              c.scene = scene;
-              c.settings.domain = domain;
-              c.settings.spacing = spacing;
-              c.settings.pointMode = points;
-              c.lod = rule;
-              c.cull = cull;
-              c.surface = surface;
-              c.displaced = displaced;
-              const StageSources s = sceneSources(c);
-              const std::pair<const char*, const std::string*> stages[] = {
-                  {"vert", &s.vertex}, {"tesc", &s.control}, {"tese", &s.evaluation},
-                  {"frag", &s.fragment}};
-              for (const auto& stage : stages) {
-                const std::string key = choiceKey(c) + " " + stage.first;
-                const auto earlier = seen.find(*stage.second);
-                if (earlier != seen.end()) {
-                  document += "@@ " + key + " = " + earlier->second + "\n";
-                  continue;
-                }
-                seen.emplace(*stage.second, key);
-                document += "@@ " + key + "\n" + *stage.second;
-              }
-            }
+  forEachSceneStage(
+      scene,
+      [&](const std::string& key, const char*, const std::string& text) {
+        const auto earlier = seen.find(text);
+        if (earlier != seen.end()) {
+          document += "@@ " + key + " = " + earlier->second + "\n";
+          return;
+        }
+        seen.emplace(text, key);
+        document += "@@ " + key + "\n" + text;
+      },
+      displaced);
   return document;
 }
 
@@ -81,44 +44,17 @@ std::string sceneDocument(SceneKind scene, bool displaced = false) {
 // captures and the overlays, wrapped around each domain's built-in stages.
 std::string passesDocument() {
   std::string document;
-  auto add = [&](const std::string& key, const std::string& text) {
+  const StageVisitor add = [&](const std::string& key, const char*, const std::string& text) {
     document += "@@ " + key + "\n" + text;
   };
-  const StageSources cage = cageSources();
-  add("cage vert", cage.vertex);
-  add("cage frag", cage.fragment);
-  add("level capture tese", levelCaptureEvaluationStage());
-  add("level capture geom", levelCaptureGeometryStage());
-  add("overlay frag", overlayFragmentStage());
-  add("overlay line vert", overlayLineVertexStage());
-  add("overlay line geom", overlayLineGeometryStage());
+  const FailureVisitor failed = [&](const std::string& key, const std::string& error) {
+    document += "@@ " + key + " fails\n" + error + "\n";
+  };
+  forEachFixedPassStage(add);
   for (Domain domain : {Domain::Triangles, Domain::Quads, Domain::Isolines}) {
     TessSettings settings;
     settings.domain = domain;
-    const StageSources s = builtinSources(settings);
-    const std::string name = domainName(domain);
-    std::string text, error;
-    for (bool points : {false, true})
-      add("overlay geom " + name + (points ? " points" : ""), overlayGeometryStage(domain, points));
-    for (bool control : {false, true}) {
-      const std::string with = control ? " with control" : "";
-      if (overlayEvaluationStage(s.evaluation, control, text, error))
-        add("overlay tese " + name + with, text);
-      else
-        add("overlay tese " + name + with + " fails", error + "\n");
-      if (coordinateCaptureEvaluationStage(s.evaluation, control, text, error))
-        add("coordinate capture tese " + name + with, text);
-      else
-        add("coordinate capture tese " + name + with + " fails", error + "\n");
-    }
-    if (levelCaptureControlStage(s.control, text, error))
-      add("level capture tesc " + name, text);
-    else
-      add("level capture tesc " + name + " fails", error + "\n");
-    if (numberedVertexStage(s.vertex, text, error))
-      add("numbered vert " + name, text);
-    if (numberedControlStage(s.control, text, error))
-      add("numbered tesc " + name, text);
+    forEachWrappedStage(builtinSources(settings), domain, domainName(domain), add, failed);
   }
   return document;
 }

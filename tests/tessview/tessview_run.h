@@ -25,13 +25,14 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs tessview in dir to its end (or kills it after a minute).
-inline RunResult runTessview(const std::vector<std::string>& args, const std::string& dir) {
+// Runs tessview in dir to its end, or kills it after timeoutMs (status -1).
+inline RunResult runTessview(const std::vector<std::string>& args, const std::string& dir,
+                             int timeoutMs = 60000) {
   RunResult result;
   ChildProcess child;
   if (!startChild(TESSVIEW_BINARY, args, dir, child))
     return result;
-  result.status = waitChild(child, 60000);
+  result.status = waitChild(child, timeoutMs);
   if (result.status == -1)
     killChild(child);
   result.out = child.out;
