@@ -5,6 +5,7 @@
 #include "title.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -444,6 +445,8 @@ public:
         edges(edgeCount(domain)), placing(check) {
     const int patches = scene.patchCount();
     discarded.resize(static_cast<size_t>(patches));
+    mapped.assign(static_cast<size_t>(patches), 0);
+    mappings.resize(static_cast<size_t>(patches));
     segments.assign(static_cast<size_t>(patches) * edges, 0);
     for (int p = 0; p < patches; ++p) {
       const TessSettings own = withLevels(check.layout, levels[p]);
@@ -652,12 +655,17 @@ private:
       if (gone[0] && gone[1])
         continue;
       if (gone[0] || gone[1]) {
-        const CapturedEdge& kept = gone[0] ? second : first;
+        // The kept side as its stages map the scene's corners.
+        const int k = gone[0] ? 1 : 0;
+        Mapped own;
+        const int keptEdge = mapEdge(shared.patch[k], shared.edge[k], own) ? own.edge
+                                                                           : shared.edge[k];
+        const CapturedEdge& kept = at(shared.patch[k], keptEdge);
         if (kept.met || !inView(kept.vertices))
           continue;
         Crack crack;
-        crack.sides = {sideOf(shared.patch[0], shared.edge[0]),
-                       sideOf(shared.patch[1], shared.edge[1])};
+        crack.sides = {sideOf(shared.patch[0], k == 0 ? keptEdge : shared.edge[0]),
+                       sideOf(shared.patch[1], k == 1 ? keptEdge : shared.edge[1])};
         if (!kept.vertices.empty())
           placing.place(kept.vertices[kept.vertices.size() / 2], crack);
         crack.paths.resize(2);
@@ -665,10 +673,107 @@ private:
         cracks.push_back(crack);
         continue;
       }
+      // The two sides as the stages map the scene's corners: the patch edges
+      // that really join the shared corners, however far apart the stages
+      // put them (a displacement that differs on the two sides).
+      Mapped one, two;
+      if (mapEdge(shared.patch[0], shared.edge[0], one) &&
+          mapEdge(shared.patch[1], shared.edge[1], two)) {
+        CapturedEdge& a = at(shared.patch[0], one.edge);
+        CapturedEdge& b = at(shared.patch[1], two.edge);
+        if (a.met || b.met)
+          continue;
+        comparePair(a, b, shared.reversed != (one.forward != two.forward), cracks);
+        continue;
+      }
       if (first.met || second.met || !endsNear(first, second, shared.reversed))
         continue;
       comparePair(first, second, shared.reversed, cracks);
     }
+  }
+
+  // A scene edge (the corners of a patch's built-in edge) as the stages map
+  // it: the patch edge whose ends are those corners, and whether it runs
+  // the same way.
+  struct Mapped {
+    int edge = 0;
+    bool forward = true;
+  };
+
+  // Which domain corner each scene corner of a kept patch went to: of the
+  // mappings a valid stage can have (any order of a triangle's corners; a
+  // quad's turned or mirrored), the one that puts the evaluated corners
+  // nearest the scene's. A displacement along the surface's normals keeps
+  // that one the nearest however large it is. False where a corner was not
+  // captured.
+  bool cornerMapping(int patch, std::array<int, 4>& mapping) {
+    if (mapped[static_cast<size_t>(patch)] == 0) {
+      mapped[static_cast<size_t>(patch)] = -1;
+      const int corners = domain == Domain::Triangles ? 3 : 4;
+      Vector3 evaluated[4];
+      bool have[4] = {false, false, false, false};
+      for (int e = 0; e < edges; ++e) {
+        const CapturedEdge& c = at(patch, e);
+        if (!c.ended)
+          continue;
+        const EdgeShape& shape = edgeShapes(domain)[e];
+        evaluated[shape.a] = placing.scene(*c.vertices.front());
+        evaluated[shape.b] = placing.scene(*c.vertices.back());
+        have[shape.a] = have[shape.b] = true;
+      }
+      if (std::all_of(have, have + corners, [](bool h) { return h; })) {
+        const int* cornerVertex = sceneDescriptor(scene.kind).corners;
+        Vector3 sceneCorner[4];
+        for (int c = 0; c < corners; ++c) {
+          const float* q =
+              scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch + cornerVertex[c])]
+                  .position;
+          sceneCorner[c] = Vector3(q[0], q[1], q[2]);
+        }
+        // Triangles: every order of the corners; quads: the square's turns
+        // and mirrorings (corners 0, 1, 2, 3 around it).
+        static const int kTriangleOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1},
+                                                  {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+        float best = 0.0f;
+        for (int m = 0; m < (corners == 3 ? 6 : 8); ++m) {
+          std::array<int, 4> candidate{};
+          for (int c = 0; c < corners; ++c)
+            candidate[static_cast<size_t>(c)] =
+                corners == 3 ? kTriangleOrders[m][c] : m < 4 ? (c + m) % 4 : (m - c + 4) % 4;
+          float cost = 0.0f;
+          for (int c = 0; c < corners; ++c) {
+            const Vector3 d = evaluated[candidate[static_cast<size_t>(c)]] - sceneCorner[c];
+            cost += dot(d, d);
+          }
+          if (!std::isfinite(cost))
+            continue;
+          if (mapped[static_cast<size_t>(patch)] < 0 || cost < best) {
+            best = cost;
+            mappings[static_cast<size_t>(patch)] = candidate;
+            mapped[static_cast<size_t>(patch)] = 1;
+          }
+        }
+      }
+    }
+    mapping = mappings[static_cast<size_t>(patch)];
+    return mapped[static_cast<size_t>(patch)] > 0;
+  }
+
+  bool mapEdge(int patch, int sceneEdge, Mapped& out) {
+    std::array<int, 4> mapping;
+    if (!cornerMapping(patch, mapping))
+      return false;
+    const EdgeShape& shape = edgeShapes(domain)[sceneEdge];
+    const int a = mapping[static_cast<size_t>(shape.a)], b = mapping[static_cast<size_t>(shape.b)];
+    for (int e = 0; e < edges; ++e) {
+      const EdgeShape& other = edgeShapes(domain)[e];
+      if ((other.a == a && other.b == b) || (other.a == b && other.b == a)) {
+        out.edge = e;
+        out.forward = other.a == a;
+        return true;
+      }
+    }
+    return false;
   }
 
   // Whether two sides the scene pairs have their ends near each other (each
@@ -772,6 +877,10 @@ private:
   std::vector<int> segments; // segmentsOf, patch by patch, edge by edge
   std::vector<const CapturedVertex*> edgeVertices; // every edge's run
   std::vector<CapturedEdge> captured; // patch by patch, edge by edge
+  // Each patch's corner mapping (cornerMapping): 0 not yet sought, 1 found,
+  // -1 none.
+  std::vector<int> mapped;
+  std::vector<std::array<int, 4>> mappings;
 };
 
 } // namespace

@@ -124,8 +124,13 @@ struct Crack {
 // sides[0]'s patch and edge, then sides[1]'s:
 // - edges whose ends meet (see above; each pair of them where three or more
 //   do) are compared; so are the edges the scene shares (findSharedPatchEdges)
-//   where neither side's ends meet any other but lie near each other (each
-//   within a quarter of the edge's length: a stage that moved one side);
+//   where neither side's ends meet any other (a stage that moved one side,
+//   as a displacement does across a uv seam): each side the patch edge its
+//   stages put at those scene corners, the mapping of a patch's corners
+//   taken as the valid one (any order of a triangle's, a quad's turns and
+//   mirrorings) that puts its evaluated corners nearest the scene's, or,
+//   where a corner was not captured, the sides whose ends lie within a
+//   quarter of the edge's length of each other;
 // - segment counts that differ (the controlling outer level through the
 //   spacing's rounding and clamping, effectiveLevels) are a crack;
 // - the vertices captured on the edge, in order along it, are paired with

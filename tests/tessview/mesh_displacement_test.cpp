@@ -138,7 +138,7 @@ protected:
 
 // The shipped cylinder's texture wraps once, so its column at angle 0 has
 // u = 0 on one side and u = 1 on the other: displaced by a ramp along u it
-// cracks there, every crack line naming the seam; welded (the last column's
+// cracks there at any height, every crack line naming the seam; welded (the last column's
 // uvs made the first's) it is watertight bit for bit on every surface, level
 // and camera; and without a heightmap the seam is no crack at all.
 TEST_F(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
@@ -155,9 +155,14 @@ TEST_F(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
     std::vector<std::string> extra;
     bool cracks;
   };
+  // A large height moves the seam's two sides further apart than a
+  // quarter of their length: still the same edge, still a crack.
+  const std::vector<std::string> far = {"--heightmap", "ramp.png", "--height", "0.6"};
   const Row rows[] = {
       {shipped, displaced, true},
+      {shipped, far, true},
       {"welded.obj", displaced, false},
+      {"welded.obj", far, false},
       {shipped, {}, false},
   };
   for (const Row& row : rows)
