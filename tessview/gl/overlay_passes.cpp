@@ -417,11 +417,20 @@ void OverlayPasses::drawDirections(const FrameState& state) {
   const Vector3 normal = cross(corners[1] - corners[0], corners[2] - corners[0]);
   if (!(normal.length() > 1e-3f))
     return;
+  const std::vector<DirectionArrow> arrows = directionArrows(layout.settings.domain, corners);
+  // The strokes, given in pixels, through the line program (unblended, as
+  // the other marks): pixels to clip space.
+  FrameState inPixels = state;
+  inPixels.mvp = tesskit::Matrix4::translate(Vector3(-1.0f, 1.0f, 0.0f)) *
+                 tesskit::Matrix4::scale(
+                     Vector3(2.0f / state.viewport[0], -2.0f / state.viewport[1], 1.0f));
+  std::vector<Segment> strokes;
+  for (const DirectionArrow& a : arrows)
+    strokes.insert(strokes.end(), {a.shaft, a.head[0], a.head[1]});
+  drawSegments(inPixels, strokes, kDirectionColour, kMarkWidth);
   if (!textOverlay.begin(static_cast<int>(state.viewport[0]), static_cast<int>(state.viewport[1])))
     return;
-  for (const DirectionArrow& a : directionArrows(layout.settings.domain, corners)) {
-    for (const Segment& s : {a.shaft, a.head[0], a.head[1]})
-      textOverlay.addLine(s.a.x, s.a.y, s.b.x, s.b.y, kDirectionColour, kMarkWidth);
+  for (const DirectionArrow& a : arrows) {
     // Beyond the tip, along the shaft.
     const Vector3 along = a.shaft.b - a.shaft.a;
     const float length = along.length();
