@@ -18,6 +18,9 @@ struct FrameState {
   tesskit::Matrix3 normalMatrix = tesskit::Matrix3(1.0f);
   tesskit::Vector3 eye = tesskit::Vector3(0.0f, 0.0f, 1.75f);
   float viewport[2] = {1.0f, 1.0f};
+  // Pixels at the picture's left that the window's panel covers; the scene
+  // is fitted to the right of them, and tessview's text stays there too.
+  float sceneLeft = 0.0f;
   TessSettings settings;
   float heightScale = 0.0f;
   float time = 0.0f;

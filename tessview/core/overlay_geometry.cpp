@@ -25,6 +25,41 @@ void outerEdgeCorners(Domain domain, int outer, int& a, int& b) {
   b = table[outer][1];
 }
 
+bool placeOnOuterEdge(const std::vector<CapturedVertex>& vertices, Domain domain, int outer,
+                      float t, Vector4& clip) {
+  // Per edge: the coordinate that is 0 (or 1) on it and the one along it.
+  struct Edge {
+    int fixed;
+    bool atOne;
+    int along;
+  };
+  static const Edge triangles[3] = {{0, false, 2}, {1, false, 0}, {2, false, 1}};
+  static const Edge quads[4] = {{0, false, 1}, {1, false, 0}, {0, true, 1}, {1, true, 0}};
+  const Edge& edge = domain == Domain::Triangles ? triangles[outer] : quads[outer];
+  const float near = 1e-5f; // as a triangle's third coordinate is computed
+  const CapturedVertex* before = nullptr;
+  const CapturedVertex* after = nullptr;
+  for (const CapturedVertex& v : vertices) {
+    const float c = v.coord[edge.fixed];
+    if (!(edge.atOne ? c > 1.0f - near : c < near))
+      continue;
+    const float s = v.coord[edge.along];
+    if (s <= t && (!before || s > before->coord[edge.along]))
+      before = &v;
+    if (s >= t && (!after || s < after->coord[edge.along]))
+      after = &v;
+  }
+  if (!before || !after)
+    return false;
+  const float s0 = before->coord[edge.along], s1 = after->coord[edge.along];
+  const float k = s1 > s0 ? (t - s0) / (s1 - s0) : 0.0f;
+  const Vector4 a(before->position[0], before->position[1], before->position[2],
+                  before->position[3]);
+  const Vector4 b(after->position[0], after->position[1], after->position[2], after->position[3]);
+  clip = a + (b - a) * k;
+  return true;
+}
+
 std::vector<Segment> patchOutline(const Scene& scene, int patch) {
   std::vector<Segment> loop;
   const int n = cornerCount(scene);
@@ -102,7 +137,10 @@ std::vector<Segment> crackSegments(const Scene& scene, const std::vector<CrackEd
 
 bool projectToPixels(const tesskit::Matrix4& mvp, const Vector3& point, int width, int height,
                      float& x, float& y) {
-  const Vector4 clip = mvp * Vector4(point.x, point.y, point.z, 1.0f);
+  return clipToPixels(mvp * Vector4(point.x, point.y, point.z, 1.0f), width, height, x, y);
+}
+
+bool clipToPixels(const Vector4& clip, int width, int height, float& x, float& y) {
   if (!(clip.w > 0.0f))
     return false;
   x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width);

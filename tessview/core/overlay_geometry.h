@@ -15,6 +15,7 @@
 //   isolines: outer[0], the number of lines spread along v, by the side
 //   u = 0 (0 -> 3); outer[1], the segments of each line, by v = 0 (0 -> 1).
 
+#include "coordinate_check.h"
 #include "scene.h"
 #include "tess_settings.h"
 
@@ -37,6 +38,17 @@ tesskit::Vector3 cornerPosition(const Scene& scene, int patch, int corner);
 // The corners of the edge outer[outer] controls (the table above); outer
 // below usedLevels(domain).outer.
 void outerEdgeCorners(Domain domain, int outer, int& a, int& b);
+
+// Where the program's own evaluation stage puts the point t of the way along
+// the edge outer[outer] (from corner a to b as above, in the domain's
+// coordinates: t is w on triangles' outer[0], u on [1], v on [2]; v on quads'
+// and isolines' outer[0] and [2], u on [1] and [3]), from the vertices a
+// capture recorded for one patch (their gl_TessCoord and gl_Position): the
+// clip-space position there, or between the recorded vertices of the edge
+// nearest on either side. False when the edge has none at or on each side
+// of t. Follows a stage that weights its corners in any order.
+bool placeOnOuterEdge(const std::vector<CapturedVertex>& vertices, Domain domain, int outer,
+                      float t, tesskit::Vector4& clip);
 
 // The closed loop of a patch's corners.
 std::vector<Segment> patchOutline(const Scene& scene, int patch);
@@ -77,5 +89,7 @@ std::vector<Segment> crackSegments(const Scene& scene, const std::vector<CrackEd
 // top-left corner (x right, y down). False for a point at or behind the eye.
 bool projectToPixels(const tesskit::Matrix4& mvp, const tesskit::Vector3& point, int width,
                      int height, float& x, float& y);
+// The same for a point already in clip space.
+bool clipToPixels(const tesskit::Vector4& clip, int width, int height, float& x, float& y);
 
 } // namespace tessview

@@ -53,12 +53,6 @@ void setCommonUniforms(ShaderProgram& program) {
   program.unbind();
 }
 
-// The point's pixel place, or false behind the eye.
-bool pixelOf(const FrameState& state, const Vector3& p, float& x, float& y) {
-  return projectToPixels(state.mvp, p, static_cast<int>(state.viewport[0]),
-                         static_cast<int>(state.viewport[1]), x, y);
-}
-
 } // namespace
 
 OverlayPasses::~OverlayPasses() {
@@ -77,6 +71,10 @@ OverlayPasses& OverlayPasses::operator=(OverlayPasses&& other) noexcept {
     renderer = std::move(other.renderer);
     surface = std::move(other.surface);
     lines = std::move(other.lines);
+    marksCapture = std::move(other.marksCapture);
+    marked = std::move(other.marked);
+    markedState = other.markedState;
+    marksCaptured = other.marksCaptured;
     lineArray = std::exchange(other.lineArray, 0);
     lineBuffer = std::exchange(other.lineBuffer, 0);
     colourBuffer = std::exchange(other.colourBuffer, 0);
@@ -131,6 +129,7 @@ void OverlayPasses::setParts(const std::vector<DrawPart>& parts) {
 bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
                               const ProgramLayout& programLayout, std::string& error) {
   surface.reset();
+  marksCaptured = false;
   layout = programLayout;
   coloured = ColorMode::Shade;
   colouredLevels.clear();
@@ -162,6 +161,10 @@ bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
     return false;
   }
   setCommonUniforms(*surface);
+  // Without it the marks keep the scene's corners; the passes still draw.
+  std::string ignored;
+  if (layout.settings.domain != Domain::Isolines)
+    marksCapture.build(stages, ignored);
   return true;
 }
 
@@ -354,31 +357,89 @@ void OverlayPasses::drawCracks(const FrameState& state, const std::vector<CrackE
   drawSegments(state, crackSegments(scene, cracks), kCrackColour, kEdgeWidth);
 }
 
+bool OverlayPasses::patchMarks(const FrameState& state, std::vector<Vector3>& corners,
+                               std::vector<Vector3>& middles) {
+  const int width = static_cast<int>(state.viewport[0]);
+  const int height = static_cast<int>(state.viewport[1]);
+  const Domain domain = layout.settings.domain;
+  const int edges = usedLevels(domain).outer;
+  corners.assign(static_cast<size_t>(cornerCount(scene)), Vector3(0.0f));
+  middles.assign(static_cast<size_t>(edges), Vector3(0.0f));
+  if (surface && marksCapture.built() && domain != Domain::Isolines) {
+    if (!marksCaptured || !sameFrameState(state, markedState)) {
+      std::vector<PatchLevels> levels;
+      std::string error;
+      std::vector<CapturedVertex> all;
+      marksCaptured = marksCapture.capture(*renderer, state, 0, all, levels, error);
+      marked.clear();
+      for (const CapturedVertex& v : all)
+        if (v.patch == 0)
+          marked.push_back(v);
+      markedState = state;
+    }
+    // Each corner is an end of an edge; each place must be there.
+    bool found = marksCaptured;
+    for (int i = 0; i < edges && found; ++i) {
+      int a, b;
+      outerEdgeCorners(domain, i, a, b);
+      Vector4 at[3];
+      const float ts[3] = {0.0f, 0.5f, 1.0f};
+      for (int k = 0; k < 3 && found; ++k)
+        found = placeOnOuterEdge(marked, domain, i, ts[k], at[k]);
+      Vector3* places[3] = {&corners[static_cast<size_t>(a)], &middles[static_cast<size_t>(i)],
+                            &corners[static_cast<size_t>(b)]};
+      for (int k = 0; k < 3 && found; ++k)
+        found = clipToPixels(at[k], width, height, places[k]->x, places[k]->y);
+    }
+    if (found)
+      return true;
+  }
+  for (size_t i = 0; i < corners.size(); ++i)
+    if (!projectToPixels(state.mvp, cornerPosition(scene, 0, static_cast<int>(i)), width, height,
+                         corners[i].x, corners[i].y))
+      return false;
+  for (int i = 0; i < edges; ++i) {
+    int a, b;
+    outerEdgeCorners(domain, i, a, b);
+    middles[static_cast<size_t>(i)] =
+        (corners[static_cast<size_t>(a)] + corners[static_cast<size_t>(b)]) * 0.5f;
+  }
+  return true;
+}
+
 void OverlayPasses::drawDirections(const FrameState& state) {
   if (!patchCornersMatchLayout())
     return;
-  std::vector<Vector3> corners;
-  for (int i = 0; i < cornerCount(scene); ++i)
-    corners.push_back(cornerPosition(scene, 0, i));
+  std::vector<Vector3> corners, middles;
+  if (!patchMarks(state, corners, middles))
+    return;
+  // Drawn on the screen's plane: a patch seen edge-on there has no arrows.
+  const Vector3 normal = cross(corners[1] - corners[0], corners[2] - corners[0]);
+  if (!(normal.length() > 1e-3f))
+    return;
   const std::vector<DirectionArrow> arrows = directionArrows(layout.settings.domain, corners);
+  // The strokes, given in pixels, through the line program (unblended, as
+  // the other marks): pixels to clip space.
+  FrameState inPixels = state;
+  inPixels.mvp = tesskit::Matrix4::translate(Vector3(-1.0f, 1.0f, 0.0f)) *
+                 tesskit::Matrix4::scale(
+                     Vector3(2.0f / state.viewport[0], -2.0f / state.viewport[1], 1.0f));
   std::vector<Segment> strokes;
   for (const DirectionArrow& a : arrows)
     strokes.insert(strokes.end(), {a.shaft, a.head[0], a.head[1]});
-  drawSegments(state, strokes, kDirectionColour, kMarkWidth);
+  drawSegments(inPixels, strokes, kDirectionColour, kMarkWidth);
   if (!textOverlay.begin(static_cast<int>(state.viewport[0]), static_cast<int>(state.viewport[1])))
     return;
   for (const DirectionArrow& a : arrows) {
-    float tx, ty, sx, sy;
-    if (!pixelOf(state, a.shaft.b, tx, ty) || !pixelOf(state, a.shaft.a, sx, sy))
-      continue;
     // Beyond the tip, along the shaft.
-    const float dx = tx - sx, dy = ty - sy;
-    const float length = std::sqrt(dx * dx + dy * dy);
+    const Vector3 along = a.shaft.b - a.shaft.a;
+    const float length = along.length();
     const float k = length > 0.0f ? 9.0f / length : 0.0f;
     const std::string letter(1, a.letter);
     float w, h;
     textOverlay.textSize(letter, w, h);
-    textOverlay.addText(tx + dx * k - w / 2, ty + dy * k - h / 2, kDirectionColour, letter);
+    textOverlay.addText(a.shaft.b.x + along.x * k - w / 2, a.shaft.b.y + along.y * k - h / 2,
+                        kDirectionColour, letter);
   }
   textOverlay.draw();
 }
@@ -386,43 +447,43 @@ void OverlayPasses::drawDirections(const FrameState& state) {
 void OverlayPasses::drawEdgeLabels(const FrameState& state) {
   if (!patchCornersMatchLayout())
     return;
+  std::vector<Vector3> corners, middles;
+  if (!patchMarks(state, corners, middles))
+    return;
   if (!textOverlay.begin(static_cast<int>(state.viewport[0]), static_cast<int>(state.viewport[1])))
     return;
   Vector3 centre(0.0f);
-  for (int i = 0; i < cornerCount(scene); ++i)
-    centre = centre + cornerPosition(scene, 0, i);
-  centre = centre / static_cast<float>(cornerCount(scene));
-  float cx, cy;
-  if (pixelOf(state, centre, cx, cy)) {
-    for (int i = 0; i < usedLevels(layout.settings.domain).outer; ++i) {
-      int a, b;
-      outerEdgeCorners(layout.settings.domain, i, a, b);
-      float ax, ay, bx, by;
-      if (!pixelOf(state, cornerPosition(scene, 0, a), ax, ay) ||
-          !pixelOf(state, cornerPosition(scene, 0, b), bx, by))
-        continue;
-      // The edge's normal on the screen, away from the patch's centre; the
-      // label's box lies wholly beyond the edge by kLabelDistance along it.
-      const float mx = (ax + bx) / 2, my = (ay + by) / 2;
-      float nx = ay - by, ny = bx - ax;
-      const float length = std::sqrt(nx * nx + ny * ny);
-      if (length == 0.0f)
-        continue;
-      nx /= length;
-      ny /= length;
-      if (nx * (mx - cx) + ny * (my - cy) < 0.0f) {
-        nx = -nx;
-        ny = -ny;
-      }
-      const std::string label = "outer[" + std::to_string(i) + "]";
-      float w, h;
-      textOverlay.textSize(label, w, h);
-      const float out = kLabelDistance + std::fabs(nx) * w / 2 + std::fabs(ny) * h / 2;
-      // Kept inside the picture, as a patch may reach its border.
-      const float x = std::fmin(std::fmax(mx + nx * out - w / 2, 2.0f), state.viewport[0] - w - 2);
-      const float y = std::fmin(std::fmax(my + ny * out - h / 2, 2.0f), state.viewport[1] - h - 2);
-      textOverlay.addText(x, y, kEdgeColours[i], label);
+  for (const Vector3& c : corners)
+    centre = centre + c;
+  centre = centre / static_cast<float>(corners.size());
+  for (size_t i = 0; i < middles.size(); ++i) {
+    int a, b;
+    outerEdgeCorners(layout.settings.domain, static_cast<int>(i), a, b);
+    const Vector3 pa = corners[static_cast<size_t>(a)], pb = corners[static_cast<size_t>(b)];
+    // The edge's normal on the screen, away from the patch's centre; the
+    // label's box lies wholly beyond the edge's middle by kLabelDistance
+    // along it.
+    const float mx = middles[i].x, my = middles[i].y;
+    float nx = pa.y - pb.y, ny = pb.x - pa.x;
+    const float length = std::sqrt(nx * nx + ny * ny);
+    if (length == 0.0f)
+      continue;
+    nx /= length;
+    ny /= length;
+    if (nx * (mx - centre.x) + ny * (my - centre.y) < 0.0f) {
+      nx = -nx;
+      ny = -ny;
     }
+    const std::string label = "outer[" + std::to_string(i) + "]";
+    float w, h;
+    textOverlay.textSize(label, w, h);
+    const float out = kLabelDistance + std::fabs(nx) * w / 2 + std::fabs(ny) * h / 2;
+    // Kept inside the scene's part of the picture, as a patch may reach its
+    // border (or lie under the panel).
+    const float left = state.sceneLeft + 2.0f;
+    const float x = std::fmin(std::fmax(mx + nx * out - w / 2, left), state.viewport[0] - w - 2);
+    const float y = std::fmin(std::fmax(my + ny * out - h / 2, 2.0f), state.viewport[1] - h - 2);
+    textOverlay.addText(x, y, kEdgeColours[i], label);
   }
   textOverlay.draw();
 }

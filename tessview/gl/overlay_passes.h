@@ -13,8 +13,13 @@
 // take the place of the stages' geometry and fragment stages. So they
 // follow the user's stages as they tessellate, whatever those compute; the
 // stages' own colours stay where no pass covers them. The passes over the
-// scene's corners (outlines, crosses, cracks, arrows, label places) draw
-// the scene's own positions through mvp, straight between corners.
+// scene's corners (outlines, crosses, cracks) draw the scene's own
+// positions through mvp, straight between corners. The single patch's
+// arrows and labels go where the program's own evaluation stage puts its
+// corners and edges' middles, read from a coordinate capture of the patch
+// (coordinate_capture.h), so that they follow a stage that weights its
+// corners in another order; isolines, whose side v = 1 GL leaves out, and
+// stages the capture cannot take keep the scene's corners.
 // Text comes from TextOverlay (Dear ImGui's built-in font), set up only
 // when a picture first shows text.
 //
@@ -31,6 +36,7 @@
 // with GLEW initialised and a complete framebuffer bound.
 
 #include "colour_scale.h"
+#include "coordinate_capture.h"
 #include "overlay_geometry.h"
 #include "overlay_shaders.h"
 #include "program_layout.h"
@@ -120,9 +126,9 @@ public:
   // The tessellated edges that lie on an outer edge, in kEdgeColours.
   void drawOuterEdges(const FrameState& state, bool overFill);
   // Patch 0's u, v (w) arrows with their letters, and its edges' outer[i]
-  // labels beside their middles, outside the patch, in the edges' colours
-  // (the layout's domain; nothing where the scene's patches have another
-  // number of corners).
+  // labels beside their middles, outside the patch, in the edges' colours,
+  // kept right of state.sceneLeft (the layout's domain; nothing where the
+  // scene's patches have another number of corners).
   void drawDirections(const FrameState& state);
   void drawEdgeLabels(const FrameState& state);
   // Every patch's outline in kOutlineColour.
@@ -151,12 +157,21 @@ private:
   bool makesLines() const;
   bool makesTriangles() const;
   bool patchCornersMatchLayout() const;
+  // Patch 0's corners (overlay_geometry.h's order) and its outer edges'
+  // middles, in pixels (z 0), as the class comment says; false when one lies
+  // at or behind the eye.
+  bool patchMarks(const FrameState& state, std::vector<tesskit::Vector3>& corners,
+                  std::vector<tesskit::Vector3>& middles);
 
   Scene scene;
   ProgramLayout layout;
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<tesskit::ShaderProgram> surface; // the surface passes' program
   std::unique_ptr<tesskit::ShaderProgram> lines;   // the line program
+  CoordinateCapture marksCapture;                   // where the stages put patch 0's marks
+  std::vector<CapturedVertex> marked;               // its last capture, of markedState
+  FrameState markedState;
+  bool marksCaptured = false;
   GLuint lineArray = 0;
   GLuint lineBuffer = 0;
   GLuint colourBuffer = 0;  // per-patch RGBA8

@@ -230,6 +230,7 @@ FrameState currentState() {
                                 s.width - left, s.height, time);
   state.mvp = beside(left, s.width) * state.mvp;
   state.viewport[0] = static_cast<float>(s.width);
+  state.sceneLeft = static_cast<float>(left);
   return state;
 }
 

@@ -1,4 +1,5 @@
 #include "report.h"
+#include "report_json.h"
 
 #include <tesskit/util/atomic_file.h>
 
@@ -27,7 +28,7 @@ json count(long long value) { return value < 0 ? json(nullptr) : json(value); }
 
 } // namespace
 
-std::string reportJson(const CheckResult& result) {
+json reportJsonValue(const CheckResult& result) {
   const DriverInfo& driver = result.driver;
   const DrawCounts& counts = result.counts;
   const ProgramLayout& layout = result.layout;
@@ -115,7 +116,11 @@ std::string reportJson(const CheckResult& result) {
   report["culls"] = culls;
   report["findings"] = findings;
   report["unsetUniforms"] = result.unsetUniforms;
-  return report.dump(2) + "\n";
+  return report;
+}
+
+std::string reportJson(const CheckResult& result) {
+  return reportJsonValue(result).dump(2) + "\n";
 }
 
 namespace {

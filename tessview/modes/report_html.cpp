@@ -4,6 +4,7 @@
 // text taken from the user (file names, stage paths, finding lines) can end
 // the script element; the script puts all of it in as text.
 #include "report.h"
+#include "report_json.h"
 
 #include "title.h"
 
@@ -46,7 +47,7 @@ json tenth(float value) { return std::round(value * 10.0f) / 10.0f; }
 json pictureData(const CheckedPicture& picture) {
   const CheckResult& r = picture.result;
   // The counts, program and so on as the JSON report has them.
-  const json report = picture.error.empty() ? json::parse(reportJson(r)) : json::object();
+  const json report = picture.error.empty() ? reportJsonValue(r) : json::object();
   const auto part = [&](const char* key) {
     return report.contains(key) ? report[key] : json::object();
   };

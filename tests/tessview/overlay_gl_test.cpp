@@ -448,6 +448,137 @@ TEST_F(OverlayTest, EdgeLabelsStandOutsideBesideTheirEdgesMiddles) {
   }
 }
 
+// A valid stage may weight its corners in another order than the built-in
+// stages: the labels and arrows follow the edges its levels really control,
+// read from the driver's tessellation (the dots along each edge of the
+// picture count its level's segments).
+TEST_F(OverlayTest, LabelsAndArrowsFollowAStageThatWeightsItsCornersInAnotherOrder) {
+  struct Row {
+    Domain domain;
+    const char* built;   // the users' stage's interpolation
+    const char* reorder; // in another order
+  };
+  const Row rows[] = {
+      {Domain::Triangles, "c.x * place[0] + c.y * place[1] + c.z * place[2]",
+       "c.z * place[0] + c.x * place[1] + c.y * place[2]"},
+      {Domain::Quads, "mix(mix(place[0], place[1], c.x), mix(place[3], place[2], c.x), c.y)",
+       "mix(mix(place[0], place[3], c.x), mix(place[1], place[2], c.x), c.y)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(domainName(row.domain));
+    std::vector<StageSource> stages = usersStages(row.domain);
+    std::string& evaluation = stages[2].text;
+    const size_t at = evaluation.find(row.built);
+    ASSERT_NE(at, std::string::npos);
+    evaluation.replace(at, std::string(row.built).size(), row.reorder);
+    const Scene scene = patchScene(row.domain);
+    View view = turned(-20.0f, -25.0f);
+    view.zoom = 0.6f;
+    auto rig = makeRig(scene, stages, view);
+    ASSERT_TRUE(rig);
+    const int edges = usedLevels(row.domain).outer;
+    for (int i = 0; i < 4; ++i)
+      rig->state.settings.outer[i] = 2.0f + static_cast<float>(i);
+    rig->state.settings.inner[0] = rig->state.settings.inner[1] = 3.0f;
+
+    // Which side of the picture each outer level controls: its dots.
+    const Picture dots = picture(*rig, false, [&] { rig->overlay.drawDots(rig->state, false); });
+    std::vector<Pixel> ends(static_cast<size_t>(edges) * 2);
+    std::vector<std::array<int, 2>> sideOf(static_cast<size_t>(edges), {{-1, -1}});
+    for (int k = 0; k < edges; ++k) {
+      const std::array<int, 2> side = {k, (k + 1) % edges};
+      const Pixel a = toPixel(rig->state, corner(scene, 0, side[0]));
+      const Pixel b = toPixel(rig->state, corner(scene, 0, side[1]));
+      int runs = 0;
+      bool in = false;
+      const int steps = static_cast<int>(distance(a, b) * 2);
+      for (int s = 0; s <= steps; ++s) {
+        const Pixel p = lerp(a, b, static_cast<float>(s) / static_cast<float>(steps));
+        const int x = std::min(kSize - 1, std::max(0, static_cast<int>(p.x)));
+        const int y = std::min(kSize - 1, std::max(0, static_cast<int>(p.y)));
+        const bool dot = near(dots.at(x, y), kDotColour, 8);
+        runs += dot && !in ? 1 : 0;
+        in = dot;
+      }
+      const int level = runs - 1;
+      ASSERT_GE(level - 2, 0) << "side " << k << " shows " << runs << " dots";
+      ASSERT_LT(level - 2, edges) << "side " << k << " shows " << runs << " dots";
+      sideOf[static_cast<size_t>(level - 2)] = side;
+    }
+
+    const Picture labels = picture(*rig, false, [&] { rig->overlay.drawEdgeLabels(rig->state); });
+    const Pixel centre = toPixel(rig->state, centreOf(scene, 0));
+    for (int i = 0; i < edges; ++i) {
+      SCOPED_TRACE("outer " + std::to_string(i));
+      const std::array<int, 2> side = sideOf[static_cast<size_t>(i)];
+      ASSERT_GE(side[0], 0) << "no side shows this level";
+      const Pixel a = toPixel(rig->state, corner(scene, 0, side[0]));
+      const Pixel b = toPixel(rig->state, corner(scene, 0, side[1]));
+      const std::vector<Pixel> text = pixelsOf(labels, kEdgeColours[i], 8);
+      ASSERT_GT(text.size(), 30u);
+      for (const Pixel& t : text) {
+        const float own = distance(t, lerp(a, b, 0.5f));
+        for (int k = 0; k < edges; ++k) {
+          const Pixel c = toPixel(rig->state, corner(scene, 0, k));
+          const Pixel d = toPixel(rig->state, corner(scene, 0, (k + 1) % edges));
+          if (k != side[0] || (k + 1) % edges != side[1]) {
+            ASSERT_LT(own, distance(t, lerp(c, d, 0.5f))) << "a label pixel nearer side " << k;
+          }
+        }
+        const float s = (b.x - a.x) * (t.y - a.y) - (b.y - a.y) * (t.x - a.x);
+        const float centreSide = (b.x - a.x) * (centre.y - a.y) - (b.y - a.y) * (centre.x - a.x);
+        ASSERT_LT(s * centreSide, 0.0f) << "a label pixel inside the patch";
+      }
+    }
+
+    // The domain's corners where the stage puts them: where the sides of the
+    // levels that meet there meet; each arrow from the corner where its
+    // coordinate is 0 towards the one where it is 1, as GL defines them.
+    const auto shared = [&](int e, int f) {
+      const std::array<int, 2> x = sideOf[static_cast<size_t>(e)], y = sideOf[static_cast<size_t>(f)];
+      return x[0] == y[0] || x[0] == y[1] ? x[0] : x[1];
+    };
+    std::vector<std::array<int, 2>> axes; // scene corners, from and to
+    if (row.domain == Domain::Triangles) {
+      // Coordinate j is 1 at the corner off outer[j]'s side.
+      const auto at1 = [&](int j) { return shared((j + 1) % 3, (j + 2) % 3); };
+      axes = {{at1(2), at1(0)}, {at1(0), at1(1)}, {at1(1), at1(2)}};
+    } else {
+      axes = {{shared(0, 1), shared(1, 2)}, {shared(0, 1), shared(0, 3)}};
+    }
+    const Picture arrows = picture(*rig, false, [&] { rig->overlay.drawDirections(rig->state); });
+    const Vector3 middle = centreOf(scene, 0);
+    for (const std::array<int, 2>& axis : axes) {
+      SCOPED_TRACE("arrow from corner " + std::to_string(axis[0]) + " to " +
+                   std::to_string(axis[1]));
+      const Vector3 from = corner(scene, 0, axis[0]), to = corner(scene, 0, axis[1]);
+      const Vector3 inward = (middle - from) * 0.15f;
+      EXPECT_TRUE(foundNear(arrows, toPixel(rig->state, from + inward + (to - from) * 0.2f), 6,
+                            kDirectionColour, 8));
+      EXPECT_FALSE(foundNear(arrows, toPixel(rig->state, from + inward + (to - from) * 0.6f), 6,
+                             kDirectionColour, 8));
+    }
+  }
+}
+
+// The window's panel covers the picture's left: the labels stay right of it.
+TEST_F(OverlayTest, EdgeLabelsStayRightOfThePanel) {
+  const Scene scene = patchScene(Domain::Quads);
+  auto rig = makeRig(scene, builtInStages(SceneKind::Patch, Domain::Quads), turned(0.0f, 0.0f));
+  ASSERT_TRUE(rig);
+  const Picture whole = picture(*rig, false, [&] { rig->overlay.drawEdgeLabels(rig->state); });
+  float leftmost = kSize;
+  for (const Pixel& t : pixelsOf(whole, kEdgeColours[0], 8))
+    leftmost = std::min(leftmost, t.x);
+  ASSERT_LT(leftmost, kSize / 2.0f) << "outer[0]'s label is not on the left";
+  rig->state.sceneLeft = leftmost + 20.0f;
+  const Picture beside = picture(*rig, false, [&] { rig->overlay.drawEdgeLabels(rig->state); });
+  const std::vector<Pixel> text = pixelsOf(beside, kEdgeColours[0], 8);
+  EXPECT_GT(text.size(), 30u);
+  for (const Pixel& t : text)
+    ASSERT_GE(t.x, rig->state.sceneLeft) << "a label pixel under the panel";
+}
+
 TEST_F(OverlayTest, DirectionArrowsRunFromTheCornersWhereTheirCoordinatesStart) {
   struct Axis {
     int from, to;

@@ -1,0 +1,13 @@
+#pragma once
+// The JSON report as a value, for the writers that take parts of it (the
+// page) without writing it out and reading it back.
+
+#include "check.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tessview {
+
+nlohmann::json reportJsonValue(const CheckResult& result);
+
+} // namespace tessview
