@@ -61,6 +61,9 @@ struct SceneDescriptor {
   SceneHull hull;
   Scene (*build)(const SceneBuildInput& input);
   StageSources (*stages)(const SceneStageChoice& choice);
+  bool grid = false;   // made of --grid's N x N patches
+  bool marked = false; // one patch, whose overlay marks its outer edges (their
+                       // directions and labels)
 };
 
 // Every scene, in SceneKind's order.

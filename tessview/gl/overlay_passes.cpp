@@ -3,6 +3,7 @@
 #include "capture_stages.h"
 #include "overlay_shaders.h"
 #include "program_build.h"
+#include "scenes.h"
 
 #include <tesskit/util/gl_context.h>
 
@@ -476,7 +477,7 @@ bool OverlayPasses::draw(const FrameState& state, const OverlayChoice& choice,
   const bool isolines = choice.marks && layout.settings.domain == Domain::Isolines;
   if (isolines)
     drawOutlines(state);
-  const bool single = choice.marks && scene.kind == SceneKind::Patch;
+  const bool single = choice.marks && sceneDescriptor(scene.kind).marked;
   if (single) {
     drawOuterEdges(state, choice.fill);
     drawDirections(state);

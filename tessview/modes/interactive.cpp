@@ -12,6 +12,7 @@
 #include "check.h"
 #include "scene_drawing.h"
 #include "scene_input.h"
+#include "scenes.h"
 #include "title.h"
 #include "uniform_contract.h"
 #include "active_uniforms.h"
@@ -617,8 +618,12 @@ void sceneKey(unsigned char key) {
     return;
   }
   if (key == 'g') {
-    if (s.scene.kind != SceneKind::Bezier) {
-      say("only the bezier scene has a control cage\n");
+    if (!sceneDescriptor(s.scene.kind).cage) {
+      std::string caged;
+      for (const SceneDescriptor& d : sceneTable())
+        if (d.cage)
+          caged += std::string(caged.empty() ? "" : " and ") + d.name;
+      say("only the " + caged + " scene has a control cage\n");
       return;
     }
     s.cage = !s.cage;
