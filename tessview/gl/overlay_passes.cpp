@@ -75,7 +75,8 @@ OverlayPasses& OverlayPasses::operator=(OverlayPasses&& other) noexcept {
     release();
     scene = std::move(other.scene);
     layout = other.layout;
-    renderer = std::move(other.renderer);
+    ownRenderer = std::move(other.ownRenderer);
+    renderer = std::exchange(other.renderer, nullptr);
     surface = std::move(other.surface);
     lines = std::move(other.lines);
     lineArray = std::exchange(other.lineArray, 0);
@@ -101,10 +102,17 @@ void OverlayPasses::release() {
 }
 
 bool OverlayPasses::create(const Scene& drawn, std::string& error) {
+  ownRenderer = std::make_unique<SceneRenderer>();
+  ownRenderer->create();
+  ownRenderer->upload(drawn);
+  return create(drawn, *ownRenderer, error);
+}
+
+bool OverlayPasses::create(const Scene& drawn, SceneRenderer& shared, std::string& error) {
   scene = drawn;
-  renderer = std::make_unique<SceneRenderer>();
-  renderer->create();
-  renderer->upload(scene);
+  if (&shared != ownRenderer.get())
+    ownRenderer.reset();
+  renderer = &shared;
   glGenVertexArrays(1, &lineArray);
   glGenBuffers(1, &lineBuffer);
   glGenBuffers(1, &colourBuffer);

@@ -39,7 +39,7 @@ bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
   batches = version && std::strstr(version, "Mesa") != nullptr;
   driverMaxLevel = tesskit::maxTessGenLevel();
   glGenQueries(4, queries);
-  if (!overlays.create(scene, error))
+  if (!overlays.create(scene, renderer, error))
     return false;
   hasHeightmap = !map.empty();
   if (hasHeightmap && !heightmap.create(mapWidth, mapHeight, map, error))
@@ -158,7 +158,6 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
     overlays.setStages(stages, programLayout_, ignored);
     overlaysBuilt = true;
   }
-  overlays.setParts(renderer.parts());
   if (passes)
     overlays.draw(state, choice, levels, maxLevel_, crackEdges, ignored);
   if (cage && cageProgram)
