@@ -35,12 +35,7 @@ void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSourc
   readsPrimitiveId = std::any_of(from.begin(), from.end(), [](const StageSource& stage) {
     return stage.text.find("gl_PrimitiveID") != std::string::npos;
   });
-  capture.reset();
-  captureTried = false;
-  captureError.clear();
-  coordinates = CoordinateCapture();
-  coordinatesTried = false;
-  coordinatesError.clear();
+  captures.setStages(from);
   // tessview's passes are built for the program at their first draw: a
   // picture of the stages alone never pays for them.
   overlaysBuilt = false;
@@ -105,27 +100,12 @@ void SceneDrawing::setView(bool withDots, ColorMode mode, const std::vector<Crac
     }
 }
 
-bool SceneDrawing::buildCapture(std::string& error) {
-  const StageSource* vertex = findStage(stages, tesskit::kCompositeVertex);
-  const StageSource* control = findStage(stages, tesskit::kCompositeTessControl);
-  if (!vertex || !control) {
-    error = "the program's vertex or control stage is not at hand";
-    return false;
-  }
-  capture = std::make_unique<ShaderProgram>();
-  if (!buildLevelCapture(*capture, vertex->text, control->text, error)) {
-    error = "the level capture does not build: " + error;
-    capture.reset();
-    return false;
-  }
-  return true;
-}
-
 const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
   // The time reaches the levels only through a capture program that reads
   // it; otherwise a running time (--animate) needs no new capture.
   FrameState compared = state;
-  if (!capture || capture->getUniformLocation("time") < 0)
+  tesskit::ShaderProgram* built = captures.builtLevelCapture();
+  if (!built || built->getUniformLocation("time") < 0)
     compared.time = lastState.time;
   if (lastValid && lastMaxLevel == maxLevel && sameFrameState(compared, lastState))
     return last;
@@ -140,11 +120,8 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
                           return predictPrimitives(s, maxLevel);
                         }();
     } else {
-      if (!captureTried) {
-        captureTried = true;
-        buildCapture(captureError);
-      }
-      std::string error = captureError;
+      std::string error;
+      ShaderProgram* capture = captures.levelCapture(error);
       if (capture && upload.renderer().captureLevels(*capture, state, last.levels, error)) {
         last.captured = true;
         last.primitives = predictPatches(programLayout_.settings, last.levels, maxLevel);
@@ -199,23 +176,17 @@ const std::vector<SharedPatchEdge>& SceneDrawing::sharedEdges() {
 bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
                            Inspection& inspection, std::string& error) {
   inspection = Inspection();
-  if (!coordinatesTried) {
-    coordinatesTried = true;
-    if (!coordinates.build(stages, coordinatesError))
-      coordinatesError = "the vertex capture does not build: " + coordinatesError;
-  }
-  if (!coordinates.built()) {
-    error = coordinatesError;
+  CoordinateCapture* coordinates = captures.vertexCapture(error);
+  if (!coordinates)
     return false;
-  }
   upload.bindHeightmap();
-  const TessSettings& layout = coordinates.layout().settings;
+  const TessSettings& layout = coordinates->layout().settings;
   const long long perPrimitive =
       programLayout_.settings.pointMode ? 1 : layout.domain == Domain::Isolines ? 2 : 3;
   // Room for what the picture made, within reason: past it the capture
   // grows to the driver's count.
   const long long hint = std::min(drawnPrimitives * perPrimitive, 1LL << 20);
-  if (!coordinates.capture(upload.renderer(), state, hint, inspection.vertices, inspection.levels,
+  if (!coordinates->capture(upload.renderer(), state, hint, inspection.vertices, inspection.levels,
                            error))
     return false;
 

@@ -31,13 +31,13 @@
 // framebuffer bound for every draw (the capture included).
 
 #include "capture_stages.h"
-#include "coordinate_capture.h"
 #include "cracks.h"
 #include "draw_queries.h"
 #include "overlay_passes.h"
 #include "program_layout.h"
 #include "rules.h"
 #include "scene.h"
+#include "scene_captures.h"
 #include "scene_upload.h"
 #include "stage_sources.h"
 
@@ -129,10 +129,9 @@ public:
                Inspection& inspection, std::string& error);
   // The layout the vertex capture tessellates with (the program's, in point
   // mode).
-  const TessSettings& vertexLayout() const { return coordinates.layout().settings; }
+  const TessSettings& vertexLayout() const { return captures.coordinates().layout().settings; }
 
 private:
-  bool buildCapture(std::string& error);
   // The parts to draw the state in, and whether one draw would lose
   // patches; empty: one draw.
   std::vector<DrawPart> partsFor(const FrameState& state, bool& aliases);
@@ -149,10 +148,7 @@ private:
   std::vector<StageSource> stages;
   bool levelsFixed = true;
   ProgramLayout programLayout_;
-  std::unique_ptr<tesskit::ShaderProgram> capture;
-  std::string captureError;
-  bool captureTried = false;
-  CoordinateCapture coordinates;
+  SceneCaptures captures;
   OverlayPasses overlays;
   bool overlaysBuilt = false; // for the program set
   bool passes = false;
@@ -160,8 +156,6 @@ private:
   ColorMode color = ColorMode::Shade;
   std::vector<CrackEdge> crackEdges;
   int maxLevel_ = 64;
-  std::string coordinatesError;
-  bool coordinatesTried = false;
   // The last prediction and what it was made for.
   Prediction last;
   bool lastValid = false;
