@@ -26,8 +26,8 @@
 //
 // Draws the surface passes through the scene's renderer: the drawing's own
 // when given to create() (shared, not owned, which must outlive the passes),
-// or else a copy of its own. Owns its two programs, a line buffer and the per-patch colour buffer texture (unit 1),
-// and the TextOverlay; create() and setStages() make them, the destructor
+// or else a copy of its own. Owns its two programs, a line buffer and the
+// per-patch colour buffer texture (unit 1), and the TextOverlay; create() and setStages() make them, the destructor
 // frees them while a GL context is current; move-only. Needs OpenGL 4.1
 // with GLEW initialised and a complete framebuffer bound.
 
