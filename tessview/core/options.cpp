@@ -383,6 +383,72 @@ bool parseScene(const Given& g, Options& o) {
                            accepted + ")");
 }
 
+// text in lines of at most 56 columns, broken at spaces.
+std::string wrapped(const std::string& text) {
+  std::string out;
+  size_t lineStart = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > 56) {
+      out += '\n';
+      lineStart = out.size();
+    } else if (out.size() > lineStart) {
+      out += ' ';
+    }
+    out += word;
+    start = end + 1;
+  }
+  return out;
+}
+
+// "a, b or c" (last: " or ", " and "...).
+std::string listed(const std::vector<std::string>& names, const char* last) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+  return list;
+}
+
+// --scene's help: every scene, the default marked.
+std::string sceneHelp() {
+  std::vector<std::string> names;
+  for (const SceneDescriptor& d : sceneTable())
+    names.push_back(std::string(d.name) + (d.kind == Options().scene ? " (default)" : ""));
+  return wrapped(listed(names, " or "));
+}
+
+// --domain's help: the domains, and the scenes made of one.
+std::string domainHelp() {
+  std::vector<Domain> fixed;
+  for (const SceneDescriptor& d : sceneTable())
+    if (d.fixedDomain && std::find(fixed.begin(), fixed.end(), *d.fixedDomain) == fixed.end())
+      fixed.push_back(*d.fixedDomain);
+  std::string text = "triangles (default), quads or isolines";
+  for (size_t i = 0; i < fixed.size(); ++i) {
+    std::vector<std::string> names;
+    for (const SceneDescriptor& d : sceneTable())
+      if (d.fixedDomain == fixed[i])
+        names.push_back(d.name);
+    text += std::string(i == 0 ? "; " : ", ") + listed(names, " and ") +
+            (names.size() == 1 ? " is " : " are ") + domainName(fixed[i]);
+  }
+  return wrapped(text);
+}
+
+// --grid's help: its range, and each gridded scene's default.
+std::string gridHelp() {
+  std::string defaults;
+  for (const SceneDescriptor& d : sceneTable())
+    if (d.grid)
+      defaults += (defaults.empty() ? "" : ", ") + std::to_string(d.defaultGrid) + " (" +
+                  d.name + ")";
+  return wrapped("N x N patches, 1 to " + std::to_string(kMaxGrid) + "; default " + defaults);
+}
+
 // Every option, one row each: its name, its value's placeholder (null for a
 // flag), the scenes and modes it belongs to, how its value is read, its
 // --help text (lines of at most 56 columns) and what it needs of the others.
@@ -403,6 +469,8 @@ const struct OptionRow {
   Reader read;
   const char* help;
   Rule rules[2];
+  // Where help is null: the help made from the scenes' table.
+  std::string (*makeHelp)() = nullptr;
 } kOptions[] = {
     {"--render", "OUT.png", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
@@ -412,15 +480,12 @@ const struct OptionRow {
        return true;
      },
      "renders once offscreen and writes OUT.png", {}},
-    {"--scene", "NAME", everyScene, kAnyMode, parseScene,
-     "patch (default), grid, terrain, mesh or bezier", {}},
+    {"--scene", "NAME", everyScene, kAnyMode, parseScene, nullptr, {}, sceneHelp},
     {"--domain", "NAME", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kDomains, domainName, o.settings.domain, g.error);
      },
-     "triangles (default), quads or isolines; terrain and\n"
-     "bezier are quads, mesh is triangles",
-     {{Step::Scene, sceneDomainOnly}}},
+     nullptr, {{Step::Scene, sceneDomainOnly}}, domainHelp},
     {"--spacing", "NAME", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kSpacings, spacingName, o.settings.spacing, g.error);
@@ -460,7 +525,7 @@ const struct OptionRow {
      {}},
     {"--grid", "N", griddedScenes, kAnyMode,
      [](const Given& g, Options& o) { return parseGrid(g.text, o.grid, g.error); },
-     "N x N patches, 1 to 64; default 4 (grid), 8 (terrain)", {}},
+     nullptr, {}, gridHelp},
     {"--heightmap", "FILE", heightmapScenes, kWindow | kBatch,
      readFile<&Options::heightmap>,
      "an 8- or 16-bit PNG (colour by its luminance);\n"
@@ -673,10 +738,7 @@ std::string sceneNames(SceneFilter scenes, const char* last) {
   for (const SceneDescriptor& d : sceneTable())
     if (scenes(d))
       names.push_back(d.name);
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i)
-    list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
-  return list;
+  return listed(names, last);
 }
 
 // "the terrain scene", "the grid and terrain scenes".
@@ -686,6 +748,9 @@ std::string sceneList(SceneFilter scenes) {
     count += scenes(d) ? 1 : 0;
   return "the " + sceneNames(scenes, " and ") + (count == 1 ? " scene" : " scenes");
 }
+
+// A row's --help text, lines of at most 56 columns.
+std::string helpOf(const OptionRow& row) { return row.makeHelp ? row.makeHelp() : row.help; }
 
 // The scenes and modes a row belongs to, where not all: "grid, terrain",
 // "batch", "terrain; window and batch"; empty for every one.
@@ -973,7 +1038,7 @@ std::string helpText() {
     std::string head = "  " + optionHead(row);
     head.resize(std::max<size_t>(head.size() + 1, 24), ' ');
     const std::string where = belongsTo(row);
-    std::string help = row.help;
+    std::string help = helpOf(row);
     if (!where.empty()) {
       // On the last line when it fits within 80 columns, else on its own.
       const size_t lastLine = help.size() - (help.rfind('\n') + 1);
@@ -1012,7 +1077,7 @@ std::string manualPage() {
     else
       page += ".B " + roff(row.name) + "\n";
     const std::string where = belongsTo(row);
-    page += roff(joined(row.help)) + (where.empty() ? "" : " [" + roff(where) + "]") + "\n";
+    page += roff(joined(helpOf(row))) + (where.empty() ? "" : " [" + roff(where) + "]") + "\n";
   }
   page += ".SH \"USER'S STAGES\"\n" + roff(joined(kStagesNote)) + "\n" +
           ".SH \"EXIT STATUS\"\n" + roff(joined(kExitStatus)) + "\n" + ".SH KEYS\n.nf\n";
@@ -1027,7 +1092,7 @@ std::string optionReference() {
   for (const OptionRow& row : kOptions) {
     const std::string where = belongsTo(row);
     table += "| `" + optionHead(row) + "` | " + (where.empty() ? "all" : markdown(where)) +
-             " | " + markdown(joined(row.help)) + " |\n";
+             " | " + markdown(joined(helpOf(row))) + " |\n";
   }
   return table;
 }
