@@ -29,16 +29,13 @@ bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
 void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSource>& from,
                               bool fixed) {
   program = drawn;
-  stages = from;
   programLayout_ = programLayout(drawn->getProgramId());
   levelsFixed = fixed || !programLayout_.hasControlStage;
   readsPrimitiveId = std::any_of(from.begin(), from.end(), [](const StageSource& stage) {
     return stage.text.find("gl_PrimitiveID") != std::string::npos;
   });
   captures.setStages(from);
-  // tessview's passes are built for the program at their first draw: a
-  // picture of the stages alone never pays for them.
-  overlaysBuilt = false;
+  overlays.setStages(from, programLayout_);
   lastValid = false;
 }
 
@@ -55,49 +52,17 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
   queries.begin(programLayout_, stats);
   counts.counted = upload.renderer().draw(*program, state, fill);
   queries.end(counts, patchCount());
-  std::string ignored;
   const std::vector<PatchLevels> none;
-  const std::vector<PatchLevels>& levels =
-      color == ColorMode::Levels ? predict(state, maxLevel_).levels : none;
-  // tessview's passes over the stages' picture: a fill is shaded triangle by
-  // triangle with the wireframe over it, the single patch gets its edge
-  // colours, labels and directions and isolines their outline and dots, and
-  // dots, colours and cracks come as asked for.
-  OverlayChoice choice;
-  choice.fill = fill;
-  choice.marks = true;
-  choice.dots = dots;
-  choice.colour = color;
-  if (passes && !overlaysBuilt) {
-    // Without the surface passes (a stage they cannot take) the others still
-    // draw; nothing to report.
-    overlays.setStages(stages, programLayout_, ignored);
-    overlaysBuilt = true;
-  }
-  if (passes)
-    overlays.draw(state, choice, levels, maxLevel_, crackEdges, ignored);
+  overlays.draw(state, fill,
+                overlays.wantsLevels() ? predict(state, overlays.maxLevel()).levels : none);
   if (cage)
     upload.drawCage(state);
   return counts;
 }
 
-void SceneDrawing::setView(bool withDots, ColorMode mode, const std::vector<Crack>& cracks,
+void SceneDrawing::setView(bool dots, ColorMode color, const std::vector<Crack>& cracks,
                            int maxLevel) {
-  passes = true;
-  dots = withDots;
-  color = mode;
-  maxLevel_ = maxLevel;
-  crackEdges.clear();
-  // Each side where the program's stages put it: between the scene corners
-  // at its ends, or else along its vertices.
-  for (const Crack& crack : cracks)
-    for (size_t i = 0; i < crack.sides.size(); ++i) {
-      const CrackSide& side = crack.sides[i];
-      CrackEdge edge{side.patch, side.corners[0], side.corners[1], {}};
-      if ((side.corners[0] < 0 || side.corners[1] < 0) && i < crack.paths.size())
-        edge.path = crack.paths[i];
-      crackEdges.push_back(edge);
-    }
+  overlays.setView(dots, color, cracks, maxLevel);
 }
 
 const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {

@@ -26,18 +26,19 @@
 //
 // Owns the scene's upload (scene_upload.h: vertices, heightmap, cage), which
 // the picture, the captures and tessview's passes (overlay_passes.h) all draw
-// from, the draw's queries (draw_queries.h) and the capture programs; needs
+// from, the draw's queries (draw_queries.h), the captures (scene_captures.h)
+// and tessview's passes with their view (scene_overlays.h); needs
 // a current OpenGL 4.1 context with GLEW initialised, and a complete
 // framebuffer bound for every draw (the capture included).
 
 #include "capture_stages.h"
 #include "cracks.h"
 #include "draw_queries.h"
-#include "overlay_passes.h"
 #include "program_layout.h"
 #include "rules.h"
 #include "scene.h"
 #include "scene_captures.h"
+#include "scene_overlays.h"
 #include "scene_upload.h"
 #include "stage_sources.h"
 
@@ -145,17 +146,10 @@ private:
   bool readsPrimitiveId = false; // the stages read gl_PrimitiveID
   int driverMaxLevel = 64;     // GL_MAX_TESS_GEN_LEVEL
   tesskit::ShaderProgram* program = nullptr;
-  std::vector<StageSource> stages;
   bool levelsFixed = true;
   ProgramLayout programLayout_;
   SceneCaptures captures;
-  OverlayPasses overlays;
-  bool overlaysBuilt = false; // for the program set
-  bool passes = false;
-  bool dots = false;
-  ColorMode color = ColorMode::Shade;
-  std::vector<CrackEdge> crackEdges;
-  int maxLevel_ = 64;
+  SceneOverlays overlays;
   // The last prediction and what it was made for.
   Prediction last;
   bool lastValid = false;
