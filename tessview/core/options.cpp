@@ -5,6 +5,7 @@
 #include "decimal.h"
 #include "named_values.h"
 #include "quoted.h"
+#include "scenes.h"
 #include "sweep.h"
 #include "subdiv_patches.h"
 
@@ -111,8 +112,6 @@ bool parseName(const std::string& option, const std::string& text, const Enum (&
 
 const Domain kDomains[] = {Domain::Triangles, Domain::Quads, Domain::Isolines};
 const Spacing kSpacings[] = {Spacing::Equal, Spacing::FractionalEven, Spacing::FractionalOdd};
-const SceneKind kScenes[] = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain,
-                             SceneKind::Mesh, SceneKind::Bezier, SceneKind::Subdiv};
 const LevelRule kLevelRules[] = {LevelRule::Fixed, LevelRule::Distance, LevelRule::Screen,
                                  LevelRule::Centre};
 const Surface kSurfaces[] = {Surface::Flat, Surface::Pn, Surface::Phong};
@@ -379,8 +378,97 @@ bool sceneDomainOnly(const Given& g, const Options& o) {
                            ", or none)");
 }
 
-constexpr SceneSet kEvery = SceneSet::every();
-constexpr SceneSet only(SceneKind scene) { return SceneSet().with(scene); }
+// The scenes an option belongs to, read from their descriptors.
+using SceneFilter = bool (*)(const SceneDescriptor&);
+bool everyScene(const SceneDescriptor&) { return true; }
+bool griddedScenes(const SceneDescriptor& d) { return d.grid; }
+bool heightmapScenes(const SceneDescriptor& d) {
+  return d.input == SceneInput::Heightmap || d.displaced;
+}
+bool meshScenes(const SceneDescriptor& d) {
+  return d.input == SceneInput::Mesh || d.input == SceneInput::SubdivCage;
+}
+bool subdivScenes(const SceneDescriptor& d) { return d.input == SceneInput::SubdivCage; }
+bool surfaceScenes(const SceneDescriptor& d) { return d.surfaces; }
+bool patchFileScenes(const SceneDescriptor& d) { return d.input == SceneInput::BezierPatches; }
+bool cageScenes(const SceneDescriptor& d) { return d.cage; }
+
+// --scene's value: a scene of the table.
+bool parseScene(const Given& g, Options& o) {
+  if (sceneByName(g.text, o.scene))
+    return true;
+  std::string accepted;
+  for (const std::string& name : sceneNames())
+    accepted += (accepted.empty() ? "" : ", ") + name;
+  return fail(g.error, "unknown " + g.option.substr(2) + " " + quoted(g.text) + " (accepted: " +
+                           accepted + ")");
+}
+
+// text in lines of at most 56 columns, broken at spaces.
+std::string wrapped(const std::string& text) {
+  std::string out;
+  size_t lineStart = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > 56) {
+      out += '\n';
+      lineStart = out.size();
+    } else if (out.size() > lineStart) {
+      out += ' ';
+    }
+    out += word;
+    start = end + 1;
+  }
+  return out;
+}
+
+// "a, b or c" (last: " or ", " and "...).
+std::string listed(const std::vector<std::string>& names, const char* last) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+  return list;
+}
+
+// --scene's help: every scene, the default marked.
+std::string sceneHelp() {
+  std::vector<std::string> names;
+  for (const SceneDescriptor& d : sceneTable())
+    names.push_back(std::string(d.name) + (d.kind == Options().scene ? " (default)" : ""));
+  return wrapped(listed(names, " or "));
+}
+
+// --domain's help: the domains, and the scenes made of one.
+std::string domainHelp() {
+  std::vector<Domain> fixed;
+  for (const SceneDescriptor& d : sceneTable())
+    if (d.fixedDomain && std::find(fixed.begin(), fixed.end(), *d.fixedDomain) == fixed.end())
+      fixed.push_back(*d.fixedDomain);
+  std::string text = "triangles (default), quads or isolines";
+  for (size_t i = 0; i < fixed.size(); ++i) {
+    std::vector<std::string> names;
+    for (const SceneDescriptor& d : sceneTable())
+      if (d.fixedDomain == fixed[i])
+        names.push_back(d.name);
+    text += std::string(i == 0 ? "; " : ", ") + listed(names, " and ") +
+            (names.size() == 1 ? " is " : " are ") + domainName(fixed[i]);
+  }
+  return wrapped(text);
+}
+
+// --grid's help: its range, and each gridded scene's default.
+std::string gridHelp() {
+  std::string defaults;
+  for (const SceneDescriptor& d : sceneTable())
+    if (d.grid)
+      defaults += (defaults.empty() ? "" : ", ") + std::to_string(d.defaultGrid) + " (" +
+                  d.name + ")";
+  return wrapped("N x N patches, 1 to " + std::to_string(kMaxGrid) + "; default " + defaults);
+}
 
 // Every option, one row each: its name, its value's placeholder (null for a
 // flag), the scenes and modes it belongs to, how its value is read, its
@@ -397,13 +485,15 @@ constexpr SceneSet only(SceneKind scene) { return SceneSet().with(scene); }
 const struct OptionRow {
   const char* name;
   const char* value;
-  SceneSet scenes;
+  SceneFilter scenes;
   unsigned modes;
   Reader read;
   const char* help;
   Rule rules[2];
+  // Where help is null: the help made from the scenes' table.
+  std::string (*makeHelp)() = nullptr;
 } kOptions[] = {
-    {"--render", "OUT.png", kEvery, kAnyMode,
+    {"--render", "OUT.png", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        if (g.text.empty())
          return fail(g.error, "--render needs a file name (accepted: a path such as out.png)");
@@ -411,29 +501,23 @@ const struct OptionRow {
        return true;
      },
      "renders once offscreen and writes OUT.png", {}},
-    {"--scene", "NAME", kEvery, kAnyMode,
-     [](const Given& g, Options& o) {
-       return parseName(g.option, g.text, kScenes, sceneName, o.scene, g.error);
-     },
-     "patch (default), grid, terrain, mesh, bezier or subdiv", {}},
-    {"--domain", "NAME", kEvery, kAnyMode,
+    {"--scene", "NAME", everyScene, kAnyMode, parseScene, nullptr, {}, sceneHelp},
+    {"--domain", "NAME", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kDomains, domainName, o.settings.domain, g.error);
      },
-     "triangles (default), quads or isolines; terrain,\n"
-     "bezier and subdiv are quads, mesh is triangles",
-     {{Step::Scene, sceneDomainOnly}}},
-    {"--spacing", "NAME", kEvery, kAnyMode,
+     nullptr, {{Step::Scene, sceneDomainOnly}}, domainHelp},
+    {"--spacing", "NAME", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kSpacings, spacingName, o.settings.spacing, g.error);
      },
      "equal (default), fractional_even or fractional_odd", {}},
-    {"--inner", "A[,B]", kEvery, kAnyMode,
+    {"--inner", "A[,B]", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseLevels(g.option, g.text, o.settings.inner, TessSettings().inner, 2, g.error);
      },
      "inner levels; one value sets both; default 1", {{Step::Resolved, levelsOfOne}}},
-    {"--outer", "A[,B[,C[,D]]]", kEvery, kAnyMode,
+    {"--outer", "A[,B[,C[,D]]]", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseLevels(g.option, g.text, o.settings.outer, TessSettings().outer, 4, g.error);
      },
@@ -446,30 +530,30 @@ const struct OptionRow {
      "level keys stop. Under a computed --lod rule these are\n"
      "the levels the rule scales.",
      {{Step::Resolved, levelsOfOne}}},
-    {"--points", nullptr, kEvery, kAnyMode,
+    {"--points", nullptr, everyScene, kAnyMode,
      [](const Given&, Options& o) {
        o.settings.pointMode = true;
        return true;
      },
      "point mode", {}},
-    {"--fill", nullptr, kEvery, kWindow | kBatch, setFlag<&Options::fill>,
+    {"--fill", nullptr, everyScene, kWindow | kBatch, setFlag<&Options::fill>,
      "filled triangles instead of a wireframe", {}},
-    {"--size", "WxH", kEvery, kWindow | kBatch,
+    {"--size", "WxH", everyScene, kWindow | kBatch,
      [](const Given& g, Options& o) { return parseSize(g.text, o.width, o.height, g.error); },
      "picture or window size, each 1 to 1048576 and within\n"
      "the driver's limits; default 512x512 (--render),\n"
      "800x800 (window)",
      {}},
-    {"--grid", "N", only(SceneKind::Grid).with(SceneKind::Terrain), kAnyMode,
+    {"--grid", "N", griddedScenes, kAnyMode,
      [](const Given& g, Options& o) { return parseGrid(g.text, o.grid, g.error); },
-     "N x N patches, 1 to 64; default 4 (grid), 8 (terrain)", {}},
-    {"--heightmap", "FILE", only(SceneKind::Terrain).with(SceneKind::Mesh), kAnyMode,
+     nullptr, {}, gridHelp},
+    {"--heightmap", "FILE", heightmapScenes, kAnyMode,
      readFile<&Options::heightmap>,
      "an 8- or 16-bit PNG (colour by its luminance);\n"
      "default: a built-in one (terrain). A mesh is\n"
      "displaced along its normals by it at its uvs",
      {}},
-    {"--height", "H", only(SceneKind::Terrain).with(SceneKind::Mesh), kWindow | kBatch,
+    {"--height", "H", heightmapScenes, kWindow | kBatch,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1e3f, false,
                           "a decimal number from 0 to 1000, e.g. 0.2", o.terrainHeight, g.error);
@@ -477,12 +561,11 @@ const struct OptionRow {
      "the relief, a fraction of the terrain's or mesh's\n"
      "width; default 0.2",
      {}},
-    {"--mesh", "FILE", only(SceneKind::Mesh).with(SceneKind::Subdiv), kWindow | kBatch,
-     readFile<&Options::mesh>,
+    {"--mesh", "FILE", meshScenes, kWindow | kBatch, readFile<&Options::mesh>,
      "the mesh's triangles (OBJ, PLY, STL, OFF, ...); the\n"
      "subdiv scene's cage (its polygons)",
      {}},
-    {"--subdiv-level", "N", only(SceneKind::Subdiv), kAnyMode,
+    {"--subdiv-level", "N", subdivScenes, kAnyMode,
      [](const Given& g, Options& o) {
        return parseCount(g.option, g.text, kMinSubdivLevel, kMaxSubdivLevel, o.subdivLevel,
                          g.error);
@@ -490,21 +573,21 @@ const struct OptionRow {
      "how deep the cage is refined around extraordinary\n"
      "vertices, 1 to 6; default 3",
      {}},
-    {"--surface", "NAME", only(SceneKind::Mesh), kAnyMode,
+    {"--surface", "NAME", surfaceScenes, kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kSurfaces, surfaceName, o.surface, g.error);
      },
      "flat (default), pn (PN triangles) or phong (Phong\n"
      "tessellation)",
      {}},
-    {"--normals", "NAME", only(SceneKind::Mesh), kWindow | kBatch,
+    {"--normals", "NAME", surfaceScenes, kWindow | kBatch,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kMeshNormals, meshNormalsName, o.normals, g.error);
      },
      "file (default: the file's), smooth (angle-weighted\n"
      "across positions) or flat (the faces' own)",
      {}},
-    {"--phong-alpha", "A", only(SceneKind::Mesh), kAnyMode,
+    {"--phong-alpha", "A", surfaceScenes, kAnyMode,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1.0f, false,
                           "a decimal number from 0 to 1, e.g. 0.75", o.phongAlpha, g.error);
@@ -517,18 +600,18 @@ const struct OptionRow {
                                  std::string(surfaceName(o.surface)) +
                                  " (accepted: with --surface phong)");
       }}}},
-    {"--patches", "FILE", only(SceneKind::Bezier), kWindow | kBatch, readFile<&Options::patches>,
+    {"--patches", "FILE", patchFileScenes, kWindow | kBatch, readFile<&Options::patches>,
      "bicubic Bezier patches, 16 control points each", {}},
-    {"--cage", nullptr, only(SceneKind::Bezier), kWindow | kBatch, setFlag<&Options::cage>,
+    {"--cage", nullptr, cageScenes, kWindow | kBatch, setFlag<&Options::cage>,
      "draws the control cage (key g)", {}},
-    {"--lod", "RULE", kEvery, kAnyMode,
+    {"--lod", "RULE", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kLevelRules, levelRuleName, o.lod, g.error);
      },
      "fixed (default), distance, screen or centre: how each\n"
      "patch gets its levels",
      {}},
-    {"--edge-pixels", "N", kEvery, kAnyMode,
+    {"--edge-pixels", "N", everyScene, kAnyMode,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1e6f, true,
                           "a decimal number above 0 and up to 1e6, e.g. 16", o.edgePixels,
@@ -541,28 +624,28 @@ const struct OptionRow {
                                  std::string(levelRuleName(o.lod)) +
                                  " (accepted: with --lod screen)");
       }}}},
-    {"--cull", nullptr, kEvery, kAnyMode, setFlag<&Options::cull>,
+    {"--cull", nullptr, everyScene, kAnyMode, setFlag<&Options::cull>,
      "a patch wholly outside the view gets outer level 0", {}},
-    {"--camera", "Y,P,D", kEvery, kBatch,
+    {"--camera", "Y,P,D", everyScene, kBatch,
      [](const Given& g, Options& o) { return parseCamera(g.text, o.camera, g.error); },
      "yaw and pitch in degrees (pitch -89 to 89) and the\n"
      "distance as a multiple of the fitted one; default 0,0,1",
      {}},
-    {"--stats", nullptr, kEvery, kBatch, setFlag<&Options::stats>,
+    {"--stats", nullptr, everyScene, kBatch, setFlag<&Options::stats>,
      "prints patches, evaluation invocations, gpu and cpu time", {}},
-    {"--time", "T", kEvery, kBatch,
+    {"--time", "T", everyScene, kBatch,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, -1e9f, 1e9f, false,
                           "a decimal number of seconds, e.g. 1.5", o.time, g.error);
      },
      "the stages' time uniform, seconds; default 0", {}},
-    {"--animate", nullptr, kEvery, kWindow, setFlag<&Options::animate>,
+    {"--animate", nullptr, everyScene, kWindow, setFlag<&Options::animate>,
      "runs the time uniform in the window", {}},
-    {"--shaders", "DIR", kEvery, kWindow | kBatch, readFolder<&Options::shaderDir>,
+    {"--shaders", "DIR", everyScene, kWindow | kBatch, readFolder<&Options::shaderDir>,
      "*.vert, *.tesc, *.tese, *.geom, *.frag, or the demo's\n"
      "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh",
      {}},
-    {"--composite", "FILE", kEvery, kWindow | kBatch, readFile<&Options::composite>,
+    {"--composite", "FILE", everyScene, kWindow | kBatch, readFile<&Options::composite>,
      "one file with --vertex, --tesscontrol, --tesseval,\n"
      "--geometry, --fragment sections",
      {{Step::Alone, [](const Given& g, const Options& o) {
@@ -571,7 +654,7 @@ const struct OptionRow {
                                  quoted(o.composite) +
                                  " cannot be combined (accepted: one of them)");
       }}}},
-    {"--export-stages", "DIR", kEvery, kAnyMode, readFolder<&Options::exportDir>,
+    {"--export-stages", "DIR", everyScene, kAnyMode, readFolder<&Options::exportDir>,
      "writes the built-in stages of the scene and level rule\n"
      "into DIR (SCENE.vert, .tesc, .tese, .frag), never over\n"
      "a file",
@@ -582,13 +665,13 @@ const struct OptionRow {
                         std::string(o.shaderDir.empty() ? "--composite" : "--shaders") +
                         " (accepted: one of them)");
       }}}},
-    {"--dots", nullptr, kEvery, kWindow | kBatch, setFlag<&Options::dots>,
+    {"--dots", nullptr, everyScene, kWindow | kBatch, setFlag<&Options::dots>,
      "vertex dots over the picture (key v)", {{Step::Settings, notPlain}}},
-    {"--plain", nullptr, kEvery, kBatch, setFlag<&Options::plain>,
+    {"--plain", nullptr, everyScene, kBatch, setFlag<&Options::plain>,
      "the stages' own picture alone, without tessview's passes\n"
      "(edge colours, labels, shading, dots, colours, cracks)",
      {}},
-    {"--color", "NAME", kEvery, kWindow | kBatch,
+    {"--color", "NAME", everyScene, kWindow | kBatch,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kColorModes, colorModeName, o.color, g.error);
      },
@@ -596,12 +679,12 @@ const struct OptionRow {
      "patch by its largest level GL used; patches: a colour a\n"
      "patch (key l cycles)",
      {{Step::Settings, notPlain}}},
-    {"--check", nullptr, kEvery, kBatch, setFlag<&Options::check>,
+    {"--check", nullptr, everyScene, kBatch, setFlag<&Options::check>,
      "batch mode with every inspector: counts, coordinates,\n"
      "cracks, levels (or those --inspect names); one line a\n"
      "finding; status 3 with any",
      {}},
-    {"--report", "FILE", kEvery, kBatch,
+    {"--report", "FILE", everyScene, kBatch,
      [](const Given& g, Options& o) {
        // Given again, another report of the same check.
        if (g.text.empty())
@@ -619,7 +702,7 @@ const struct OptionRow {
      "patch, finding and limit; .html a page of the picture\n"
      "and its findings; .xml JUnit XML; may be given again",
      {{Step::Settings, needsCheck}}},
-    {"--tolerance", "P", kEvery, kBatch,
+    {"--tolerance", "P", everyScene, kBatch,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1e6f, false,
                           "a decimal number of pixels from 0 to 1e6, e.g. 0.5", o.tolerance,
@@ -628,12 +711,12 @@ const struct OptionRow {
      "--check: how many pixels apart the two sides of a\n"
      "shared edge may be; default 0: bitwise equal",
      {{Step::Settings, needsCheck}}},
-    {"--inspect", "NAMES", kEvery, kBatch,
+    {"--inspect", "NAMES", everyScene, kBatch,
      [](const Given& g, Options& o) { return parseInspectors(g.text, o.inspectors, g.error); },
      "--check: the inspectors to run, comma-separated, from\n"
      "counts, coordinates, cracks, levels; default all",
      {{Step::Settings, needsCheck}}},
-    {"--sweep", "AXIS", kEvery, kBatch,
+    {"--sweep", "AXIS", everyScene, kBatch,
      [](const Given& g, Options& o) {
        SweepAxis axis;
        std::string message;
@@ -648,14 +731,14 @@ const struct OptionRow {
      "spacing or domain; given again, the product, the first\n"
      "varying slowest",
      {{Step::Axes, [](const Given& g, const Options& o) { return checkSweepOptions(o, g.error); }}}},
-    {"--render-dir", "DIR", kEvery, kBatch, readFolder<&Options::renderDir>,
+    {"--render-dir", "DIR", everyScene, kBatch, readFolder<&Options::renderDir>,
      "--sweep: the pictures' folder, made if missing", {{Step::Sweep, needsSweep}}},
-    {"--contact-sheet", "FILE.png", kEvery, kBatch, readFile<&Options::contactSheet>,
+    {"--contact-sheet", "FILE.png", everyScene, kBatch, readFile<&Options::contactSheet>,
      "--sweep: every picture in a grid, its settings under it",
      {{Step::Sweep, needsSweep}, {Step::Resolved, sheetFits}}},
-    {"--no-panel", nullptr, kEvery, kWindow, setFlag<&Options::panel, false>,
+    {"--no-panel", nullptr, everyScene, kWindow, setFlag<&Options::panel, false>,
      "starts without the control panel (Tab shows it)", {}},
-    {"--save-window", "OUT.png", kEvery, kWindow,
+    {"--save-window", "OUT.png", everyScene, kWindow,
      [](const Given& g, Options& o) {
        if (g.text.empty())
          return fail(g.error,
@@ -666,11 +749,11 @@ const struct OptionRow {
      "draws the window for a moment, writes it as shown (the\n"
      "panel too) to OUT.png and quits",
      {}},
-    {"--panel-layout", nullptr, kEvery, kWindow, setFlag<&Options::panelLayout>,
+    {"--panel-layout", nullptr, everyScene, kWindow, setFlag<&Options::panelLayout>,
      "prints the panel's widget rectangles after each frame\n"
      "that moves them (for tools that click on it)",
      {}},
-    {"--help", nullptr, kEvery, kAnyMode, [](const Given&, Options&) { return true; },
+    {"--help", nullptr, everyScene, kAnyMode, [](const Given&, Options&) { return true; },
      "this text", {}},
 };
 
@@ -689,30 +772,30 @@ std::string optionNames() {
 }
 
 // "terrain", "grid and terrain" (or "grid or terrain").
-std::string sceneNames(SceneSet scenes, const char* last) {
+std::string sceneNames(SceneFilter scenes, const char* last) {
   std::vector<std::string> names;
-  for (SceneKind scene : kScenes)
-    if (scenes.has(scene))
-      names.push_back(sceneName(scene));
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i)
-    list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
-  return list;
+  for (const SceneDescriptor& d : sceneTable())
+    if (scenes(d))
+      names.push_back(d.name);
+  return listed(names, last);
 }
 
 // "the terrain scene", "the grid and terrain scenes".
-std::string sceneList(SceneSet scenes) {
+std::string sceneList(SceneFilter scenes) {
   int count = 0;
-  for (SceneKind scene : kScenes)
-    count += scenes.has(scene) ? 1 : 0;
+  for (const SceneDescriptor& d : sceneTable())
+    count += scenes(d) ? 1 : 0;
   return "the " + sceneNames(scenes, " and ") + (count == 1 ? " scene" : " scenes");
 }
+
+// A row's --help text, lines of at most 56 columns.
+std::string helpOf(const OptionRow& row) { return row.makeHelp ? row.makeHelp() : row.help; }
 
 // The scenes and modes a row belongs to, where not all: "grid, terrain",
 // "batch", "terrain; window and batch"; empty for every one.
 std::string belongsTo(const OptionRow& row) {
   std::string where;
-  if (row.scenes != kEvery)
+  if (row.scenes != everyScene)
     where = sceneNames(row.scenes, ", ");
   if (row.modes != kAnyMode)
     where += std::string(where.empty() ? "" : "; ") +
@@ -720,6 +803,29 @@ std::string belongsTo(const OptionRow& row) {
               : row.modes == kWindow ? "window"
                                      : "window and batch");
   return where;
+}
+
+// Whether a scene read from such a file has no default for it.
+bool needsInputFile(SceneInput input) {
+  return input == SceneInput::Mesh || input == SceneInput::BezierPatches ||
+         input == SceneInput::SubdivCage;
+}
+
+// The file the options name for a scene's input; empty when none is given.
+const std::string& inputFile(const Options& o, SceneInput input) {
+  static const std::string none;
+  switch (input) {
+  case SceneInput::Heightmap:
+    return o.heightmap;
+  case SceneInput::Mesh:
+  case SceneInput::SubdivCage:
+    return o.mesh;
+  case SceneInput::BezierPatches:
+    return o.patches;
+  case SceneInput::None:
+    break;
+  }
+  return none;
 }
 
 // An option as given on the command line: its row and its last value.
@@ -757,19 +863,11 @@ int defaultSize(RunMode mode) {
   return mode == RunMode::Render || mode == RunMode::Sweep ? 512 : 800;
 }
 
-int defaultGrid(SceneKind scene) { return scene == SceneKind::Terrain ? 8 : 4; }
+int defaultGrid(SceneKind scene) { return sceneDescriptor(scene).defaultGrid; }
 
 int sceneDomain(SceneKind scene) {
-  switch (scene) {
-  case SceneKind::Terrain:
-  case SceneKind::Bezier:
-  case SceneKind::Subdiv:
-    return static_cast<int>(Domain::Quads);
-  case SceneKind::Mesh:
-    return static_cast<int>(Domain::Triangles);
-  default:
-    return -1;
-  }
+  const SceneDescriptor& d = sceneDescriptor(scene);
+  return d.fixedDomain ? static_cast<int>(*d.fixedDomain) : -1;
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
@@ -836,7 +934,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
                                                           : kWindow;
   for (const GivenRow& g : given) {
     const OptionRow& row = *g.row;
-    if (!row.scenes.has(options.scene))
+    if (!row.scenes(sceneDescriptor(options.scene)))
       return fail(error, std::string(row.name) + " belongs to " + sceneList(row.scenes) +
                              ", not " + sceneName(options.scene) + " (accepted: with --scene " +
                              sceneNames(row.scenes, " or ") + ")");
@@ -853,24 +951,21 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     return false;
   if (sceneDomain(options.scene) >= 0)
     options.settings.domain = static_cast<Domain>(sceneDomain(options.scene));
-  const bool drawsScene = options.mode != RunMode::Export;
-  if (drawsScene && options.scene == SceneKind::Mesh && options.mesh.empty())
-    return fail(error, "the mesh scene needs --mesh FILE (accepted: a mesh file such as OBJ, PLY, "
-                       "STL or OFF)");
-  if (drawsScene && options.scene == SceneKind::Subdiv && options.mesh.empty())
-    return fail(error, "the subdiv scene needs --mesh FILE (accepted: a polygon mesh file such as "
-                       "OBJ, PLY or OFF)");
-  if (options.scene == SceneKind::Subdiv && options.settings.spacing != Spacing::Equal)
+  const SceneDescriptor& scene = sceneDescriptor(options.scene);
+  if (options.mode != RunMode::Export && needsInputFile(scene.input) &&
+      inputFile(options, scene.input).empty())
+    return fail(error, "the " + std::string(scene.name) + " scene needs " + scene.inputOption +
+                           " FILE (accepted: " + scene.inputAccepted + ")");
+  // A transition edge's halves need their own segment counts, and the
+  // scene has no culling hull of its own.
+  if (scene.input == SceneInput::SubdivCage && options.settings.spacing != Spacing::Equal)
     return fail(error, std::string("the subdiv scene takes equal spacing only, not ") +
                            spacingName(options.settings.spacing) +
                            ": a transition edge's two halves are rounded to their own segment "
                            "counts, which fractional spacing does not keep (accepted: --spacing "
                            "equal)");
-  if (options.scene == SceneKind::Subdiv && options.cull)
+  if (scene.input == SceneInput::SubdivCage && options.cull)
     return fail(error, "the subdiv scene does not cull (accepted: without --cull)");
-  if (drawsScene && options.scene == SceneKind::Bezier && options.patches.empty())
-    return fail(error, "the bezier scene needs --patches FILE (accepted: a Bezier patch file, "
-                       "see tessview's README)");
   if (options.width == 0)
     options.width = options.height = defaultSize(options.mode);
   if (options.grid == 0)
@@ -994,7 +1089,7 @@ std::string helpText() {
     std::string head = "  " + optionHead(row);
     head.resize(std::max<size_t>(head.size() + 1, 24), ' ');
     const std::string where = belongsTo(row);
-    std::string help = row.help;
+    std::string help = helpOf(row);
     if (!where.empty()) {
       // On the last line when it fits within 80 columns, else on its own.
       const size_t lastLine = help.size() - (help.rfind('\n') + 1);
@@ -1033,7 +1128,7 @@ std::string manualPage() {
     else
       page += ".B " + roff(row.name) + "\n";
     const std::string where = belongsTo(row);
-    page += roff(joined(row.help)) + (where.empty() ? "" : " [" + roff(where) + "]") + "\n";
+    page += roff(joined(helpOf(row))) + (where.empty() ? "" : " [" + roff(where) + "]") + "\n";
   }
   page += ".SH \"USER'S STAGES\"\n" + roff(joined(kStagesNote)) + "\n" +
           ".SH \"EXIT STATUS\"\n" + roff(joined(kExitStatus)) + "\n" + ".SH KEYS\n.nf\n";
@@ -1048,7 +1143,7 @@ std::string optionReference() {
   for (const OptionRow& row : kOptions) {
     const std::string where = belongsTo(row);
     table += "| `" + optionHead(row) + "` | " + (where.empty() ? "all" : markdown(where)) +
-             " | " + markdown(joined(row.help)) + " |\n";
+             " | " + markdown(joined(helpOf(row))) + " |\n";
   }
   return table;
 }

@@ -46,23 +46,6 @@ enum Inspector : unsigned {
   kAllInspectors = 15
 };
 
-// A set of scenes, which an option belongs to. every() holds every scene,
-// also those added later.
-class SceneSet {
-public:
-  constexpr SceneSet() = default;
-  static constexpr SceneSet every() { return SceneSet(~0u); }
-  constexpr SceneSet with(SceneKind scene) const { return SceneSet(bits_ | bit(scene)); }
-  constexpr bool has(SceneKind scene) const { return (bits_ & bit(scene)) != 0; }
-  constexpr bool operator==(SceneSet other) const { return bits_ == other.bits_; }
-  constexpr bool operator!=(SceneSet other) const { return bits_ != other.bits_; }
-
-private:
-  constexpr explicit SceneSet(unsigned bits) : bits_(bits) {}
-  static constexpr unsigned bit(SceneKind scene) { return 1u << static_cast<unsigned>(scene); }
-  unsigned bits_ = 0;
-};
-
 struct Options {
   RunMode mode = RunMode::Interactive;
   std::string output; // --render: the PNG to write
@@ -109,10 +92,10 @@ struct Options {
 
 // The window size when --size is absent: 800x800 interactive, 512x512 batch.
 int defaultSize(RunMode mode);
-// --grid when absent: 8 for the terrain, 4 otherwise.
+// --grid when absent: the scene's default (its descriptor's).
 int defaultGrid(SceneKind scene);
 // The domain a scene's patches are made for, or none (-1) when any serves
-// (patch, grid).
+// (its descriptor's fixedDomain).
 int sceneDomain(SceneKind scene);
 
 // Parses argv[1..argc-1]. On success fills out (width, height and grid

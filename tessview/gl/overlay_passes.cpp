@@ -3,6 +3,7 @@
 #include "capture_stages.h"
 #include "overlay_shaders.h"
 #include "program_build.h"
+#include "scenes.h"
 
 #include <tesskit/util/gl_context.h>
 
@@ -68,7 +69,8 @@ OverlayPasses& OverlayPasses::operator=(OverlayPasses&& other) noexcept {
     release();
     scene = std::move(other.scene);
     layout = other.layout;
-    renderer = std::move(other.renderer);
+    ownRenderer = std::move(other.ownRenderer);
+    renderer = std::exchange(other.renderer, nullptr);
     surface = std::move(other.surface);
     lines = std::move(other.lines);
     marksCapture = std::move(other.marksCapture);
@@ -98,10 +100,17 @@ void OverlayPasses::release() {
 }
 
 bool OverlayPasses::create(const Scene& drawn, std::string& error) {
+  ownRenderer = std::make_unique<SceneRenderer>();
+  ownRenderer->create();
+  ownRenderer->upload(drawn);
+  return create(drawn, *ownRenderer, error);
+}
+
+bool OverlayPasses::create(const Scene& drawn, SceneRenderer& shared, std::string& error) {
   scene = drawn;
-  renderer = std::make_unique<SceneRenderer>();
-  renderer->create();
-  renderer->upload(scene);
+  if (&shared != ownRenderer.get())
+    ownRenderer.reset();
+  renderer = &shared;
   glGenVertexArrays(1, &lineArray);
   glGenBuffers(1, &lineBuffer);
   glGenBuffers(1, &colourBuffer);
@@ -537,7 +546,7 @@ bool OverlayPasses::draw(const FrameState& state, const OverlayChoice& choice,
   const bool isolines = choice.marks && layout.settings.domain == Domain::Isolines;
   if (isolines)
     drawOutlines(state);
-  const bool single = choice.marks && scene.kind == SceneKind::Patch;
+  const bool single = choice.marks && sceneDescriptor(scene.kind).marked;
   if (single) {
     drawOuterEdges(state, choice.fill);
     drawDirections(state);

@@ -29,9 +29,10 @@
 // wireframe, which hides nothing, they are drawn in front of everything, as
 // are the line passes and text. No pass writes depth.
 //
-// Owns a copy of the scene's vertices (its own SceneRenderer), its two
-// programs, a line buffer and the per-patch colour buffer texture (unit 1),
-// and the TextOverlay; create() and setStages() make them, the destructor
+// Draws the surface passes through the scene's renderer: the drawing's own
+// when given to create() (shared, not owned, which must outlive the passes),
+// or else a copy of its own. Owns its two programs, a line buffer and the
+// per-patch colour buffer texture (unit 1), and the TextOverlay; create() and setStages() make them, the destructor
 // frees them while a GL context is current; move-only. Needs OpenGL 4.1
 // with GLEW initialised and a complete framebuffer bound.
 
@@ -80,6 +81,9 @@ public:
   // Uploads the scene and builds the line program. False with error (one
   // line) when the line program does not build.
   bool create(const Scene& scene, std::string& error);
+  // The same over the scene as shared already uploaded (it is not uploaded
+  // again); the surface passes draw in shared's parts.
+  bool create(const Scene& scene, SceneRenderer& shared, std::string& error);
 
   // The parts the surface passes draw in (draw_parts.h), those of the
   // stages' picture; none: one draw.
@@ -165,7 +169,8 @@ private:
 
   Scene scene;
   ProgramLayout layout;
-  std::unique_ptr<SceneRenderer> renderer;
+  std::unique_ptr<SceneRenderer> ownRenderer; // when none is shared
+  SceneRenderer* renderer = nullptr;          // ownRenderer's or the shared one
   std::unique_ptr<tesskit::ShaderProgram> surface; // the surface passes' program
   std::unique_ptr<tesskit::ShaderProgram> lines;   // the line program
   CoordinateCapture marksCapture;                   // where the stages put patch 0's marks

@@ -3,9 +3,7 @@
 #include "scene_shaders.h"
 #include "scenes.h"
 
-#include <tesskit/util/data_buffer.h>
 #include <tesskit/util/gl_caps.h>
-#include <tesskit/util/gl_context.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,72 +12,30 @@ using tesskit::ShaderProgram;
 
 namespace tessview {
 
-namespace {
-
-bool loadStage(ShaderProgram& program, const std::string& text, GLenum type) {
-  tesskit::DataBuffer source(const_cast<char*>(text.data()), static_cast<int32_t>(text.size()));
-  return program.loadShader(&source, type);
-}
-
-} // namespace
-
-SceneDrawing::~SceneDrawing() {
-  if (queries[0] && tesskit::hasCurrentGlContext())
-    glDeleteQueries(4, queries);
-}
 
 bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
                           const std::vector<float>& map, std::string& error) {
   scene_ = scene;
   sharedEdges_.clear();
   sharedEdgesFound = false;
-  renderer.create();
-  renderer.upload(scene);
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   batches = version && std::strstr(version, "Mesa") != nullptr;
   driverMaxLevel = tesskit::maxTessGenLevel();
-  glGenQueries(4, queries);
-  if (!overlays.create(scene, error))
-    return false;
-  hasHeightmap = !map.empty();
-  if (hasHeightmap && !heightmap.create(mapWidth, mapHeight, map, error))
-    return false;
-  if (sceneDescriptor(scene.kind).cage) {
-    Scene cage;
-    cage.kind = scene.kind;
-    cage.verticesPerPatch = 2;
-    cage.vertices = bezierCageLines(scene);
-    cageRenderer.create();
-    cageRenderer.upload(cage);
-    const StageSources sources = cageSources();
-    cageProgram = std::make_unique<ShaderProgram>();
-    if (!loadStage(*cageProgram, sources.vertex, GL_VERTEX_SHADER) ||
-        !loadStage(*cageProgram, sources.fragment, GL_FRAGMENT_SHADER) || !cageProgram->link()) {
-      error = "the cage's stages do not build: " + cageProgram->getLog();
-      return false;
-    }
-  }
-  return true;
+  queries.create();
+  return upload.create(scene, mapWidth, mapHeight, map, error) &&
+         overlays.create(scene, upload.renderer(), error);
 }
 
 void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSource>& from,
                               bool fixed) {
   program = drawn;
-  stages = from;
   programLayout_ = programLayout(drawn->getProgramId());
   levelsFixed = fixed || !programLayout_.hasControlStage;
   readsPrimitiveId = std::any_of(from.begin(), from.end(), [](const StageSource& stage) {
     return stage.text.find("gl_PrimitiveID") != std::string::npos;
   });
-  capture.reset();
-  captureTried = false;
-  captureError.clear();
-  coordinates = CoordinateCapture();
-  coordinatesTried = false;
-  coordinatesError.clear();
-  // tessview's passes are built for the program at their first draw: a
-  // picture of the stages alone never pays for them.
-  overlaysBuilt = false;
+  captures.setStages(from);
+  overlays.setStages(from, programLayout_);
   lastValid = false;
 }
 
@@ -87,125 +43,34 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
   DrawCounts counts;
   // Before any query: the parts may need the level capture.
   bool aliases = false;
-  renderer.setParts(partsFor(state, aliases));
-  counts.parts = renderer.parts().size();
+  upload.renderer().setParts(partsFor(state, aliases));
+  counts.parts = upload.renderer().parts().size();
   counts.oneDrawAliases = counts.parts == 1 && aliases;
   counts.partsNote = partsLine(counts.parts);
   clearToBackground();
-  if (hasHeightmap)
-    heightmap.bind();
-  const bool pipeline = GLEW_ARB_pipeline_statistics_query != 0;
-  const bool geometry = programLayout_.hasGeometryStage && pipeline;
-  if (stats && !timerPrimed) {
-    // On llvmpipe the first time query of a context gives the absolute clock.
-    glBeginQuery(GL_TIME_ELAPSED, queries[3]);
-    glEndQuery(GL_TIME_ELAPSED);
-    GLuint64 ignored = 0;
-    glGetQueryObjectui64v(queries[3], GL_QUERY_RESULT, &ignored);
-    timerPrimed = true;
-  }
-  if (stats && pipeline) {
-    glBeginQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB, queries[0]);
-    glBeginQuery(GL_TESS_EVALUATION_SHADER_INVOCATIONS_ARB, queries[1]);
-  }
-  if (geometry)
-    glBeginQuery(GL_GEOMETRY_SHADER_INVOCATIONS, queries[2]);
-  if (stats)
-    glBeginQuery(GL_TIME_ELAPSED, queries[3]);
-  counts.counted = renderer.draw(*program, state, fill);
-  if (stats)
-    glEndQuery(GL_TIME_ELAPSED);
-  if (geometry)
-    glEndQuery(GL_GEOMETRY_SHADER_INVOCATIONS);
-  if (stats && pipeline) {
-    glEndQuery(GL_TESS_EVALUATION_SHADER_INVOCATIONS_ARB);
-    glEndQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB);
-  }
-  GLuint64 value = 0;
-  if (stats && pipeline) {
-    glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &value);
-    // The query counts what a control stage processed; without one, every
-    // patch drawn went straight to the tessellator.
-    counts.patches = programLayout_.hasControlStage ? static_cast<long long>(value) : patchCount();
-    glGetQueryObjectui64v(queries[1], GL_QUERY_RESULT, &value);
-    counts.evaluationInvocations = static_cast<long long>(value);
-  }
-  if (geometry) {
-    glGetQueryObjectui64v(queries[2], GL_QUERY_RESULT, &value);
-    counts.counted = static_cast<long long>(value);
-    counts.countedBy = "GL_GEOMETRY_SHADER_INVOCATIONS";
-  }
-  if (stats) {
-    glGetQueryObjectui64v(queries[3], GL_QUERY_RESULT, &value);
-    counts.gpuMs = static_cast<double>(value) / 1e6;
-  }
-  std::string ignored;
+  upload.bindHeightmap();
+  queries.begin(programLayout_, stats);
+  counts.counted = upload.renderer().draw(*program, state, fill);
+  queries.end(counts, patchCount());
   const std::vector<PatchLevels> none;
-  const std::vector<PatchLevels>& levels =
-      color == ColorMode::Levels ? predict(state, maxLevel_).levels : none;
-  // tessview's passes over the stages' picture: a fill is shaded triangle by
-  // triangle with the wireframe over it, the single patch gets its edge
-  // colours, labels and directions and isolines their outline and dots, and
-  // dots, colours and cracks come as asked for.
-  OverlayChoice choice;
-  choice.fill = fill;
-  choice.marks = true;
-  choice.dots = dots;
-  choice.colour = color;
-  if (passes && !overlaysBuilt) {
-    // Without the surface passes (a stage they cannot take) the others still
-    // draw; nothing to report.
-    overlays.setStages(stages, programLayout_, ignored);
-    overlaysBuilt = true;
-  }
-  overlays.setParts(renderer.parts());
-  if (passes)
-    overlays.draw(state, choice, levels, maxLevel_, crackEdges, ignored);
-  if (cage && cageProgram)
-    cageRenderer.drawLines(*cageProgram, state);
+  overlays.draw(state, fill,
+                overlays.wantsLevels() ? predict(state, overlays.maxLevel()).levels : none);
+  if (cage)
+    upload.drawCage(state);
   return counts;
 }
 
-void SceneDrawing::setView(bool withDots, ColorMode mode, const std::vector<Crack>& cracks,
+void SceneDrawing::setView(bool dots, ColorMode color, const std::vector<Crack>& cracks,
                            int maxLevel) {
-  passes = true;
-  dots = withDots;
-  color = mode;
-  maxLevel_ = maxLevel;
-  crackEdges.clear();
-  // Each side where the program's stages put it: between the scene corners
-  // at its ends, or else along its vertices.
-  for (const Crack& crack : cracks)
-    for (size_t i = 0; i < crack.sides.size(); ++i) {
-      const CrackSide& side = crack.sides[i];
-      CrackEdge edge{side.patch, side.corners[0], side.corners[1], {}};
-      if ((side.corners[0] < 0 || side.corners[1] < 0) && i < crack.paths.size())
-        edge.path = crack.paths[i];
-      crackEdges.push_back(edge);
-    }
-}
-
-bool SceneDrawing::buildCapture(std::string& error) {
-  const StageSource* vertex = findStage(stages, tesskit::kCompositeVertex);
-  const StageSource* control = findStage(stages, tesskit::kCompositeTessControl);
-  if (!vertex || !control) {
-    error = "the program's vertex or control stage is not at hand";
-    return false;
-  }
-  capture = std::make_unique<ShaderProgram>();
-  if (!buildLevelCapture(*capture, vertex->text, control->text, error)) {
-    error = "the level capture does not build: " + error;
-    capture.reset();
-    return false;
-  }
-  return true;
+  overlays.setView(dots, color, cracks, maxLevel);
 }
 
 const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
   // The time reaches the levels only through a capture program that reads
   // it; otherwise a running time (--animate) needs no new capture.
   FrameState compared = state;
-  if (!capture || capture->getUniformLocation("time") < 0)
+  tesskit::ShaderProgram* built = captures.builtLevelCapture();
+  if (!built || built->getUniformLocation("time") < 0)
     compared.time = lastState.time;
   if (lastValid && lastMaxLevel == maxLevel && sameFrameState(compared, lastState))
     return last;
@@ -220,12 +85,9 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
                           return predictPrimitives(s, maxLevel);
                         }();
     } else {
-      if (!captureTried) {
-        captureTried = true;
-        buildCapture(captureError);
-      }
-      std::string error = captureError;
-      if (capture && renderer.captureLevels(*capture, state, last.levels, error)) {
+      std::string error;
+      ShaderProgram* capture = captures.levelCapture(error);
+      if (capture && upload.renderer().captureLevels(*capture, state, last.levels, error)) {
         last.captured = true;
         last.primitives = predictPatches(programLayout_.settings, last.levels, maxLevel);
       } else {
@@ -279,24 +141,18 @@ const std::vector<SharedPatchEdge>& SceneDrawing::sharedEdges() {
 bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
                            Inspection& inspection, std::string& error) {
   inspection = Inspection();
-  if (!coordinatesTried) {
-    coordinatesTried = true;
-    if (!coordinates.build(stages, coordinatesError))
-      coordinatesError = "the vertex capture does not build: " + coordinatesError;
-  }
-  if (!coordinates.built()) {
-    error = coordinatesError;
+  CoordinateCapture* coordinates = captures.vertexCapture(error);
+  if (!coordinates)
     return false;
-  }
-  if (hasHeightmap)
-    heightmap.bind();
-  const TessSettings& layout = coordinates.layout().settings;
+  upload.bindHeightmap();
+  const TessSettings& layout = coordinates->layout().settings;
   const long long perPrimitive =
       programLayout_.settings.pointMode ? 1 : layout.domain == Domain::Isolines ? 2 : 3;
   // Room for what the picture made, within reason: past it the capture
   // grows to the driver's count.
   const long long hint = std::min(drawnPrimitives * perPrimitive, 1LL << 20);
-  if (!coordinates.capture(renderer, state, hint, inspection.vertices, inspection.levels, error))
+  if (!coordinates->capture(upload.renderer(), state, hint, inspection.vertices, inspection.levels,
+                           error))
     return false;
 
   std::vector<PatchLevels>& levels = inspection.levels;

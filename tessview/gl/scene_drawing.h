@@ -24,19 +24,22 @@
 // emits, so the count compared is GL_GEOMETRY_SHADER_INVOCATIONS (from
 // ARB_pipeline_statistics_query) instead, and countedBy says so.
 //
-// Owns its renderer, heightmap texture and cage program and buffers; needs
+// Owns the scene's upload (scene_upload.h: vertices, heightmap, cage), which
+// the picture, the captures and tessview's passes (overlay_passes.h) all draw
+// from, the draw's queries (draw_queries.h), the captures (scene_captures.h)
+// and tessview's passes with their view (scene_overlays.h); needs
 // a current OpenGL 4.1 context with GLEW initialised, and a complete
 // framebuffer bound for every draw (the capture included).
 
 #include "capture_stages.h"
-#include "coordinate_capture.h"
 #include "cracks.h"
-#include "heightmap_texture.h"
-#include "overlay_passes.h"
+#include "draw_queries.h"
 #include "program_layout.h"
 #include "rules.h"
 #include "scene.h"
-#include "scene_renderer.h"
+#include "scene_captures.h"
+#include "scene_overlays.h"
+#include "scene_upload.h"
 #include "stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
@@ -47,20 +50,6 @@
 
 namespace tessview {
 
-struct DrawCounts {
-  long long counted = 0;  // what the prediction is compared with
-  const char* countedBy = "GL_PRIMITIVES_GENERATED";
-  // GL_TESS_CONTROL_SHADER_PATCHES (the patches drawn, for a program without
-  // a control stage); -1: the driver has no pipeline statistics queries.
-  long long patches = -1;
-  long long evaluationInvocations = -1; // GL_TESS_EVALUATION_SHADER_INVOCATIONS; -1 as above
-  double gpuMs = -1.0;    // GL_TIME_ELAPSED of the draw, as the driver reports it
-  size_t parts = 1;       // the draws the picture was made in (draw_parts.h)
-  std::string partsNote;  // why, as partsLine says it; empty for one draw
-  // Drawn in one draw (stages that read gl_PrimitiveID), which on this
-  // driver loses patches past kPartVertices tessellated vertices.
-  bool oneDrawAliases = false;
-};
 
 struct Prediction {
   long long primitives = 0;
@@ -78,7 +67,6 @@ struct Inspection {
 class SceneDrawing {
 public:
   SceneDrawing() = default;
-  ~SceneDrawing();
   SceneDrawing(const SceneDrawing&) = delete;
   SceneDrawing& operator=(const SceneDrawing&) = delete;
 
@@ -114,7 +102,7 @@ public:
   // The count the rules predict for the state (cached while it is the same).
   const Prediction& predict(const FrameState& state, int maxLevel);
 
-  int patchCount() const { return renderer.patchCount(); }
+  int patchCount() const { return upload.renderer().patchCount(); }
   const Scene& scene() const { return scene_; }
   // The scene's shared edges (findSharedPatchEdges), found at the first call
   // after create() and kept until the next.
@@ -142,10 +130,9 @@ public:
                Inspection& inspection, std::string& error);
   // The layout the vertex capture tessellates with (the program's, in point
   // mode).
-  const TessSettings& vertexLayout() const { return coordinates.layout().settings; }
+  const TessSettings& vertexLayout() const { return captures.coordinates().layout().settings; }
 
 private:
-  bool buildCapture(std::string& error);
   // The parts to draw the state in, and whether one draw would lose
   // patches; empty: one draw.
   std::vector<DrawPart> partsFor(const FrameState& state, bool& aliases);
@@ -153,36 +140,16 @@ private:
   Scene scene_;
   std::vector<SharedPatchEdge> sharedEdges_;
   bool sharedEdgesFound = false;
-  SceneRenderer renderer;
-  HeightmapTexture heightmap;
-  bool hasHeightmap = false;
+  SceneUpload upload;
+  DrawQueries queries;
   bool batches = false;        // the driver is Mesa's, which batches patches
   bool readsPrimitiveId = false; // the stages read gl_PrimitiveID
   int driverMaxLevel = 64;     // GL_MAX_TESS_GEN_LEVEL
   tesskit::ShaderProgram* program = nullptr;
-  std::vector<StageSource> stages;
   bool levelsFixed = true;
   ProgramLayout programLayout_;
-  std::unique_ptr<tesskit::ShaderProgram> capture;
-  std::string captureError;
-  bool captureTried = false;
-  CoordinateCapture coordinates;
-  OverlayPasses overlays;
-  bool overlaysBuilt = false; // for the program set
-  bool passes = false;
-  bool dots = false;
-  ColorMode color = ColorMode::Shade;
-  std::vector<CrackEdge> crackEdges;
-  int maxLevel_ = 64;
-  std::string coordinatesError;
-  bool coordinatesTried = false;
-  // The cage: its program, vertex array and buffer.
-  std::unique_ptr<tesskit::ShaderProgram> cageProgram;
-  SceneRenderer cageRenderer;
-  // Queries: tessellation patches, evaluation invocations, geometry
-  // invocations, time.
-  GLuint queries[4] = {0, 0, 0, 0};
-  bool timerPrimed = false;
+  SceneCaptures captures;
+  SceneOverlays overlays;
   // The last prediction and what it was made for.
   Prediction last;
   bool lastValid = false;

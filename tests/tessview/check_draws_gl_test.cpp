@@ -247,3 +247,48 @@ TEST_F(TessviewCheckDraws, ChecksOfOneDrawingFollowItsLevels) {
     EXPECT_EQ(expected.cracks().empty(), row[1] == "3");
   }
 }
+
+namespace {
+// The uploads of a buffer of one size, counted through GLEW's pointer.
+GLsizeiptr countedSize = -1;
+int uploads = 0;
+PFNGLBUFFERDATAPROC realBufferData = nullptr;
+void GLAPIENTRY countingBufferData(GLenum target, GLsizeiptr size, const void* data,
+                                 GLenum usage) {
+  if (target == GL_ARRAY_BUFFER && size == countedSize && data)
+    ++uploads;
+  realBufferData(target, size, data, usage);
+}
+} // namespace
+
+// The picture and tessview's passes draw from one copy of the scene's
+// vertices: opening a scene uploads them once.
+TEST_F(TessviewCheckDraws, TheScenesVerticesAreUploadedOnce) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"--scene", "patch", "--domain", "quads"},
+      {"--scene", "grid", "--grid", "3"},
+      {"--scene", "terrain", "--grid", "2"},
+  };
+  realBufferData = __glewBufferData;
+  __glewBufferData = countingBufferData;
+  for (const std::vector<std::string>& row : rows) {
+    SCOPED_TRACE(row[1]);
+    std::vector<const char*> argv = {"tessview", "--check"};
+    for (const std::string& arg : row)
+      argv.push_back(arg.c_str());
+    Options options;
+    Scene scene;
+    Heightmap heightmap;
+    std::string error;
+    ASSERT_TRUE(parseOptions(static_cast<int>(argv.size()), argv.data(), options, error) &&
+                loadSceneInput(options, scene, heightmap, error))
+        << error;
+    countedSize = static_cast<GLsizeiptr>(scene.vertices.size() * sizeof(SceneVertex));
+    uploads = 0;
+    Opened opened;
+    ASSERT_TRUE(opened.open(row, error)) << error;
+    opened.drawing.draw(opened.state(1.0f), false, false, false);
+    EXPECT_EQ(uploads, 1);
+  }
+  __glewBufferData = realBufferData;
+}

@@ -1,6 +1,7 @@
 // tessview's command line: every option, the defaults, and one error line
 // naming the bad value and the accepted ones for every kind of bad input.
 #include "options.h"
+#include "scenes.h"
 #include "title.h"
 
 #include <gtest/gtest.h>
@@ -573,5 +574,52 @@ TEST(TessviewOptions, TheReadmeKeepsEverythingOutsideItsOptionTable) {
     std::string out = "untouched";
     EXPECT_EQ(withOptionReference(row.readme, out), row.ok) << row.name;
     EXPECT_EQ(out, row.expected) << row.name;
+  }
+}
+
+// Each scene's own options and needs come from its descriptor: every scene
+// of the table, the ones added later too, takes --grid, --surface, --cage
+// and --height (a heightmap's scene, or one it displaces) exactly where its
+// row says, needs its file where it has no
+// default for it, and keeps its own domain.
+TEST(TessviewOptions, EveryScenesOptionsFollowItsDescriptor) {
+  for (const SceneDescriptor& d : sceneTable()) {
+    SCOPED_TRACE(d.name);
+    const bool needsFile = d.input == SceneInput::Mesh || d.input == SceneInput::BezierPatches ||
+                           d.input == SceneInput::SubdivCage;
+    std::vector<std::string> scene = {"--render", "out.png", "--scene", d.name};
+    if (needsFile)
+      scene.insert(scene.end(), {d.inputOption, "in.file"});
+    const auto with = [&](std::vector<std::string> more) {
+      more.insert(more.begin(), scene.begin(), scene.end());
+      return parse(more);
+    };
+    ASSERT_TRUE(with({}).ok) << with({}).error;
+    EXPECT_EQ(with({}).options.grid, d.defaultGrid);
+    EXPECT_EQ(with({"--grid", "2"}).ok, d.grid);
+    EXPECT_EQ(with({"--surface", "pn"}).ok, d.surfaces);
+    EXPECT_EQ(with({"--cage"}).ok, d.cage);
+    EXPECT_EQ(with({"--height", "0.5"}).ok, d.input == SceneInput::Heightmap || d.displaced);
+    for (Domain domain : {Domain::Triangles, Domain::Quads, Domain::Isolines}) {
+      const Parsed p = with({"--domain", domainName(domain)});
+      EXPECT_EQ(p.ok, !d.fixedDomain || *d.fixedDomain == domain) << domainName(domain);
+      if (p.ok) {
+        EXPECT_EQ(p.options.settings.domain, d.fixedDomain ? *d.fixedDomain : domain);
+      }
+    }
+    const Parsed bare = parse({"--render", "out.png", "--scene", d.name});
+    EXPECT_EQ(bare.ok, !needsFile);
+    if (needsFile) {
+      EXPECT_EQ(bare.error, "tessview: the " + std::string(d.name) + " scene needs " +
+                                d.inputOption + " FILE (accepted: " + d.inputAccepted + ")");
+    }
+    // The stages alone need no scene file.
+    EXPECT_TRUE(parse({"--export-stages", "dir", "--scene", d.name}).ok);
+    // --help's --scene entry (up to the next option) names it.
+    const std::string help = helpText();
+    const size_t entry = help.find("  --scene NAME");
+    ASSERT_NE(entry, std::string::npos);
+    const std::string sceneEntry = help.substr(entry, help.find("\n  --", entry + 1) - entry);
+    EXPECT_NE(sceneEntry.find(d.name), std::string::npos) << sceneEntry;
   }
 }

@@ -78,7 +78,7 @@ StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, meshEv
 const SceneDescriptor kMeshScene = {
     SceneKind::Mesh, "mesh", Domain::Triangles, 0, true, 4, SceneInput::Mesh, "--mesh",
     "a mesh file such as OBJ, PLY, STL or OFF", true, false, {0, 1, 2, 0},
-    SceneHull::Corners, build, stages,
+    SceneHull::Corners, build, stages, false, false, true,
 };
 
 } // namespace tessview

@@ -22,7 +22,7 @@ StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, terrai
 const SceneDescriptor kTerrainScene = {
     SceneKind::Terrain, "terrain", Domain::Quads, 0, true, 8, SceneInput::Heightmap,
     "--heightmap", "a heightmap picture (PNG)", false, false, {0, 1, 2, 3},
-    SceneHull::RaisedCorners, build, stages,
+    SceneHull::RaisedCorners, build, stages, true,
 };
 
 } // namespace tessview
