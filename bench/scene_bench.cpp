@@ -407,9 +407,9 @@ void checkAlone(benchmark::State& state, const std::string& name,
   }
 }
 
-// The peak resident memory, in MiB, of one tessview process run with args
-// (ru_maxrss of the child, from wait4); -1 when it could not run or failed.
-double peakMiB(const std::vector<std::string>& args) {
+// Runs one tessview process with args, its output thrown away; false when
+// it could not run or failed (status other than 0 and 3). usage: the child's.
+bool runTessview(const std::vector<std::string>& args, struct rusage& usage) {
   std::vector<char*> argv = {const_cast<char*>(TESSVIEW_BINARY)};
   for (const std::string& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -422,13 +422,31 @@ double peakMiB(const std::vector<std::string>& args) {
   const int spawned = posix_spawn(&child, TESSVIEW_BINARY, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0)
-    return -1;
+    return false;
   int status = 0;
+  usage = {};
+  return ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+         (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+}
+
+// The peak resident memory, in MiB, of one tessview process run with args
+// (ru_maxrss of the child, from wait4); -1 when it could not run or failed.
+double peakMiB(const std::vector<std::string>& args) {
   struct rusage usage = {};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3))
+  if (!runTessview(args, usage))
     return -1;
   return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// Whole tessview runs, one an iteration (the page is written by the batch
+// mode around the check, so it is timed as a user meets it).
+void tessviewRun(benchmark::State& state, const std::vector<std::string>& args) {
+  struct rusage usage = {};
+  for (auto _ : state)
+    if (!runTessview(args, usage)) {
+      state.SkipWithError("tessview failed");
+      break;
+    }
 }
 
 // The check's time (checkAlone) with the peak memory of whole batch runs
@@ -610,6 +628,15 @@ int main(int argc, char** argv) {
                      {"--scene", "mesh", "--mesh", sheetFiles.back()},
                      sheet.second > 500 ? 1 : 0});
   }
+  // The page's cost: tessview --check of a 64x64 grid with the page
+  // written, against the same check without it.
+  const std::vector<std::string> grid64 = {"--scene", "grid", "--grid", "64", "--check"};
+  std::vector<std::string> withPage = grid64;
+  withPage.insert(withPage.end(), {"--report", std::string(folder) + "/page.html"});
+  benchmark::RegisterBenchmark("Ours/PageGrid64", tessviewRun, withPage)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Ref/PageGrid64", tessviewRun, grid64)
+      ->Unit(benchmark::kMillisecond);
   for (const Size& size : sizes) {
     const std::string name = "Check" + size.name;
     auto* ours = benchmark::RegisterBenchmark(("Ours/" + name).c_str(), checkGrowth, name,
@@ -638,6 +665,7 @@ int main(int argc, char** argv) {
   for (const std::string& sheet : sheetFiles)
     ::unlink(sheet.c_str());
   ::unlink((std::string(folder) + "/picture.png").c_str());
+  ::unlink((std::string(folder) + "/page.html").c_str());
   ::rmdir(folder);
   return 0;
 }

@@ -28,7 +28,7 @@ json count(long long value) { return value < 0 ? json(nullptr) : json(value); }
 
 } // namespace
 
-json reportJsonValue(const CheckResult& result) {
+json reportJsonHead(const CheckResult& result) {
   const DriverInfo& driver = result.driver;
   const DrawCounts& counts = result.counts;
   const ProgramLayout& layout = result.layout;
@@ -57,6 +57,11 @@ json reportJsonValue(const CheckResult& result) {
                       {"predicted", result.predicted},
                       {"patches", count(counts.patches)},
                       {"evaluationInvocations", count(counts.evaluationInvocations)}};
+  return report;
+}
+
+json reportJsonValue(const CheckResult& result) {
+  json report = reportJsonHead(result);
   json patches = json::array();
   for (const LevelTrace& t : result.traces) {
     json written = {{"inner", {level(t.written[0]), level(t.written[1])}},

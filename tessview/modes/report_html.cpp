@@ -10,7 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 using nlohmann::json;
 
@@ -41,15 +44,103 @@ std::string dataUri(const std::vector<uint8_t>& png) {
   return out;
 }
 
-// A pixel to a tenth, which is all the marks need.
-json tenth(float value) { return std::round(value * 10.0f) / 10.0f; }
+// The page's large columns (a value a patch, or a point of its outline)
+// go in as JSON text written directly, with no JSON value made for each.
+void appendInt(std::string& out, long long value) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  out.append(text, end);
+}
 
-json pictureData(const CheckedPicture& picture) {
+// A pixel to a tenth, which is all the marks need: "12.3", "-4", "0.5".
+void appendTenth(std::string& out, float value) {
+  const long long tenths = std::llround(static_cast<double>(value) * 10.0);
+  if (tenths < 0)
+    out += '-';
+  const long long size = tenths < 0 ? -tenths : tenths;
+  appendInt(out, size / 10);
+  if (size % 10) {
+    out += '.';
+    out += static_cast<char>('0' + size % 10);
+  }
+}
+
+// "key":[item(0),item(1),...], after a comma unless first.
+template <class Item>
+void appendColumn(std::string& out, const char* key, size_t n, Item item, bool first = false) {
+  if (!first)
+    out += ',';
+  out += '"';
+  out += key;
+  out += "\":[";
+  for (size_t i = 0; i < n; ++i) {
+    if (i)
+      out += ',';
+    item(i);
+  }
+  out += ']';
+}
+
+// The patches' columns: traces as {"patch":[...],"written":[...],...},
+// written six a patch in the fewest digits (as the lines have them).
+std::string tracesText(const std::vector<LevelTrace>& traces) {
+  std::string out;
+  out.reserve(traces.size() * 48);
+  out += '{';
+  const size_t n = traces.size();
+  appendColumn(out, "patch", n, [&](size_t i) { appendInt(out, traces[i].patch); }, true);
+  // Neighbouring patches mostly share their levels: keep the last text.
+  float last = 0.0f;
+  std::string lastText = levelText(last);
+  appendColumn(out, "written", 6 * n, [&](size_t i) {
+    const float level = traces[i / 6].written[i % 6];
+    if (std::memcmp(&level, &last, sizeof level) != 0) {
+      last = level;
+      lastText = levelText(level);
+    }
+    out += '"';
+    out += lastText;
+    out += '"';
+  });
+  appendColumn(out, "segments", 6 * n,
+               [&](size_t i) { appendInt(out, traces[i / 6].segments[i % 6]); });
+  appendColumn(out, "discardedBy", n, [&](size_t i) { appendInt(out, traces[i].discardedBy); });
+  appendColumn(out, "atMaximum", n, [&](size_t i) { out += traces[i].atMaximum ? '1' : '0'; });
+  appendColumn(out, "rounded", n, [&](size_t i) { out += traces[i].rounded ? '1' : '0'; });
+  out += '}';
+  return out;
+}
+
+// Each patch's outline as [x0,y0,x1,y1,...] in pixels.
+std::string outlinesText(const std::vector<std::vector<std::array<float, 2>>>& outlines) {
+  std::string out;
+  out.reserve(outlines.size() * 64);
+  out += '[';
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    if (i)
+      out += ',';
+    out += '[';
+    for (size_t k = 0; k < outlines[i].size(); ++k) {
+      if (k)
+        out += ',';
+      appendTenth(out, outlines[i][k][0]);
+      out += ',';
+      appendTenth(out, outlines[i][k][1]);
+    }
+    out += ']';
+  }
+  out += ']';
+  return out;
+}
+
+// One picture's data as JSON text: its small parts through nlohmann-json,
+// its columns written directly.
+std::string pictureData(const CheckedPicture& picture) {
   const CheckResult& r = picture.result;
   // The counts, program and so on as the JSON report has them.
-  const json report = picture.error.empty() ? reportJsonValue(r) : json::object();
+  const json head = picture.error.empty() ? reportJsonHead(r) : json::object();
   const auto part = [&](const char* key) {
-    return report.contains(key) ? report[key] : json::object();
+    return head.contains(key) ? head[key] : json::object();
   };
   json findings = json::array();
   for (const Finding& f : r.findings) {
@@ -60,27 +151,6 @@ json pictureData(const CheckedPicture& picture) {
                         {"outers", outerPair(f)},
                         {"pixel", placed ? json({f.crack.pixel[0], f.crack.pixel[1]})
                                          : json(nullptr)}});
-  }
-  json written = json::array(), segments = json::array(), discardedBy = json::array(),
-       atMaximum = json::array(), rounded = json::array(), patches = json::array();
-  for (const LevelTrace& t : r.traces) {
-    patches.push_back(t.patch);
-    for (int i = 0; i < 6; ++i) {
-      written.push_back(levelText(t.written[i])); // in the fewest digits, as the lines
-      segments.push_back(t.segments[i]);
-    }
-    discardedBy.push_back(t.discardedBy);
-    atMaximum.push_back(t.atMaximum ? 1 : 0);
-    rounded.push_back(t.rounded ? 1 : 0);
-  }
-  json outlines = json::array();
-  for (const auto& outline : r.outlines) {
-    json points = json::array();
-    for (const auto& point : outline) {
-      points.push_back(tenth(point[0]));
-      points.push_back(tenth(point[1]));
-    }
-    outlines.push_back(points);
   }
   const std::string text = picture.error.empty() ? checkText(r, "") : "";
   const auto lineStarting = [&](const std::string& start) {
@@ -93,33 +163,29 @@ json pictureData(const CheckedPicture& picture) {
     }
     return std::string();
   };
-  json driver = part("driver");
-  json counts = part("counts");
-  return {{"name", picture.name},
-          {"error", picture.error},
-          {"stages", picture.stages},
-          {"width", r.width},
-          {"height", r.height},
-          {"marked", dataUri(picture.marked)},
-          {"levels", dataUri(picture.levels)},
-          {"driver", driver},
-          {"limits", part("limits")},
-          {"program", part("program")},
-          {"scene", part("scene")},
-          {"counts", counts},
-          {"cracksLine", lineStarting("cracks: ")},
-          {"levelsLine", lineStarting("levels: ")},
-          {"checkLine", lineStarting("check: ")},
-          {"unsetUniforms", r.unsetUniforms},
-          {"findings", findings},
-          {"traces",
-           {{"patch", patches},
-            {"written", written},
-            {"segments", segments},
-            {"discardedBy", discardedBy},
-            {"atMaximum", atMaximum},
-            {"rounded", rounded}}},
-          {"outlines", outlines}};
+  const json small = {{"name", picture.name},
+                      {"error", picture.error},
+                      {"stages", picture.stages},
+                      {"width", r.width},
+                      {"height", r.height},
+                      {"marked", dataUri(picture.marked)},
+                      {"levels", dataUri(picture.levels)},
+                      {"driver", part("driver")},
+                      {"limits", part("limits")},
+                      {"program", part("program")},
+                      {"scene", part("scene")},
+                      {"counts", part("counts")},
+                      {"cracksLine", lineStarting("cracks: ")},
+                      {"levelsLine", lineStarting("levels: ")},
+                      {"checkLine", lineStarting("check: ")},
+                      {"unsetUniforms", r.unsetUniforms},
+                      {"findings", findings}};
+  std::string out = small.dump(-1, ' ', false, json::error_handler_t::replace);
+  out.pop_back(); // its closing brace
+  out += ",\"traces\":" + tracesText(r.traces);
+  out += ",\"outlines\":" + outlinesText(r.outlines);
+  out += '}';
+  return out;
 }
 
 void replace(std::string& page, const std::string& marker, const std::string& with) {
@@ -131,19 +197,24 @@ void replace(std::string& page, const std::string& marker, const std::string& wi
 } // namespace
 
 std::string reportHtml(const std::vector<CheckedPicture>& pictures) {
-  json data = {{"pictures", json::array()}};
-  for (const CheckedPicture& picture : pictures)
-    data["pictures"].push_back(pictureData(picture));
+  std::string text = "{\"pictures\":[";
+  for (const CheckedPicture& picture : pictures) {
+    if (&picture != &pictures.front())
+      text += ',';
+    text += pictureData(picture);
+  }
+  text += "]}";
   // JSON inside a script element: '<' only occurs in strings, where \u003c
   // reads back as it.
-  std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
   std::string safe;
   safe.reserve(text.size());
-  for (char c : text)
-    if (c == '<')
+  for (size_t at = 0; at < text.size();) {
+    const size_t next = std::min(text.find('<', at), text.size());
+    safe.append(text, at, next - at);
+    if (next < text.size())
       safe += "\\u003c";
-    else
-      safe += c;
+    at = next + 1;
+  }
   std::string page = kReportPageHtml;
   // The data last: the markers cannot occur in what was put in before it.
   replace(page, "@STYLE@", kReportPageCss);

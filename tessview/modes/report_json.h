@@ -10,4 +10,8 @@ namespace tessview {
 
 nlohmann::json reportJsonValue(const CheckResult& result);
 
+// Its small parts alone: "driver", "limits", "scene", "program" and
+// "counts", without the patches and findings.
+nlohmann::json reportJsonHead(const CheckResult& result);
+
 } // namespace tessview

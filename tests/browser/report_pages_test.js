@@ -117,25 +117,60 @@ const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !
       expect(errors.length === 0, "no script error: " + errors.join("; "));
       await page.close();
     }
-    // Hostile text: a stage path that is markup shows as text.
+    // Hostile text: stage paths that are markup show as text. A stage file
+    // "<b>x<i>.tese" beside the others, and a composite file whose path
+    // reads ".../<script>alert(1)</script>" (a folder "<script>alert(1)<"
+    // holding "script>").
     const stages = path.join(work, "stages");
     execFileSync(tessview, ["--export-stages", stages, "--scene", "grid"]);
-    const hostile = path.join(stages, "<script>alert(1)<");
-    fs.mkdirSync(hostile);
-    fs.renameSync(path.join(stages, "grid.tese"), path.join(hostile, "script>.tese"));
-    const odd = check("hostile", ["--scene", "grid", "--shaders", stages]);
-    if (odd.status !== 0 && odd.status !== 3) {
-      // tessview reads one folder: the evaluation stage beside the others.
-      fs.renameSync(path.join(hostile, "script>.tese"), path.join(stages, "<b>x<i>.tese"));
-    }
-    const again = check("hostile", ["--scene", "grid", "--shaders", stages]);
-    expect(again.status === 0, "the hostile stages check: " + again.stderr);
-    {
-      const { page, errors, dialogs } = await open(browser, "hostile");
+    const composite = path.join(work, "<script>alert(1)<", "script>");
+    fs.mkdirSync(path.dirname(composite));
+    fs.writeFileSync(composite, [["vert", "vertex"], ["tesc", "tesscontrol"], ["tese", "tesseval"],
+                                 ["frag", "fragment"]]
+      .map(([ext, section]) => "--" + section + "\n" + fs.readFileSync(path.join(stages, "grid." + ext), "utf8"))
+      .join(""));
+    fs.renameSync(path.join(stages, "grid.tese"), path.join(stages, "<b>x<i>.tese"));
+    const hostileCases = [
+      { name: "hostile-stage", args: ["--shaders", stages], shown: "<b>x<i>.tese" },
+      { name: "hostile-composite", args: ["--composite", composite], shown: "<script>alert(1)</script>" },
+    ];
+    for (const c of hostileCases) {
+      const run = check(c.name, ["--scene", "grid", ...c.args]);
+      expect(run.status === 0, c.name + ": the hostile stages check: " + run.stderr);
+      const { page, errors, dialogs } = await open(browser, c.name);
       const text = await page.textContent("#summary");
-      expect(/<b>x<i>\.tese|<script>alert\(1\)<\/script>\.tese/.test(text), "the stage path shows as text: " + text);
-      expect(await page.$$eval("b, i", (l) => l.length) === 0, "no markup made from it");
-      expect(dialogs() === 0, "no script from it ran");
+      expect(text.includes(c.shown), c.name + ": the stage path shows as text: " + text);
+      expect(await page.$$eval("#summary b, #summary i, #summary script", (l) => l.length) === 0,
+             c.name + ": no markup made from it");
+      expect(dialogs() === 0, c.name + ": no script from it ran");
+      expect(errors.length === 0, c.name + ": no script error: " + errors.join("; "));
+      await page.close();
+    }
+    // Keyboard and width, on the cracked page at 1024x768: Tab reaches the
+    // filters, the findings and the patch table; Enter on a patch row
+    // selects it; nothing scrolls sideways.
+    {
+      const { page, errors } = await open(browser, "cracked");
+      await page.setViewportSize({ width: 1024, height: 768 });
+      expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+             "no horizontal scroll at 1024x768");
+      const reached = new Set();
+      for (let i = 0; i < 200 && reached.size < 3; ++i) {
+        await page.keyboard.press("Tab");
+        const where = await page.evaluate(() => {
+          const e = document.activeElement;
+          return e.closest("#filters") ? "filters" : e.classList.contains("finding") ? "finding"
+               : e.classList.contains("prow") ? "patch" : "";
+        });
+        if (where) reached.add(where);
+        if (where === "patch" && !reached.has("entered")) {
+          await page.keyboard.press("Enter");
+          const marked = await page.evaluate(() => window.tessviewReport.markedPatches());
+          expect(marked.length === 1, "Enter on a patch row marks that patch: " + marked);
+        }
+      }
+      expect(reached.has("filters") && reached.has("finding") && reached.has("patch"),
+             "Tab reaches the filters, findings and patch table: " + [...reached]);
       expect(errors.length === 0, "no script error: " + errors.join("; "));
       await page.close();
     }
