@@ -16,6 +16,8 @@ const char* findingKindName(FindingKind kind) {
     return "crack";
   case FindingKind::Cull:
     return "cull";
+  case FindingKind::Api:
+    return "api";
   }
   return "";
 }
@@ -32,6 +34,8 @@ std::vector<int> Finding::patches() const {
   }
   case FindingKind::Cull:
     return {cull.patch};
+  case FindingKind::Api:
+    return apiPatch < 0 ? std::vector<int>{} : std::vector<int>{apiPatch};
   default:
     return {};
   }
@@ -98,6 +102,14 @@ Finding cullFinding(const VisibleCull& cull) {
   return f;
 }
 
+Finding apiFinding(const std::string& difference, int patch) {
+  Finding f;
+  f.kind = FindingKind::Api;
+  f.apiDifference = difference;
+  f.apiPatch = patch;
+  return f;
+}
+
 std::string findingLine(const Finding& f) {
   switch (f.kind) {
   case FindingKind::NothingDrawn:
@@ -122,6 +134,8 @@ std::string findingLine(const Finding& f) {
     return crackLine(f.crack);
   case FindingKind::Cull:
     return cullLine(f.cull);
+  case FindingKind::Api:
+    return "api: " + f.apiDifference;
   }
   return "";
 }

@@ -12,6 +12,7 @@
 //   coordinates: ... (coordinateLine in coordinate_check.h)
 //   crack: ... (crackLine in cracks.h)
 //   cull: ... (cullLine in culling.h)
+//   api: patch 3: 12 vertices on gl, 13 on vulkan (--api both: the text of the difference)
 
 #include "coordinate_check.h"
 #include "cracks.h"
@@ -22,10 +23,10 @@
 
 namespace tessview {
 
-enum class FindingKind { NothingDrawn, Count, Driver, Coordinates, Crack, Cull };
-constexpr int kFindingKinds = 6;
+enum class FindingKind { NothingDrawn, Count, Driver, Coordinates, Crack, Cull, Api };
+constexpr int kFindingKinds = 7;
 
-// "nothing drawn", "count", "driver", "coordinates", "crack", "cull": the
+// "nothing drawn", "count", "driver", "coordinates", "crack", "cull", "api": the
 // lines' own first words.
 const char* findingKindName(FindingKind kind);
 
@@ -43,6 +44,9 @@ struct Finding {
   CoordinateMismatch coordinates;
   Crack crack;
   VisibleCull cull = {0, 0, 0.0f};
+  // api: how the two APIs differ, after "api: "; the patch it names or -1.
+  std::string apiDifference;
+  int apiPatch = -1;
 
   // The patches it names, and the outer indices of their edges (crack and
   // cull; empty for the others), in one order.
@@ -57,6 +61,7 @@ Finding primitiveIdRestarts(int restartEvery, int patchesDrawn);
 Finding coordinatesFinding(const CoordinateMismatch& mismatch);
 Finding crackFinding(const Crack& crack);
 Finding cullFinding(const VisibleCull& cull);
+Finding apiFinding(const std::string& difference, int patch = -1);
 
 // Its line (above).
 std::string findingLine(const Finding& finding);

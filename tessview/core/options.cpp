@@ -17,6 +17,14 @@
 
 namespace tessview {
 
+const char* apiName(Api api) {
+  return api == Api::Gl ? "gl" : api == Api::Vulkan ? "vulkan" : "both";
+}
+
+const char* domainOriginName(DomainOrigin origin) {
+  return origin == DomainOrigin::LowerLeft ? "lower-left" : "upper-left";
+}
+
 namespace {
 
 // Sizes beyond this are refused before any driver is asked (no driver comes
@@ -117,6 +125,8 @@ const LevelRule kLevelRules[] = {LevelRule::Fixed, LevelRule::Distance, LevelRul
 const Surface kSurfaces[] = {Surface::Flat, Surface::Pn, Surface::Phong};
 const MeshNormals kMeshNormals[] = {MeshNormals::File, MeshNormals::Smooth, MeshNormals::Flat};
 const ColorMode kColorModes[] = {ColorMode::Shade, ColorMode::Levels, ColorMode::Patches};
+const Api kApis[] = {Api::Gl, Api::Vulkan, Api::Both};
+const DomainOrigin kOrigins[] = {DomainOrigin::LowerLeft, DomainOrigin::UpperLeft};
 
 struct InspectorName {
   const char* name;
@@ -736,6 +746,30 @@ const struct OptionRow {
     {"--contact-sheet", "FILE.png", everyScene, kBatch, readFile<&Options::contactSheet>,
      "--sweep: every picture in a grid, its settings under it",
      {{Step::Sweep, needsSweep}, {Step::Resolved, sheetFits}}},
+    {"--api", "NAME", everyScene, kAnyMode,
+     [](const Given& g, Options& o) { return parseName(g.option, g.text, kApis, apiName, o.api, g.error); },
+     "batch mode's API: gl (default), vulkan (GLSL for Vulkan\n"
+     "or SPIR-V stages, headless), or both: the same #version\n"
+     "450 stages on each, compared patch by patch; with\n"
+     "--export-stages vulkan writes the Vulkan form",
+     {{Step::Settings, [](const Given& g, const Options& o) {
+        return o.mode != RunMode::Interactive || o.api == Api::Gl ||
+               fail(g.error, "--api " + std::string(apiName(o.api)) +
+                                 " is batch mode's: the window draws with OpenGL (accepted in "
+                                 "the window: --api gl; --api vulkan with --render or --check)");
+      }}}},
+    {"--domain-origin", "NAME", everyScene, kBatch,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kOrigins, domainOriginName, o.origin, g.error);
+     },
+     "Vulkan's tessellation domain origin: lower-left\n"
+     "(default, as GL's) or upper-left (Vulkan's own, which\n"
+     "reverses the winding in (u, v))",
+     {{Step::Settings, [](const Given& g, const Options& o) {
+        return o.api != Api::Gl ||
+               fail(g.error, "--domain-origin belongs to --api vulkan or both (accepted: with "
+                             "--api vulkan or --api both)");
+      }}}},
     {"--no-panel", nullptr, everyScene, kWindow, setFlag<&Options::panel, false>,
      "starts without the control panel (Tab shows it)", {}},
     {"--save-window", "OUT.png", everyScene, kWindow,

@@ -46,6 +46,17 @@ enum Inspector : unsigned {
   kAllInspectors = 15
 };
 
+// The API a batch run draws and checks with (--api): OpenGL, Vulkan, or
+// both, compared (api_compare.h).
+enum class Api { Gl, Vulkan, Both };
+const char* apiName(Api api); // "gl", "vulkan", "both"
+
+// Where Vulkan's tessellation domain has its origin (--domain-origin): lower
+// left as GL's (the default), or Vulkan's own upper left, which reverses the
+// winding in (u, v).
+enum class DomainOrigin { LowerLeft, UpperLeft };
+const char* domainOriginName(DomainOrigin origin); // "lower-left", "upper-left"
+
 struct Options {
   RunMode mode = RunMode::Interactive;
   std::string output; // --render: the PNG to write
@@ -88,6 +99,8 @@ struct Options {
   std::vector<SweepAxis> sweeps; // --sweep, each given one in order (the first varies slowest)
   std::string renderDir;         // --render-dir (with --sweep): the pictures' folder
   std::string contactSheet;      // --contact-sheet (with --sweep): every picture in one PNG
+  Api api = Api::Gl;             // --api (batch, export)
+  DomainOrigin origin = DomainOrigin::LowerLeft; // --domain-origin (Vulkan)
 };
 
 // The window size when --size is absent: 800x800 interactive, 512x512 batch.

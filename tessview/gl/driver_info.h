@@ -7,7 +7,11 @@
 
 namespace tessview {
 
+// For a Vulkan check (vulkan_check.h) the same fields hold the device:
+// vendor the driver's name, renderer the device's, version the driver's
+// information, glsl the SPIR-V version, the limits the device's.
 struct DriverInfo {
+  std::string api = "gl"; // "gl" or "vulkan"
   std::string vendor, renderer, version, glsl;
   int maxTessGenLevel = 0;   // GL_MAX_TESS_GEN_LEVEL
   int maxPatchVertices = 0;  // GL_MAX_PATCH_VERTICES

@@ -14,6 +14,7 @@
 #include "driver_crash_guard.h"
 #include "report.h"
 #include "uniform_contract.h"
+#include "vulkan_batch.h"
 
 #include "png_file.h"
 
@@ -58,9 +59,17 @@ void printParts(const char* p, const DrawCounts& counts) {
     std::printf("%s%s\n", p, counts.partsNote.c_str());
 }
 
-// --check: the inspectors' findings after the usual first line, the levels'
-// summary (with the levels inspector) and "check: N findings", each line
-// after prefix. 0 with no finding, 3 with any.
+// The picture read back and encoded for a page; empty when it cannot be.
+std::vector<uint8_t> pagePicture(const Options& options) {
+  const std::vector<uint8_t> rgb = readRgbTopFirst(options.width, options.height);
+  std::vector<uint8_t> png;
+  if (!encodePng(options.width, options.height, 3, rgb.data(), png))
+    png.clear();
+  return png;
+}
+
+} // namespace
+
 int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix) {
   const char* const p = prefix.c_str();
@@ -72,17 +81,6 @@ int printCheck(const Options& options, double cpuMs, const CheckResult& result,
   std::fputs(checkText(result, prefix).c_str(), stdout);
   return result.findings.empty() ? 0 : 3;
 }
-
-// The picture read back and encoded for a page; empty when it cannot be.
-std::vector<uint8_t> pagePicture(const Options& options) {
-  const std::vector<uint8_t> rgb = readRgbTopFirst(options.width, options.height);
-  std::vector<uint8_t> png;
-  if (!encodePng(options.width, options.height, 3, rgb.data(), png))
-    png.clear();
-  return png;
-}
-
-} // namespace
 
 int startBatch(const Options& options, BatchStart& start) {
   std::string error;
@@ -126,6 +124,8 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 }
 
 int runBatch(const Options& options) {
+  if (options.api == Api::Vulkan)
+    return runVulkanBatch(options);
   std::vector<std::string> files;
   std::vector<StageSource> stages;
   const SceneStageChoice choice = stageChoice(options, options.settings);

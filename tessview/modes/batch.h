@@ -48,6 +48,13 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 // With --check and checked given, the check's result goes there (or why
 // it could not run), with the pictures a page needs when options.reports
 // has one; the caller writes the reports.
+// --check's lines: "primitives: N, predicted: M", the parts' line, the
+// statistics with --stats (cpuMs below 0: none measured), the findings and
+// "check: N findings" (checkText), each after prefix. 0 with no finding, 3
+// with any.
+int printCheck(const Options& options, double cpuMs, const CheckResult& result,
+               const std::string& prefix);
+
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
                 const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb,
                 CheckedPicture* checked);

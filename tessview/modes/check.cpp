@@ -39,13 +39,29 @@ std::vector<std::vector<std::array<float, 2>>> patchOutlines(const Scene& scene,
 
 bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& options,
               const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error) {
-  Inspection inspection;
-  if (!drawing.inspect(state, maxLevel, counts.counted, inspection, error))
+  CheckCapture capture;
+  if (!drawing.inspect(state, maxLevel, counts.counted, capture.inspection, error))
     return false;
-  const Scene& scene = drawing.scene();
-  result.driver = readDriverInfo();
+  capture.scene = &drawing.scene();
+  capture.driver = readDriverInfo();
+  capture.layout = drawing.layout();
+  capture.vertexLayout = drawing.vertexLayout();
+  capture.counts = counts;
+  capture.unsetUniforms = unsetUniforms(activeUniforms(drawing.programId()));
+  capture.primitiveIdRestartsEvery = drawing.primitiveIdRestartsEvery();
+  capture.patchesDrawn = drawing.patchCount();
+  capture.sharedEdges = &drawing.sharedEdges();
+  return inspectCapture(capture, state, options, maxLevel, result, error);
+}
+
+bool inspectCapture(const CheckCapture& capture, const FrameState& state, const Options& options,
+                    int maxLevel, CheckResult& result, std::string& error) {
+  const Inspection& inspection = capture.inspection;
+  const DrawCounts& counts = capture.counts;
+  const Scene& scene = *capture.scene;
+  result.driver = capture.driver;
   result.scene = {scene.kind, scene.patchCount(), options.lod, options.cull};
-  result.layout = drawing.layout();
+  result.layout = capture.layout;
   result.counts = counts;
   result.inspectors = options.inspectors;
   result.predicted = inspection.predicted;
@@ -57,12 +73,12 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
     result.findings.push_back(countFinding(counts.counted, inspection.predicted));
 
   const std::vector<PatchLevels>& levels = inspection.levels;
-  const TessSettings& layout = drawing.layout().settings;
+  const TessSettings& layout = capture.layout.settings;
   result.traces.reserve(levels.size());
   for (const PatchLevels& patch : levels)
     result.traces.push_back(traceLevels(layout, patch, maxLevel));
   result.summary = summarizeLevels(result.traces);
-  result.unsetUniforms = unsetUniforms(activeUniforms(drawing.programId()));
+  result.unsetUniforms = capture.unsetUniforms;
   // A picture of nothing is a finding of its own: it comes first, as the
   // others follow from it.
   const int patches = result.summary.patches;
@@ -72,8 +88,8 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
     result.findings.insert(result.findings.begin(), nothingDrawn(0));
   if (counts.oneDrawAliases)
     result.findings.push_back(oneDrawAliases(kPartVertices));
-  if (const int batch = drawing.primitiveIdRestartsEvery())
-    result.findings.push_back(primitiveIdRestarts(batch, drawing.patchCount()));
+  if (const int batch = capture.primitiveIdRestartsEvery)
+    result.findings.push_back(primitiveIdRestarts(batch, capture.patchesDrawn));
   // The vertices serve the coordinates and cracks inspectors alone.
   if (!(on & (kInspectCoordinates | kInspectCracks)))
     return true;
@@ -84,7 +100,7 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   // rules count in the picture, fewer vertices captured than they count
   // means the capture lost some. With fewer primitives in the picture too,
   // the missing vertices are the driver's, and findings.
-  const TessSettings& points = drawing.vertexLayout();
+  const TessSettings& points = capture.vertexLayout;
   const VertexTally tally = tallyVertices(points, levels, vertices, maxLevel);
   const long long total = tally.capturedTotal, expected = tally.expectedTotal;
   if (counts.counted == inspection.predicted && total < expected) {
@@ -106,7 +122,7 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   check.viewport[1] = static_cast<int>(state.viewport[1]);
   check.tolerancePixels = options.tolerance;
   check.mvp = state.mvp;
-  check.sharedEdges = &drawing.sharedEdges();
+  check.sharedEdges = capture.sharedEdges;
   std::vector<Crack> cracks;
   if (!findCracks(scene, levels, vertices, check, cracks, error))
     return false;

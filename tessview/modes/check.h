@@ -53,9 +53,32 @@ struct CheckResult {
   int width = 0, height = 0;
   std::vector<std::vector<std::array<float, 2>>> outlines;
 
+  bool compared = false; // --api both: the other API's run compared (api findings)
+
   std::vector<Crack> cracks() const { return cracksOf(findings); }
 };
 
+// What an API's drawing hands the inspection: the same for GL (runCheck
+// below) and Vulkan (vulkan_check.h), whose inspectors are then one code.
+struct CheckCapture {
+  const Scene* scene = nullptr;
+  DriverInfo driver;
+  ProgramLayout layout;      // the program's
+  TessSettings vertexLayout; // the vertex capture's (the program's, in point mode)
+  DrawCounts counts;         // the picture's
+  Inspection inspection;     // levels, vertices and the rules' count
+  std::vector<std::string> unsetUniforms;
+  int primitiveIdRestartsEvery = 0; // SceneDrawing::primitiveIdRestartsEvery
+  int patchesDrawn = 0;
+  const std::vector<SharedPatchEdge>* sharedEdges = nullptr;
+};
+
+// The inspectors over one capture. False, with error set (one line), when
+// the capture itself lost vertices or the cracks cannot be paired.
+bool inspectCapture(const CheckCapture& capture, const FrameState& state, const Options& options,
+                    int maxLevel, CheckResult& result, std::string& error);
+
+// The GL side: the capture from drawing, then inspectCapture.
 // False, with error set (one line), when a check could not run (a capture
 // that does not build or fails): the caller ends with status 1.
 bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& options,

@@ -3,6 +3,7 @@
 
 #include "scene_input.h"
 #include "scene_shaders.h"
+#include "vulkan_stage_text.h"
 
 #include <tesskit/util/atomic_file.h>
 
@@ -16,7 +17,16 @@
 namespace tessview {
 
 int exportStages(const Options& options) {
-  const StageSources sources = sceneSources(stageChoice(options, options.settings));
+  StageSources sources = sceneSources(stageChoice(options, options.settings));
+  if (options.api == Api::Vulkan) {
+    // The same stages in the Vulkan form of the input contract.
+    const std::vector<StageSource> vulkan = vulkanFormOfStages(
+        {{tesskit::kCompositeVertex, "", 1, sources.vertex},
+         {tesskit::kCompositeTessControl, "", 1, sources.control},
+         {tesskit::kCompositeTessEval, "", 1, sources.evaluation},
+         {tesskit::kCompositeFragment, "", 1, sources.fragment}});
+    sources = {vulkan[0].text, vulkan[1].text, vulkan[2].text, vulkan[3].text};
+  }
   const std::string base = options.exportDir + "/" + sceneName(options.scene);
   const std::vector<std::pair<std::string, const std::string*>> files = {
       {base + ".vert", &sources.vertex},

@@ -33,7 +33,8 @@ json reportJsonHead(const CheckResult& result) {
   const DrawCounts& counts = result.counts;
   const ProgramLayout& layout = result.layout;
   json report;
-  report["driver"] = {{"vendor", driver.vendor},
+  report["driver"] = {{"api", driver.api},
+                      {"vendor", driver.vendor},
                       {"renderer", driver.renderer},
                       {"version", driver.version},
                       {"glsl", driver.glsl},
@@ -168,6 +169,8 @@ const char* inspectorOf(FindingKind kind) {
   case FindingKind::Crack:
   case FindingKind::Cull:
     return "cracks";
+  case FindingKind::Api:
+    return "api";
   }
   return "counts";
 }
@@ -186,7 +189,8 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
   const Inspector inspectors[] = {{"counts", kInspectCounts},
                                   {"coordinates", kInspectCoordinates},
                                   {"cracks", kInspectCracks},
-                                  {"levels", kInspectLevels}};
+                                  {"levels", kInspectLevels},
+                                  {"api", 0}}; // --api both: the two APIs compared
   std::string suites;
   long long tests = 0, failures = 0, errors = 0;
   for (const CheckedPicture& picture : pictures) {
@@ -200,7 +204,9 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
                xmlText("the check cannot run: " + picture.error) + "\"/>\n    </testcase>\n";
     }
     for (const Inspector& inspector : inspectors) {
-      if (!picture.error.empty() || !(picture.result.inspectors & inspector.bit))
+      const bool ran = inspector.bit ? (picture.result.inspectors & inspector.bit) != 0
+                                     : picture.result.compared;
+      if (!picture.error.empty() || !ran)
         continue;
       ++suiteTests;
       std::string body;

@@ -5,7 +5,7 @@
 (function () {
   const data = JSON.parse(document.getElementById("report-data").textContent);
   const pictures = data.pictures;
-  const KINDS = ["nothing drawn", "count", "driver", "coordinates", "crack", "cull"];
+  const KINDS = ["nothing drawn", "count", "driver", "coordinates", "crack", "cull", "api"];
   const SVG = "http://www.w3.org/2000/svg";
   const ROW = 22;
   const state = { picture: 0, finding: -1, patch: -1, kinds: new Set(KINDS), outers: null,
@@ -40,7 +40,7 @@
     };
     add("picture", [["name", p.name], ["size", p.width + " x " + p.height],
                     ["stages", p.stages.length ? p.stages.join(", ") : "built in"]]);
-    add("driver", [["vendor", p.driver.vendor], ["renderer", p.driver.renderer],
+    add("driver", [["API", p.driver.api], ["vendor", p.driver.vendor], ["renderer", p.driver.renderer],
                    ["version", p.driver.version], ["GLSL", p.driver.glsl]]);
     add("limits", Object.entries(p.limits));
     add("program", Object.entries(p.program));

@@ -3,6 +3,7 @@
 #include "vulkan_capture_stages.h"
 #include "vulkan_uniforms.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessview {
@@ -305,6 +306,70 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
                              &barrier);
       },
       error);
+}
+
+bool VulkanSceneRenderer::setHeightmap(int width, int height, const std::vector<float>& values,
+                                       std::string& error) {
+  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+  Buffer staging;
+  if (!makeBuffer(VkDeviceSize(w) * h * sizeof(float), VK_BUFFER_USAGE_TRANSFER_SRC_BIT, staging,
+                  error))
+    return false;
+  // The image's first row is v = 0, the heightmap's bottom row.
+  float* rows = static_cast<float*>(staging.mapped);
+  for (uint32_t row = 0; row < h; ++row)
+    std::copy_n(values.data() + size_t(h - 1 - row) * w, w, rows + size_t(row) * w);
+  vkDeviceWaitIdle(vk.device());
+  destroy(heightmap);
+  Image image;
+  if (!makeImage(VK_FORMAT_R32_SFLOAT, w, h,
+                 VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                 VK_IMAGE_ASPECT_COLOR_BIT, image, error)) {
+    destroy(staging);
+    return false;
+  }
+  heightmap = image;
+  const bool copied = vk.submit(
+      [&](VkCommandBuffer commands) {
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = heightmap.image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                             &barrier);
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {w, h, 1};
+        vkCmdCopyBufferToImage(commands, staging.buffer, heightmap.image,
+                               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                             VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                             &barrier);
+      },
+      error);
+  destroy(staging);
+  if (!copied)
+    return false;
+  const VkDescriptorImageInfo imageInfo{sampler, heightmap.view,
+                                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+  VkWriteDescriptorSet write{};
+  write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+  write.dstSet = descriptors;
+  write.dstBinding = 1;
+  write.descriptorCount = 1;
+  write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+  write.pImageInfo = &imageInfo;
+  vkUpdateDescriptorSets(vk.device(), 1, &write, 0, nullptr);
+  return true;
 }
 
 bool VulkanSceneRenderer::makeRecords(long long count, std::string& error) {

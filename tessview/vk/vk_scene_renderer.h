@@ -59,6 +59,10 @@ public:
   // The offscreen images of width x height pixels, the uniform and record
   // buffers, the heightmap (1 x 1, height 0) and the queries.
   bool create(int width, int height, std::string& error);
+  // The heightmap at set 0, binding 1: width x height values (rows top
+  // first, as heightmap_file.h reads them), v = 0 at the bottom row as on
+  // GL; replaces the one before.
+  bool setHeightmap(int width, int height, const std::vector<float>& values, std::string& error);
   // Uploads the scene's vertices, replacing any before.
   bool upload(const Scene& scene, std::string& error);
   int patchCount() const { return patches; }

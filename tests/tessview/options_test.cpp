@@ -218,7 +218,7 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
       "--patches, --cage, --lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, "
       "--shaders, "
       "--composite, --export-stages, --dots, --plain, --color, --check, --report, --tolerance, "
-      "--inspect, --sweep, --render-dir, --contact-sheet, --no-panel, --save-window, --panel-layout, "
+      "--inspect, --sweep, --render-dir, --contact-sheet, --api, --domain-origin, --no-panel, --save-window, --panel-layout, "
       "--help";
   const Row rows[] = {
       {{"--bogus"}, "tessview: unknown option '--bogus' (accepted: " + names + ")"},

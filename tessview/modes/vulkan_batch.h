@@ -1,0 +1,32 @@
+#pragma once
+// Batch mode and --check on Vulkan (--api vulkan): the scene drawn headless
+// on the first Vulkan device that tessellates (vk_context.h), the picture
+// written as on GL, and the same inspectors (check.h inspectCapture) over
+// Vulkan's captures (vk_scene_renderer.h). Stages: the built-in ones in
+// their Vulkan form (vulkan_stage_text.h), or the user's as GLSL for Vulkan
+// (--shaders, --composite) or SPIR-V (*.spv in --shaders). The captures wrap
+// a stage's text, so --check needs GLSL; SPIR-V stages are drawn and
+// counted, and --check on them says it needs their GLSL.
+//
+// With TESSVIEW_VULKAN_VALIDATION=1 in the environment the validation layer
+// is on, each message goes to standard error as "vulkan validation: TEXT",
+// and any message makes the status 1.
+
+#include "check.h"
+#include "options.h"
+#include "report.h"
+
+#include <string>
+
+namespace tessview {
+
+// As runBatch (modes.h), on Vulkan: 0, 3 with a finding, 2 for bad usage,
+// 1 for no Vulkan device ("tessview: no Vulkan device: REASON") or any
+// other failure.
+int runVulkanBatch(const Options& options);
+
+// One picture checked on Vulkan, the result in checked (or why it could
+// not run); prints nothing. The status as above.
+int checkOnVulkan(const Options& options, CheckedPicture& checked);
+
+} // namespace tessview

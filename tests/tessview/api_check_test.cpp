@@ -1,0 +1,98 @@
+// --check on both APIs (--api gl and --api vulkan), one table: every row runs
+// on each, and each must give the row's status and the same lines. GL's
+// results are themselves checked against the rules in check_test.cpp; here
+// Vulkan must agree with them. Vulkan runs with its validation layer on
+// (TESSVIEW_VULKAN_VALIDATION=1), so a validation message fails the run.
+
+#include "tessview_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The primitives line, the levels line and "check: N findings".
+std::string countLines(const std::string& out) {
+  std::string kept;
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = out.substr(start, end - start + 1);
+    if (line.rfind("primitives:", 0) == 0 || line.rfind("levels:", 0) == 0 ||
+        line.rfind("check:", 0) == 0 || line.rfind("nothing drawn", 0) == 0)
+      kept += line;
+  }
+  return kept;
+}
+
+class ApiCheck : public ::testing::Test {
+protected:
+  void SetUp() override { ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1); }
+  TestFolder dir;
+};
+
+TEST_F(ApiCheck, VulkanFindsWhatGlFindsForEveryDomainSpacingAndRule) {
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<std::string> grid = {"--scene", "grid", "--grid", "3"};
+  const std::vector<Row> rows = {
+      {{"--domain", "triangles", "--outer", "3,4,5", "--inner", "6"}, 0},
+      {{"--domain", "quads", "--spacing", "fractional_odd", "--outer", "2.5", "--inner", "3.5"}, 0},
+      {{"--domain", "isolines", "--spacing", "fractional_even", "--outer", "4,7"}, 0},
+      {{"--domain", "quads", "--points", "--outer", "5", "--inner", "2"}, 0},
+      {plus(grid, {"--domain", "quads", "--outer", "6", "--inner", "6"}), 0},
+      {plus(grid, {"--domain", "triangles", "--lod", "distance", "--camera", "30,40,0.8"}), 0},
+      {plus(grid, {"--domain", "quads", "--lod", "screen", "--camera", "20,30,1"}), 0},
+      // Levels from each patch's centre: neighbours disagree and crack.
+      {plus(grid, {"--domain", "quads", "--lod", "centre", "--outer", "8", "--camera", "0,50,0.6"}), 3},
+      // Patches outside the view discarded by culling, none of them visible.
+      {plus(grid, {"--domain", "quads", "--cull", "--outer", "4", "--camera", "0,0,0.3"}), 0},
+      // Every patch discarded.
+      {plus(grid, {"--domain", "quads", "--outer", "0"}), 3},
+      {{"--scene", "terrain", "--grid", "4", "--lod", "distance", "--camera", "10,45,1"}, 0},
+      {{"--scene", "terrain", "--grid", "4", "--outer", "64", "--inner", "64"}, 0},
+  };
+  for (const Row& row : rows) {
+    std::string name;
+    for (const std::string& a : row.args)
+      name += a + " ";
+    const RunResult gl = runTessview(plus({"--check", "--api", "gl"}, row.args), dir.path.string());
+    const RunResult vk =
+        runTessview(plus({"--check", "--api", "vulkan"}, row.args), dir.path.string());
+    EXPECT_EQ(gl.status, row.status) << name << gl.err << gl.out;
+    EXPECT_EQ(vk.status, row.status) << name << vk.err << vk.out;
+    // Levels the stages compute may differ in their last bit between the two
+    // compilers (the centre rule's are not precise), so the lines compared
+    // are the counts, the levels and the findings' number.
+    EXPECT_EQ(countLines(vk.out), countLines(gl.out)) << name << vk.out << gl.out;
+    EXPECT_EQ(vk.err.find("vulkan validation"), std::string::npos) << name << vk.err;
+  }
+}
+
+TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
+  const RunResult window = runTessview({"--api", "vulkan"}, dir.path.string());
+  EXPECT_EQ(window.status, 2);
+  EXPECT_NE(window.err.find("--api vulkan is batch mode's"), std::string::npos) << window.err;
+  const RunResult origin = runTessview({"--render", "a.png", "--domain-origin", "upper-left"},
+                                       dir.path.string());
+  EXPECT_EQ(origin.status, 2) << origin.err;
+  // No Vulkan driver the loader can find: status 1 and one line.
+  ::setenv("VK_ICD_FILENAMES", (dir / "none.json").c_str(), 1);
+  ::setenv("VK_DRIVER_FILES", (dir / "none.json").c_str(), 1);
+  const RunResult none = runTessview({"--check", "--api", "vulkan"}, dir.path.string());
+  ::unsetenv("VK_ICD_FILENAMES");
+  ::unsetenv("VK_DRIVER_FILES");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err.rfind("tessview: no Vulkan device: ", 0), 0u) << none.err;
+  EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
+}
+
+} // namespace
