@@ -70,7 +70,7 @@ protected:
   }
 
   Check check(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance", "0.05",
+    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance", "0",
                                     "--size", "300x300"};
     all.insert(all.end(), args.begin(), args.end());
     return parse(runTessview(all, dir.path.string()));
