@@ -759,6 +759,14 @@ int defaultSize(RunMode mode) {
 
 int defaultGrid(SceneKind scene) { return scene == SceneKind::Terrain ? 8 : 4; }
 
+std::string spacingRefusal(SceneKind scene, Spacing spacing) {
+  if (scene != SceneKind::Subdiv || spacing == Spacing::Equal)
+    return "";
+  return std::string("the subdiv scene takes equal spacing only, not ") + spacingName(spacing) +
+         ": a transition edge's two halves are rounded to their own segment counts, which "
+         "fractional spacing does not keep";
+}
+
 int sceneDomain(SceneKind scene) {
   switch (scene) {
   case SceneKind::Terrain:
@@ -860,12 +868,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
   if (drawsScene && options.scene == SceneKind::Subdiv && options.mesh.empty())
     return fail(error, "the subdiv scene needs --mesh FILE (accepted: a polygon mesh file such as "
                        "OBJ, PLY or OFF)");
-  if (options.scene == SceneKind::Subdiv && options.settings.spacing != Spacing::Equal)
-    return fail(error, std::string("the subdiv scene takes equal spacing only, not ") +
-                           spacingName(options.settings.spacing) +
-                           ": a transition edge's two halves are rounded to their own segment "
-                           "counts, which fractional spacing does not keep (accepted: --spacing "
-                           "equal)");
+  const std::string refusal = spacingRefusal(options.scene, options.settings.spacing);
+  if (!refusal.empty())
+    return fail(error, refusal + " (accepted: --spacing equal)");
   if (options.scene == SceneKind::Subdiv && options.cull)
     return fail(error, "the subdiv scene does not cull (accepted: without --cull)");
   if (drawsScene && options.scene == SceneKind::Bezier && options.patches.empty())
