@@ -498,6 +498,7 @@ public:
     pairByEnds(cracks);
     pairByScene(cracks);
     findTJunctions(cracks);
+    pairByMapping(cracks);
     std::sort(cracks.begin(), cracks.end(), [](const Crack& x, const Crack& y) {
       return std::tie(x.sides[0].patch, x.sides[0].edge, x.sides[1].patch, x.sides[1].edge) <
              std::tie(y.sides[0].patch, y.sides[0].edge, y.sides[1].patch, y.sides[1].edge);
@@ -673,22 +674,34 @@ private:
         cracks.push_back(crack);
         continue;
       }
-      // The two sides as the stages map the scene's corners: the patch edges
-      // that really join the shared corners, however far apart the stages
-      // put them (a displacement that differs on the two sides).
-      Mapped one, two;
-      if (mapEdge(shared.patch[0], shared.edge[0], one) &&
-          mapEdge(shared.patch[1], shared.edge[1], two)) {
-        CapturedEdge& a = at(shared.patch[0], one.edge);
-        CapturedEdge& b = at(shared.patch[1], two.edge);
-        if (a.met || b.met)
-          continue;
-        comparePair(a, b, shared.reversed != (one.forward != two.forward), cracks);
-        continue;
-      }
       if (first.met || second.met || !endsNear(first, second, shared.reversed))
         continue;
       comparePair(first, second, shared.reversed, cracks);
+    }
+  }
+
+  // The scene's shared edges that neither the ends nor a T-junction paired:
+  // the two sides as the stages map the scene's corners, the patch edges
+  // that really join the shared corners, however far apart the stages put
+  // them (a displacement that differs on the two sides, as across a uv
+  // seam).
+  void pairByMapping(std::vector<Crack>& cracks) {
+    std::vector<SharedPatchEdge> found;
+    if (!check.sharedEdges)
+      found = findSharedPatchEdges(scene);
+    for (const SharedPatchEdge& shared : check.sharedEdges ? *check.sharedEdges : found) {
+      if (discarded[static_cast<size_t>(shared.patch[0])] ||
+          discarded[static_cast<size_t>(shared.patch[1])])
+        continue;
+      Mapped one, two;
+      if (!mapEdge(shared.patch[0], shared.edge[0], one) ||
+          !mapEdge(shared.patch[1], shared.edge[1], two))
+        continue;
+      CapturedEdge& a = at(shared.patch[0], one.edge);
+      CapturedEdge& b = at(shared.patch[1], two.edge);
+      if (a.met || b.met)
+        continue;
+      comparePair(a, b, shared.reversed != (one.forward != two.forward), cracks);
     }
   }
 

@@ -57,6 +57,8 @@ KeyEffect stepLevels(Explorer& e, bool inner, double step, int maxLevel, std::st
 
 } // namespace
 
+Spacing nextSpacing(Spacing spacing) { return kNextSpacing[static_cast<int>(spacing)]; }
+
 KeyEffect applyKey(Explorer& e, const Explorer& start, unsigned char key, int maxLevel,
                    std::string& why) {
   TessSettings& s = e.settings;
@@ -72,7 +74,7 @@ KeyEffect applyKey(Explorer& e, const Explorer& start, unsigned char key, int ma
     s.domain = kNextDomain[static_cast<int>(s.domain)];
     return KeyEffect::Redraw;
   case 's':
-    s.spacing = kNextSpacing[static_cast<int>(s.spacing)];
+    s.spacing = nextSpacing(s.spacing);
     return KeyEffect::Redraw;
   case 'p':
     s.pointMode = !s.pointMode;

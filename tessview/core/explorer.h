@@ -55,6 +55,10 @@ enum class KeyEffect {
 KeyEffect applyKey(Explorer& explorer, const Explorer& start, unsigned char key, int maxLevel,
                    std::string& why);
 
+// The spacing key s sets after this one: equal, fractional_even,
+// fractional_odd, then equal again.
+Spacing nextSpacing(Spacing spacing);
+
 // Brings levels above maxLevel + 1, the highest the keys reach, down to it:
 // the window's levels from the command line.
 void limitLevels(TessSettings& settings, int maxLevel);

@@ -899,6 +899,14 @@ int defaultSize(RunMode mode) {
 
 int defaultGrid(SceneKind scene) { return sceneDescriptor(scene).defaultGrid; }
 
+std::string spacingRefusal(SceneKind scene, Spacing spacing) {
+  if (sceneDescriptor(scene).input != SceneInput::SubdivCage || spacing == Spacing::Equal)
+    return "";
+  return std::string("the subdiv scene takes equal spacing only, not ") + spacingName(spacing) +
+         ": a transition edge's two halves are rounded to their own segment counts, which "
+         "fractional spacing does not keep";
+}
+
 int sceneDomain(SceneKind scene) {
   const SceneDescriptor& d = sceneDescriptor(scene);
   return d.fixedDomain ? static_cast<int>(*d.fixedDomain) : -1;
@@ -992,12 +1000,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
                            " FILE (accepted: " + scene.inputAccepted + ")");
   // A transition edge's halves need their own segment counts, and the
   // scene has no culling hull of its own.
-  if (scene.input == SceneInput::SubdivCage && options.settings.spacing != Spacing::Equal)
-    return fail(error, std::string("the subdiv scene takes equal spacing only, not ") +
-                           spacingName(options.settings.spacing) +
-                           ": a transition edge's two halves are rounded to their own segment "
-                           "counts, which fractional spacing does not keep (accepted: --spacing "
-                           "equal)");
+  const std::string refusal = spacingRefusal(options.scene, options.settings.spacing);
+  if (!refusal.empty())
+    return fail(error, refusal + " (accepted: --spacing equal)");
   if (scene.input == SceneInput::SubdivCage && options.cull)
     return fail(error, "the subdiv scene does not cull (accepted: without --cull)");
   if (options.width == 0)

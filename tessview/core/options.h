@@ -110,6 +110,9 @@ int defaultGrid(SceneKind scene);
 // The domain a scene's patches are made for, or none (-1) when any serves
 // (its descriptor's fixedDomain).
 int sceneDomain(SceneKind scene);
+// Why the scene cannot be drawn with the spacing, as one line without a
+// line feed, or "" when it can: the subdiv scene takes equal spacing only.
+std::string spacingRefusal(SceneKind scene, Spacing spacing);
 
 // Parses argv[1..argc-1]. On success fills out (width, height and grid
 // resolved to their defaults when absent, the domain to the scene's) and

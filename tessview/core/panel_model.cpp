@@ -115,8 +115,14 @@ ControlEffect applyControl(Explorer& e, Options& options, const Explorer& start,
     if (sceneDomain(options.scene) >= 0)
       return effect;
     return choose(e.settings.domain, in.choice);
-  case Control::Spacing:
+  case Control::Spacing: {
+    effect.why = spacingRefusal(options.scene, static_cast<Spacing>(in.choice));
+    if (!effect.why.empty()) {
+      effect.effect = KeyEffect::Unchanged;
+      return effect;
+    }
     return choose(e.settings.spacing, in.choice);
+  }
   case Control::PointMode:
     return choose(e.settings.pointMode, in.on);
   case Control::Fill:

@@ -14,6 +14,7 @@
 // side of the box is 1, like the single patch's square, so one camera
 // distance fits them all.
 
+#include "subdiv_patches.h"
 #include "tess_settings.h"
 
 #include <string>
@@ -65,6 +66,9 @@ struct Scene {
   std::vector<SceneVertex> vertices; // verticesPerPatch for each patch
   float boundsMin[3] = {0, 0, 0};
   float boundsMax[3] = {0, 0, 0};
+  // The subdiv scene's patches as OpenSubdiv made them (type, depth and
+  // transition edges), one a patch; empty in the other scenes.
+  std::vector<SubdivPatchInfo> subdivPatches;
 
   int patchCount() const {
     return static_cast<int>(vertices.size()) / verticesPerPatch;

@@ -9,6 +9,7 @@
 
 #include "builtin_shaders.h"
 #include "scene.h"
+#include "subdiv_patches.h"
 #include "tess_settings.h"
 
 #include <cstdint>
@@ -35,10 +36,9 @@ struct SceneBuildInput {
   int grid = 4;                         // --grid
   std::vector<SceneVertex> meshCorners; // the mesh's triangles, 3 corners each
   std::vector<float> controlPoints;     // the Bezier patches', x y z each
-  // The subdivision patches' transition edges, one a patch (SubdivEdge bits
-  // of subdiv_patches.h: v = 0, u = 1, v = 1, u = 0); their points are
-  // controlPoints.
-  std::vector<uint8_t> transitionEdges;
+  // The subdivision patches' type, depth and edges, one a patch; their
+  // points are controlPoints.
+  std::vector<SubdivPatchInfo> subdivPatches;
 };
 
 // The points whose convex hull holds a patch's surface, for culling.

@@ -37,9 +37,7 @@ bool readSubdivPatches(const Options& options, SceneBuildInput& input, std::stri
     return false;
   }
   input.controlPoints = std::move(patches.controlPoints);
-  input.transitionEdges.clear();
-  for (const SubdivPatchInfo& info : patches.patches)
-    input.transitionEdges.push_back(info.transitionEdges);
+  input.subdivPatches = std::move(patches.patches);
   return true;
 }
 

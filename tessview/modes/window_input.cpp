@@ -16,6 +16,12 @@ void sceneKey(WindowSession& s, unsigned char key) {
       (key == 's' && declaredByUserStages(s, "spacing")) ||
       (key == 'p' && declaredByUserStages(s, "point mode")))
     return;
+  const std::string refusal =
+      key == 's' ? spacingRefusal(s.scene.kind, nextSpacing(s.explorer.settings.spacing)) : "";
+  if (!refusal.empty()) {
+    say(refusal + "\n");
+    return;
+  }
   const int domain = sceneDomain(s.scene.kind);
   if (key == 'd' && domain >= 0) {
     say("the " + std::string(sceneName(s.scene.kind)) + " scene is made of patches of the " +

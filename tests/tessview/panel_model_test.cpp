@@ -150,6 +150,36 @@ TEST(PanelModel, EachControlChangesItsPartOfTheState) {
   }
 }
 
+// The subdiv scene's spacing stays equal: the panel refuses fractional
+// spacing with the command line's reason, and the s key's next spacing is
+// the one refused.
+TEST(PanelModel, TheSubdivSceneRefusesFractionalSpacingWithItsReason) {
+  for (const Spacing spacing : {Spacing::FractionalEven, Spacing::FractionalOdd}) {
+    State state;
+    state.options.scene = SceneKind::Subdiv;
+    const Explorer start = state.explorer;
+    const ControlEffect effect = applyControl(state.explorer, state.options, start,
+                                              choice(Control::Spacing, static_cast<int>(spacing)),
+                                              kMax);
+    EXPECT_EQ(effect.effect, KeyEffect::Unchanged) << spacingName(spacing);
+    EXPECT_EQ(effect.why, std::string("the subdiv scene takes equal spacing only, not ") +
+                              spacingName(spacing) +
+                              ": a transition edge's two halves are rounded to their own segment "
+                              "counts, which fractional spacing does not keep")
+        << spacingName(spacing);
+    EXPECT_EQ(state.explorer.settings.spacing, Spacing::Equal) << spacingName(spacing);
+  }
+  EXPECT_EQ(nextSpacing(Spacing::Equal), Spacing::FractionalEven);
+  State bezier;
+  bezier.options.scene = SceneKind::Bezier;
+  const Explorer start = bezier.explorer;
+  const ControlEffect effect = applyControl(
+      bezier.explorer, bezier.options, start,
+      choice(Control::Spacing, static_cast<int>(Spacing::FractionalOdd)), kMax);
+  EXPECT_EQ(effect.effect, KeyEffect::Redraw);
+  EXPECT_EQ(bezier.explorer.settings.spacing, Spacing::FractionalOdd);
+}
+
 // The step buttons are the keys with that level selected: at every level
 // from the bottom to past the top, the same levels and the same message.
 TEST(PanelModel, StepButtonsAreTheKeysOfTheirLevel) {

@@ -1395,7 +1395,7 @@ TEST_F(TessviewSceneShadersGl, EverySceneOfTheTableDrawsWithItsOwnStages) {
   input.meshCorners = octahedron().vertices;
   for (const SceneVertex& v : bezierNet(1, [](float x, float y) { return x * y; }).vertices)
     input.controlPoints.insert(input.controlPoints.end(), v.position, v.position + 3);
-  input.transitionEdges.assign(input.controlPoints.size() / 48, 0);
+  input.subdivPatches.assign(input.controlPoints.size() / 48, {});
   Framebuffer target;
   ASSERT_TRUE(target.create(64, 64));
   for (const SceneDescriptor& d : sceneTable()) {

@@ -70,7 +70,7 @@ protected:
   }
 
   Check check(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance", "0.05",
+    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance", "0",
                                     "--size", "300x300"};
     all.insert(all.end(), args.begin(), args.end());
     return parse(runTessview(all, dir.path.string()));
@@ -127,8 +127,8 @@ TEST_F(SubdivScene, ACubeDrawsOpenSubdivsPatchCounts) {
 }
 
 // The built-in stages exported and run as the user's own give no finding;
-// with a transition edge given its first half's level alone, every such edge
-// is a T-junction naming the coarse patch and its two finer neighbours.
+// with a transition edge given its first half's level alone, such edges are
+// T-junctions naming the coarse patch and its two finer neighbours.
 TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
   for (const char* rule : {"fixed", "distance"}) {
     const std::string folder = std::string("stages-") + rule;
@@ -158,14 +158,22 @@ TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
                                "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\) \\+ "
                                "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\), a "
                                "T-junction.*");
+    // The transition edges are T-junctions naming the coarse patch and its
+    // two finer neighbours; the edges beside it, whose shared corner the
+    // wrong remap moves, crack as well.
+    size_t tJunctions = 0;
     for (const std::string& f : wrong.findings) {
+      ASSERT_EQ(f.rfind("crack: ", 0), 0u) << rule << ": " << f;
       std::smatch m;
-      ASSERT_TRUE(std::regex_match(f, m, tJunction)) << rule << ": " << f;
+      if (!std::regex_match(f, m, tJunction))
+        continue;
+      ++tJunctions;
       // The finer patches are refined further, and come after the coarse
       // one in the patch table.
       EXPECT_LT(std::stoi(m[1]), std::stoi(m[2])) << f;
       EXPECT_NE(m[2], m[3]) << f;
     }
+    EXPECT_GT(tJunctions, 0u) << rule;
   }
 }
 
