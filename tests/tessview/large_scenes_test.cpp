@@ -80,7 +80,13 @@ TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
          {std::vector<std::string>{"--lod", "fixed"}, {"--lod", "distance"}, {"--lod", "screen"},
           {"--lod", "centre"}, {"--lod", "distance", "--cull"}})
       rows.push_back({scene, rule});
+  // The million-triangle mesh in every build but the sanitizers': there it
+  // takes the better part of ten minutes on its own (the driver's buffers
+  // grow through the sanitizer's allocator), and the 100k rows above take
+  // the same code paths.
+#if !defined(__SANITIZE_ADDRESS__)
   rows.push_back({{"--scene", "mesh", "--mesh", "sphere1m.obj"}, {"--lod", "fixed"}});
+#endif
   static const std::regex first("primitives: (\\d+), predicted: (\\d+)");
   for (const Row& row : rows) {
     std::vector<std::string> args = {"--check"};
