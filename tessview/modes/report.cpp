@@ -90,10 +90,10 @@ std::string reportJson(const CheckResult& result) {
     if (finding.kind != FindingKind::Crack)
       continue;
     const Crack& c = finding.crack;
-    json patches = json::array(), outer = json::array(), levels = json::array(),
+    json sidePatches = json::array(), outer = json::array(), levels = json::array(),
          segments = json::array(), discarded = json::array();
     for (const CrackSide& side : c.sides) {
-      patches.push_back(side.patch);
+      sidePatches.push_back(side.patch);
       outer.push_back(side.edge);
       levels.push_back(level(side.level));
       segments.push_back(side.segments);
@@ -101,7 +101,7 @@ std::string reportJson(const CheckResult& result) {
     }
     const json place = c.placed ? json({c.scenePosition.x, c.scenePosition.y, c.scenePosition.z})
                                 : json(nullptr);
-    cracks.push_back({{"patches", patches},
+    cracks.push_back({{"patches", sidePatches},
                       {"outer", outer},
                       {"levels", levels},
                       {"segments", segments},
