@@ -412,10 +412,10 @@ struct CapturedEdge {
 // Everything findCracks works over.
 class CrackFinder {
 public:
-  CrackFinder(const Scene& scene, const std::vector<PatchLevels>& levels,
-              const std::vector<CapturedVertex>& vertices, const CrackCheck& check)
-      : scene(scene), levels(levels), check(check), domain(check.layout.domain),
-        edges(edgeCount(domain)), placing(check) {
+  CrackFinder(const Scene& checked, const std::vector<PatchLevels>& patchLevels,
+              const std::vector<CapturedVertex>& vertices, const CrackCheck& crackCheck)
+      : scene(checked), levels(patchLevels), check(crackCheck), domain(crackCheck.layout.domain),
+        edges(edgeCount(domain)), placing(crackCheck) {
     const int patches = scene.patchCount();
     discarded.resize(static_cast<size_t>(patches));
     segments.assign(static_cast<size_t>(patches * edges), 0);

@@ -11,7 +11,7 @@ namespace {
 // distinct level, and its vertices.
 class SetBuilder {
 public:
-  explicit SetBuilder(ReferenceSet& set) : set(set) {}
+  explicit SetBuilder(ReferenceSet& into) : set(into) {}
 
   // The subdivision of a level into segments, added when it is new.
   int subdivision(float level, int segments, Spacing spacing, bool raised, int maxLevel) {

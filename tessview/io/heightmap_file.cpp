@@ -126,7 +126,7 @@ void toHeights(const Decoding& d, Heightmap& map) {
     for (png_uint_32 x = 0; x < d.width; ++x) {
       unsigned sample[3];
       for (size_t k = 0; k < (colour ? 3u : 1u); ++k) {
-        const size_t at = x * d.channels + k;
+        const size_t at = x * static_cast<size_t>(d.channels) + k;
         sample[k] = wide ? static_cast<unsigned>(row[2 * at] << 8 | row[2 * at + 1]) : row[at];
       }
       if (!colour) {

@@ -811,8 +811,8 @@ int runInteractive(const Options& options) {
     // The folder's entries are watched, so a stage file added, removed or
     // renamed is seen as well as an edit.
     if (options.composite.empty())
-      state.watch.watchFolder(options.shaderDir, [](const std::string& name) {
-        return stageOfFileName(name) != tesskit::kCompositeStageCount;
+      state.watch.watchFolder(options.shaderDir, [](const std::string& file) {
+        return stageOfFileName(file) != tesskit::kCompositeStageCount;
       });
     else
       state.watch.watch({options.composite});

@@ -169,11 +169,11 @@ bool isError(FindingKind kind) {
 } // namespace
 
 std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
-  struct Inspector {
+  struct InspectorEntry {
     const char* name;
     unsigned bit;
   };
-  const Inspector inspectors[] = {{"counts", kInspectCounts},
+  const InspectorEntry inspectors[] = {{"counts", kInspectCounts},
                                   {"coordinates", kInspectCoordinates},
                                   {"cracks", kInspectCracks},
                                   {"levels", kInspectLevels}};
@@ -189,7 +189,7 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
                "      <error type=\"check\" message=\"" +
                xmlText("the check cannot run: " + picture.error) + "\"/>\n    </testcase>\n";
     }
-    for (const Inspector& inspector : inspectors) {
+    for (const InspectorEntry& inspector : inspectors) {
       if (!picture.error.empty() || !(picture.result.inspectors & inspector.bit))
         continue;
       ++suiteTests;
