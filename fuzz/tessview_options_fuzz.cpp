@@ -58,8 +58,8 @@ std::vector<std::string> commandLine(const Options& o) {
     args.insert(args.end(), {"--contact-sheet", o.contactSheet});
   if (o.check)
     args.push_back("--check");
-  if (!o.report.empty())
-    args.insert(args.end(), {"--report", o.report});
+  for (const std::string& report : o.reports)
+    args.insert(args.end(), {"--report", report});
   if (o.check)
     args.insert(args.end(), {"--tolerance", exact(o.tolerance)});
   if (!o.exportDir.empty())
@@ -136,7 +136,7 @@ bool sameSweeps(const std::vector<SweepAxis>& a, const std::vector<SweepAxis>& b
 // A sweep holds distinct values an axis, each text reading back as its
 // level, and its pictures' names are safe file names.
 void checkSweep(const Options& o) {
-  FUZZ_CHECK(!o.renderDir.empty() && o.output.empty() && o.report.empty());
+  FUZZ_CHECK(!o.renderDir.empty() && o.output.empty() && o.reports.empty());
   FUZZ_CHECK(o.exportDir.empty());
   const size_t count = sweepCount(o.sweeps);
   FUZZ_CHECK(count >= 1 && count <= kMaxSweepPictures);
@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkSweep(options);
   else
     FUZZ_CHECK((options.mode == RunMode::Render) == (!options.output.empty() || options.check));
-  FUZZ_CHECK(options.report.empty() || options.check);
+  FUZZ_CHECK(options.reports.empty() || options.check);
   FUZZ_CHECK(options.grid >= 1 && options.grid <= kMaxGrid);
   FUZZ_CHECK(std::fabs(options.camera.pitch) <= kMaxPitch && options.camera.distance > 0.0f);
   FUZZ_CHECK(std::isfinite(options.camera.yaw) && std::isfinite(options.time));
@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(again.camera.distance == options.camera.distance && again.time == options.time);
   FUZZ_CHECK(again.stats == options.stats && again.animate == options.animate);
   FUZZ_CHECK(again.exportDir == options.exportDir);
-  FUZZ_CHECK(again.check == options.check && again.report == options.report);
+  FUZZ_CHECK(again.check == options.check && again.reports == options.reports);
   FUZZ_CHECK(again.tolerance == options.tolerance);
   FUZZ_CHECK(again.dots == options.dots && again.color == options.color);
   FUZZ_CHECK(sameSweeps(again.sweeps, options.sweeps));

@@ -83,9 +83,9 @@ SubdivCage sheet() {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
       const bool inside = x > 0 && x < 3 && y > 0 && y < 3;
-      cage.positions.insert(cage.positions.end(), {static_cast<float>(x),
-                                                   static_cast<float>(y) + 0.2f * static_cast<float>(x),
-                                                   inside ? 1.0f : 0.3f * (x * y % 3)});
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      cage.positions.insert(cage.positions.end(),
+                            {fx, fy + 0.2f * fx, inside ? 1.0f : 0.3f * static_cast<float>(x * y % 3)});
     }
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) {
