@@ -421,9 +421,10 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
               std::to_string(c.at("patches")[s].get<int>()) + " outer[" +
               std::to_string(c.at("outer")[s].get<int>()) + "] = " +
               levelText(levelValue(c.at("levels")[s])) + " (" +
-              (discarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
+              (sideDiscarded ? "discarded"
+                             : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
               ")";
-      if (discarded) {
+      if (sideDiscarded) {
         EXPECT_EQ(n, 0) << name << ": " << c;
       }
     }
