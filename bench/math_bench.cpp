@@ -134,12 +134,14 @@ void RefLookAt(benchmark::State& s) {
 }
 void OursPerspective(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Matrix4>(s, [&](size_t i) { return Matrix4::perspective(in.fovy[i], in.aspect[i], 0.5f, 15); });
+  run<Matrix4>(s,
+               [&](size_t i) { return Matrix4::perspective(in.fovy[i], in.aspect[i], 0.5f, 15); });
 }
 void RefPerspective(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat4>(
-      s, [&](size_t i) { return glm::perspective(glm::radians(in.fovy[i]), in.aspect[i], 0.5f, 15.0f); });
+  run<glm::mat4>(s, [&](size_t i) {
+    return glm::perspective(glm::radians(in.fovy[i]), in.aspect[i], 0.5f, 15.0f);
+  });
 }
 void OursNormalMatrix(benchmark::State& s) {
   const Inputs& in = inputs();
@@ -147,8 +149,8 @@ void OursNormalMatrix(benchmark::State& s) {
 }
 void RefNormalMatrix(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat3>(
-      s, [&](size_t i) { return glm::transpose(glm::inverse(glm::mat3(in.gaffine[i]))); });
+  run<glm::mat3>(s,
+                 [&](size_t i) { return glm::transpose(glm::inverse(glm::mat3(in.gaffine[i]))); });
 }
 
 } // namespace

@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(r.start > 0 && r.end <= length && r.start < r.end);
     const size_t start = static_cast<size_t>(r.start), end = static_cast<size_t>(r.end);
     FUZZ_CHECK(text[start - 1] == '\n');
-    const size_t headerStart = text.rfind('\n', start - 2) == std::string::npos
-                                   ? 0
-                                   : text.rfind('\n', start - 2) + 1;
+    const size_t headerStart =
+        text.rfind('\n', start - 2) == std::string::npos ? 0 : text.rfind('\n', start - 2) + 1;
     FUZZ_CHECK(text.compare(headerStart, 2, "--") == 0);
     FUZZ_CHECK(compositeKeyword(text.substr(headerStart + 2, start - 1 - headerStart - 2)) == k);
     // Whole lines, none of them a header.

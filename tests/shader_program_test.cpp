@@ -122,9 +122,9 @@ TEST_F(ShaderProgramTest, EveryStageTypeHasItsLogLine) {
                               "Loading tesselation control shader.\n"
                               "Loading tesselation evaluation shader.\n"
                               "Loading geometry shader.\n");
-  for (GLenum type : {GLenum{GL_VERTEX_SHADER}, GLenum{GL_FRAGMENT_SHADER},
-                      GLenum{GL_GEOMETRY_SHADER}, GLenum{GL_TESS_CONTROL_SHADER},
-                      GLenum{GL_TESS_EVALUATION_SHADER}})
+  for (GLenum type :
+       {GLenum{GL_VERTEX_SHADER}, GLenum{GL_FRAGMENT_SHADER}, GLenum{GL_GEOMETRY_SHADER},
+        GLenum{GL_TESS_CONTROL_SHADER}, GLenum{GL_TESS_EVALUATION_SHADER}})
     EXPECT_NE(program.getShaderId(type), 0u) << type;
 }
 

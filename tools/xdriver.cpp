@@ -183,8 +183,8 @@ Image capture(Display* display, Window window) {
   image.rgb.assign(image.offset(0, image.height), 0);
   if (w <= 0 || h <= 0)
     return image;
-  XImage* x = XGetImage(display, window, x0, y0, static_cast<unsigned>(w),
-                        static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  XImage* x = XGetImage(display, window, x0, y0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                        AllPlanes, ZPixmap);
   if (!x)
     return image;
   for (int y = 0; y < h; ++y) {

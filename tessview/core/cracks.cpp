@@ -356,7 +356,8 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
     for (int e = 0; e < edges; ++e) {
       auto corner = [&](int c) {
         const float* q =
-            scene.vertices[static_cast<size_t>(p * scene.verticesPerPatch + cornerVertex[c])].position;
+            scene.vertices[static_cast<size_t>(p * scene.verticesPerPatch + cornerVertex[c])]
+                .position;
         return Point{{normalised(q[0]), normalised(q[1]), normalised(q[2]), 1.0f}};
       };
       const Point a = corner(shapes[e].a), b = corner(shapes[e].b);
@@ -519,9 +520,7 @@ private:
   }
 
   // GL's segment count for a patch edge; 0 for a discarded patch.
-  int segmentsOf(int patch, int edge) const {
-    return segments[slot(patch, edge)];
-  }
+  int segmentsOf(int patch, int edge) const { return segments[slot(patch, edge)]; }
 
   // Both sides (in order along the first) compared: a crack where they
   // differ.

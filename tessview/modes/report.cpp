@@ -174,9 +174,9 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
     unsigned bit;
   };
   const InspectorEntry inspectors[] = {{"counts", kInspectCounts},
-                                  {"coordinates", kInspectCoordinates},
-                                  {"cracks", kInspectCracks},
-                                  {"levels", kInspectLevels}};
+                                       {"coordinates", kInspectCoordinates},
+                                       {"cracks", kInspectCracks},
+                                       {"levels", kInspectLevels}};
   std::string suites;
   long long tests = 0, failures = 0, errors = 0;
   for (const CheckedPicture& picture : pictures) {

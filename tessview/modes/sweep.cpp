@@ -240,8 +240,8 @@ int runSweep(const Options& options) {
     if (status == 3)
       flagged.push_back(i);
     if (sheet)
-      place(sheetPixels, layout.width, rgb, options.width, options.height,
-            sheetCellX(layout, i), sheetCellY(layout, i));
+      place(sheetPixels, layout.width, rgb, options.width, options.height, sheetCellX(layout, i),
+            sheetCellY(layout, i));
   }
 
   if (sheet) {

@@ -471,7 +471,9 @@ TEST(BezierEvaluate, CornersAreTheCornerPointsExactly) {
   BezierPatch patch;
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k < 3; ++k)
-      patch.points[i][k] = std::sin(1.7f * static_cast<float>(i) + 0.3f * static_cast<float>(k)) * 0.37f + 0.01f * static_cast<float>(k);
+      patch.points[i][k] =
+          std::sin(1.7f * static_cast<float>(i) + 0.3f * static_cast<float>(k)) * 0.37f +
+          0.01f * static_cast<float>(k);
   const struct {
     float u, v;
     int point;
@@ -496,7 +498,9 @@ protected:
     ASSERT_EQ(static_cast<size_t>(side * side), patches.size()) << "a square of patches";
   }
   // Patches run row by row, y rising, each row x rising.
-  const BezierPatch& at(int row, int column) const { return patches[static_cast<size_t>(row * side + column)]; }
+  const BezierPatch& at(int row, int column) const {
+    return patches[static_cast<size_t>(row * side + column)];
+  }
 
   std::vector<BezierPatch> patches;
   int side = 0;

@@ -241,8 +241,8 @@ double clampedFor(double level, Spacing spacing, int maxLevel) {
 using OuterLevels = std::array<double, 4>;
 
 bool discards(const OuterLevels& outer, int used) {
-  for (int i = 0; i < used; ++i)
-    if (!(outer[static_cast<size_t>(i)] > 0.0))
+  for (size_t i = 0; i < static_cast<size_t>(used); ++i)
+    if (!(outer[i] > 0.0))
       return true;
   return false;
 }
@@ -256,16 +256,19 @@ bool discards(const OuterLevels& outer, int used) {
 std::vector<std::string> expectedCracks(const Scene& scene, const std::vector<OuterLevels>& outer,
                                         Spacing spacing, int maxLevel) {
   const int used = scene.domain == Domain::Triangles ? 3 : 4;
+  // The outer levels of a patch, and of one of its edges.
+  auto of = [&](int patch) -> const OuterLevels& { return outer[static_cast<size_t>(patch)]; };
+  auto level = [&](int patch, int edge) { return of(patch)[static_cast<size_t>(edge)]; };
   auto side = [&](int patch, int edge) {
     std::string text = "patch " + std::to_string(patch) + " outer[" + std::to_string(edge) + "] (";
-    if (discards(outer[static_cast<size_t>(patch)], used))
+    if (discards(of(patch), used))
       return text + "discarded)";
-    const int n = segmentsFor(outer[static_cast<size_t>(patch)][static_cast<size_t>(edge)], spacing, maxLevel);
+    const int n = segmentsFor(level(patch, edge), spacing, maxLevel);
     return text + std::to_string(n) + (n == 1 ? " segment)" : " segments)");
   };
   std::vector<std::string> lines;
   for (const SharedPatchEdge& e : findSharedPatchEdges(scene)) {
-    const bool gone[2] = {discards(outer[static_cast<size_t>(e.patch[0])], used), discards(outer[static_cast<size_t>(e.patch[1])], used)};
+    const bool gone[2] = {discards(of(e.patch[0]), used), discards(of(e.patch[1]), used)};
     const std::string line =
         "crack: " + side(e.patch[0], e.edge[0]) + " / " + side(e.patch[1], e.edge[1]);
     if (gone[0] && gone[1])
@@ -274,7 +277,7 @@ std::vector<std::string> expectedCracks(const Scene& scene, const std::vector<Ou
       lines.push_back(line + ", a hole");
       continue;
     }
-    const double a = outer[static_cast<size_t>(e.patch[0])][static_cast<size_t>(e.edge[0])], b = outer[static_cast<size_t>(e.patch[1])][static_cast<size_t>(e.edge[1])];
+    const double a = level(e.patch[0], e.edge[0]), b = level(e.patch[1], e.edge[1]);
     if (segmentsFor(a, spacing, maxLevel) != segmentsFor(b, spacing, maxLevel) ||
         (spacing != Spacing::Equal &&
          clampedFor(a, spacing, maxLevel) != clampedFor(b, spacing, maxLevel)))
@@ -290,11 +293,11 @@ std::vector<std::string> expectedCulls(const Scene& scene, const std::vector<Out
   const int used = scene.domain == Domain::Triangles ? 3 : 4;
   std::vector<std::string> lines;
   for (size_t p = 0; p < outer.size(); ++p)
-    for (int i = 0; i < used; ++i)
-      if (!(outer[p][static_cast<size_t>(i)] > 0.0)) {
-        if (outer[p][static_cast<size_t>(i)] != set)
+    for (size_t i = 0; i < static_cast<size_t>(used); ++i)
+      if (!(outer[p][i] > 0.0)) {
+        if (outer[p][i] != set)
           lines.push_back("cull: patch " + std::to_string(p) + " discarded by outer[" +
-                          std::to_string(i) + "] = " + levelText(float(outer[p][static_cast<size_t>(i)])) +
+                          std::to_string(i) + "] = " + levelText(float(outer[p][i])) +
                           ", but in view");
         break;
       }
@@ -338,12 +341,12 @@ std::vector<OuterLevels> edgeLevels(const Scene& scene, double set, const tesski
   std::vector<OuterLevels> levels;
   for (int p = 0; p < scene.patchCount(); ++p) {
     OuterLevels outer;
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
       double mid[3];
       for (int c = 0; c < 3; ++c)
         mid[c] = 0.5 * (double(corner(scene, p, kEdges[i][0]).position[c]) +
                         corner(scene, p, kEdges[i][1]).position[c]);
-      outer[static_cast<size_t>(i)] = std::max(set * fittedDistance(scene) / distanceTo(mid, eye), 1.0);
+      outer[i] = std::max(set * fittedDistance(scene) / distanceTo(mid, eye), 1.0);
     }
     levels.push_back(outer);
   }
@@ -417,13 +420,15 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
       const int n = c.at("segments")[s];
       const bool sideDiscarded = c.at("discarded")[s];
       hole = hole || sideDiscarded;
-      line += std::string(s == 0 ? " " : s == 1 ? " / " : " + ") + "patch " +
-              std::to_string(c.at("patches")[s].get<int>()) + " outer[" +
-              std::to_string(c.at("outer")[s].get<int>()) + "] = " +
-              levelText(levelValue(c.at("levels")[s])) + " (" +
-              (sideDiscarded ? "discarded"
-                             : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
-              ")";
+      line +=
+          std::string(s == 0   ? " "
+                      : s == 1 ? " / "
+                               : " + ") +
+          "patch " + std::to_string(c.at("patches")[s].get<int>()) + " outer[" +
+          std::to_string(c.at("outer")[s].get<int>()) +
+          "] = " + levelText(levelValue(c.at("levels")[s])) + " (" +
+          (sideDiscarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
+          ")";
       if (sideDiscarded) {
         EXPECT_EQ(n, 0) << name << ": " << c;
       }

@@ -53,7 +53,8 @@ std::vector<PatchLevels> levelsByEdge(const Scene& scene) {
       const float* a = cornerOf(scene, p, edge[0]);
       const float* b = cornerOf(scene, p, edge[1]);
       const float x = a[0] + b[0], y = a[1] + b[1], z = a[2] + b[2];
-      levels[static_cast<size_t>(p)].outer[i] = 1.5f + 3.0f * (x + 1.0f) + 2.0f * (y + 1.0f) + z * z;
+      levels[static_cast<size_t>(p)].outer[i] =
+          1.5f + 3.0f * (x + 1.0f) + 2.0f * (y + 1.0f) + z * z;
     }
     levels[static_cast<size_t>(p)].inner[0] = levels[static_cast<size_t>(p)].inner[1] = 3.0f;
   }
@@ -404,8 +405,7 @@ TEST(TessviewCracks, EachCrackNamesBothSidesAndTheirCounts) {
     for (const Crack& c : cracks) {
       EXPECT_NEAR(c.gapPixels, row.gap, 1e-4) << row.what;
       for (const CrackSide& side : c.sides) {
-        EXPECT_EQ(side.level, levels[static_cast<size_t>(side.patch)].outer[side.edge])
-            << row.what;
+        EXPECT_EQ(side.level, levels[static_cast<size_t>(side.patch)].outer[side.edge]) << row.what;
         EXPECT_FALSE(side.discarded) << row.what;
       }
     }

@@ -83,7 +83,8 @@ TEST(TessviewCulling, EachScenesProxyIsWhereItsSurfaceCanBe) {
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) {
       const bool inner = (i == 1 || i == 2) && (j == 1 || j == 2);
-      net.insert(net.end(), {inner ? 0.0f : -3.0f + 0.1f * static_cast<float>(i), 0.1f * static_cast<float>(j), 0.0f});
+      net.insert(net.end(), {inner ? 0.0f : -3.0f + 0.1f * static_cast<float>(i),
+                             0.1f * static_cast<float>(j), 0.0f});
     }
   Scene bezier = bezierScene(net);
   bezier.vertices = [&] {

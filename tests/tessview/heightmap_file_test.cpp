@@ -102,7 +102,8 @@ bool encodeRows(const PngImage& image, png_bytep* rows, std::string& out) {
   }
   png_set_write_fn(png, &out, appendBytes, noFlush);
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-  png_set_IHDR(png, info, static_cast<unsigned>(image.width), static_cast<unsigned>(image.height), image.bitDepth, image.colourType,
+  png_set_IHDR(png, info, static_cast<unsigned>(image.width), static_cast<unsigned>(image.height),
+               image.bitDepth, image.colourType,
                image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!image.palette.empty())
@@ -156,7 +157,7 @@ size_t findChunk(const std::string& file, const char* type) {
   size_t at = 8;
   while (at + 12 <= file.size()) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(file.data() + at);
-    const size_t length = size_t(p[0]) << 24 | static_cast<size_t>(p[1] << 16) | static_cast<size_t>(p[2] << 8) | p[3];
+    const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
     if (file.compare(at + 4, 4, type) == 0)
       return at;
     at += 12 + length;
@@ -166,7 +167,7 @@ size_t findChunk(const std::string& file, const char* type) {
 
 size_t chunkLength(const std::string& file, size_t chunk) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(file.data() + chunk);
-  return size_t(p[0]) << 24 | static_cast<size_t>(p[1] << 16) | static_cast<size_t>(p[2] << 8) | p[3];
+  return size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
 }
 
 // Writes the right checksum for the chunk's type and data.
@@ -191,7 +192,7 @@ double luma(double r, double g, double b, double top) {
 }
 
 float heightAt(const Heightmap& map, int x, int y) {
-  return map.values[static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x)];
+  return map.values[static_cast<size_t>(y * map.width + x)];
 }
 
 struct Pixel {
@@ -212,7 +213,8 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
   for (int i = 0; i < 16; ++i)
     sixteen.push_back({png_byte(i * 17), png_byte(255 - i * 17), png_byte(i * 50 % 256)});
   const auto sixteenAt = [&](int i) {
-    return luma(sixteen[static_cast<size_t>(i)].red, sixteen[static_cast<size_t>(i)].green, sixteen[static_cast<size_t>(i)].blue, 255);
+    const png_color& c = sixteen[static_cast<size_t>(i)];
+    return luma(c.red, c.green, c.blue, 255);
   };
   const ValueCase cases[] = {
       {"8-bit gray, rows top first",

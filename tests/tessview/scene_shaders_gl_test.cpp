@@ -329,16 +329,16 @@ Picture drawPicture(SceneRenderer& renderer, ShaderProgram& program, const Frame
 }
 
 bool near(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance) {
-  for (int k = 0; k < 3; ++k)
-    if (std::abs(a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]) > tolerance)
+  for (size_t k = 0; k < 3; ++k)
+    if (std::abs(a[k] - b[k]) > tolerance)
       return false;
   return true;
 }
 
 std::array<int, 3> bytes(const float c[3]) {
   std::array<int, 3> out;
-  for (int k = 0; k < 3; ++k)
-    out[static_cast<size_t>(k)] = static_cast<int>(std::lround(c[k] * 255.0f));
+  for (size_t k = 0; k < 3; ++k)
+    out[k] = static_cast<int>(std::lround(c[k] * 255.0f));
   return out;
 }
 
@@ -879,7 +879,8 @@ TEST_F(TessviewSceneShadersGl, TheTerrainIsRaisedAndLitByItsSlope) {
     int checked = 0;
     for (int y = 0; y < picture.size; ++y)
       for (int x = 0; x < picture.size; ++x) {
-        const float by = insideBy(outline, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        const float by =
+            insideBy(outline, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
         const std::array<int, 3> colour = picture.at(x, y);
         if (by < -1.5f) {
           EXPECT_TRUE(isBackground(colour)) << "outside at " << x << "," << y;
@@ -944,7 +945,8 @@ TEST_F(TessviewSceneShadersGl, CurvedMeshSurfacesBulgeAndAreLit) {
       for (int x = 0; x < picture.size; ++x) {
         const std::array<int, 3> colour = picture.at(x, y);
         EXPECT_FALSE(isFlatColour(colour)) << x << "," << y;
-        if (std::hypot(static_cast<float>(x) + 0.5f - halfSize, static_cast<float>(y) + 0.5f - halfSize) > outside) {
+        if (std::hypot(static_cast<float>(x) + 0.5f - halfSize,
+                       static_cast<float>(y) + 0.5f - halfSize) > outside) {
           EXPECT_TRUE(isBackground(colour)) << x << "," << y;
         }
         if (!isBackground(colour)) {

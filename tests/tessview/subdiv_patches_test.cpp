@@ -60,9 +60,9 @@ SubdivCage house() {
   const double pi = std::acos(-1.0);
   for (int ring = 0; ring < 2; ++ring)
     for (int i = 0; i < 5; ++i)
-      cage.positions.insert(cage.positions.end(),
-                            {static_cast<float>(std::cos(2 * pi * i / 5)),
-                             static_cast<float>(std::sin(2 * pi * i / 5)), static_cast<float>(ring) * 1.5f});
+      cage.positions.insert(cage.positions.end(), {static_cast<float>(std::cos(2 * pi * i / 5)),
+                                                   static_cast<float>(std::sin(2 * pi * i / 5)),
+                                                   static_cast<float>(ring) * 1.5f});
   cage.positions.insert(cage.positions.end(), {0.0f, 0.0f, 2.5f});
   cage.faceSizes.push_back(5);
   cage.faceVertices.insert(cage.faceVertices.end(), {4, 3, 2, 1, 0}); // the floor, facing down
@@ -84,8 +84,9 @@ SubdivCage sheet() {
     for (int x = 0; x < 4; ++x) {
       const bool inside = x > 0 && x < 3 && y > 0 && y < 3;
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      cage.positions.insert(cage.positions.end(),
-                            {fx, fy + 0.2f * fx, inside ? 1.0f : 0.3f * static_cast<float>(x * y % 3)});
+      cage.positions.insert(
+          cage.positions.end(),
+          {fx, fy + 0.2f * fx, inside ? 1.0f : 0.3f * static_cast<float>(x * y % 3)});
     }
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) {
@@ -127,8 +128,8 @@ Reference reference(const SubdivCage& cage, int level) {
   r.table.reset(Far::PatchTableFactory::Create(*r.refiner, options));
   const int refined = r.refiner->GetNumVerticesTotal();
   r.points.resize(static_cast<size_t>(refined + r.table->GetNumLocalPoints()));
-  for (int v = 0; v < topology.numVertices; ++v)
-    r.points[static_cast<size_t>(v)] = {cage.positions[static_cast<size_t>(3 * v)], cage.positions[static_cast<size_t>(3 * v + 1)], cage.positions[static_cast<size_t>(3 * v + 2)]};
+  for (size_t v = 0; v < static_cast<size_t>(topology.numVertices); ++v)
+    r.points[v] = {cage.positions[3 * v], cage.positions[3 * v + 1], cage.positions[3 * v + 2]};
   P3* source = r.points.data();
   for (int l = 1; l <= r.refiner->GetMaxLevel(); ++l) {
     P3* destination = source + r.refiner->GetLevel(l - 1).GetNumVertices();
@@ -256,9 +257,9 @@ Curve half(const Curve& c, bool first) {
 // The largest distance between the curves' points, in either direction.
 double curveDistance(const Curve& a, const Curve& b) {
   double forward = 0, backward = 0;
-  for (int i = 0; i < 4; ++i) {
-    forward = std::max(forward, distance(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]));
-    backward = std::max(backward, distance(a[static_cast<size_t>(i)], b[static_cast<size_t>(3 - i)]));
+  for (size_t i = 0; i < 4; ++i) {
+    forward = std::max(forward, distance(a[i], b[i]));
+    backward = std::max(backward, distance(a[i], b[3 - i]));
   }
   return std::min(forward, backward);
 }
