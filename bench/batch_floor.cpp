@@ -211,15 +211,17 @@ bool encode(int width, int height, unsigned char* rgba, Bytes& out) {
   if (!info || setjmp(png_jmpbuf(png)))
     return false;
   png_set_write_fn(png, &out, append, noFlush);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngRowFilters);
   png_set_compression_level(png, kPngCompressionLevel);
   png_write_info(png, info);
   png_set_filler(png, 0, PNG_FILLER_AFTER);
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
-    rows[static_cast<size_t>(y)] = rgba + static_cast<size_t>(height - 1 - y) * width * 4;
+    rows[static_cast<size_t>(y)] =
+        rgba + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
   png_write_rows(png, rows.data(), static_cast<png_uint_32>(height));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -317,7 +319,7 @@ int main(int argc, char** argv) {
   GLuint64 primitives = 0;
   glGetQueryObjectui64v(query, GL_QUERY_RESULT, &primitives);
 
-  std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+  std::vector<unsigned char> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   Bytes encoded;

@@ -65,7 +65,7 @@ template <typename Result, typename Op>
 void run(benchmark::State& state, Op op) {
   std::vector<Result> out(kCount);
   for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i)
+    for (size_t i = 0; i < out.size(); ++i)
       out[i] = op(i);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -78,23 +78,23 @@ const glm::vec3 kGlmUp(0, 0, 1);
 
 void OursMat4Mul(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Matrix4>(s, [&](int i) { return in.a[i] * in.b[i]; });
+  run<Matrix4>(s, [&](size_t i) { return in.a[i] * in.b[i]; });
 }
 void RefMat4Mul(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat4>(s, [&](int i) { return in.ga[i] * in.gb[i]; });
+  run<glm::mat4>(s, [&](size_t i) { return in.ga[i] * in.gb[i]; });
 }
 void OursMat4MulVec4(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Vector4>(s, [&](int i) { return in.a[i] * in.v[i]; });
+  run<Vector4>(s, [&](size_t i) { return in.a[i] * in.v[i]; });
 }
 void RefMat4MulVec4(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::vec4>(s, [&](int i) { return in.ga[i] * in.gv[i]; });
+  run<glm::vec4>(s, [&](size_t i) { return in.ga[i] * in.gv[i]; });
 }
 void OursMat4Invert(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Matrix4>(s, [&](int i) {
+  run<Matrix4>(s, [&](size_t i) {
     Matrix4 m = in.affine[i];
     m.invert();
     return m;
@@ -102,19 +102,19 @@ void OursMat4Invert(benchmark::State& s) {
 }
 void RefMat4Invert(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat4>(s, [&](int i) { return glm::inverse(in.gaffine[i]); });
+  run<glm::mat4>(s, [&](size_t i) { return glm::inverse(in.gaffine[i]); });
 }
 void OursMat4Det(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<float>(s, [&](int i) { return in.a[i].det(); });
+  run<float>(s, [&](size_t i) { return in.a[i].det(); });
 }
 void RefMat4Det(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<float>(s, [&](int i) { return glm::determinant(in.ga[i]); });
+  run<float>(s, [&](size_t i) { return glm::determinant(in.ga[i]); });
 }
 void OursMat3Invert(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Matrix3>(s, [&](int i) {
+  run<Matrix3>(s, [&](size_t i) {
     Matrix3 m = in.affine[i].toMatrix3();
     m.invert();
     return m;
@@ -122,33 +122,35 @@ void OursMat3Invert(benchmark::State& s) {
 }
 void RefMat3Invert(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat3>(s, [&](int i) { return glm::inverse(glm::mat3(in.gaffine[i])); });
+  run<glm::mat3>(s, [&](size_t i) { return glm::inverse(glm::mat3(in.gaffine[i])); });
 }
 void OursLookAt(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Matrix4>(s, [&](int i) { return Matrix4::lookAt(in.eye[i], in.center[i], kUp); });
+  run<Matrix4>(s, [&](size_t i) { return Matrix4::lookAt(in.eye[i], in.center[i], kUp); });
 }
 void RefLookAt(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat4>(s, [&](int i) { return glm::lookAt(in.geye[i], in.gcenter[i], kGlmUp); });
+  run<glm::mat4>(s, [&](size_t i) { return glm::lookAt(in.geye[i], in.gcenter[i], kGlmUp); });
 }
 void OursPerspective(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Matrix4>(s, [&](int i) { return Matrix4::perspective(in.fovy[i], in.aspect[i], 0.5f, 15); });
+  run<Matrix4>(s,
+               [&](size_t i) { return Matrix4::perspective(in.fovy[i], in.aspect[i], 0.5f, 15); });
 }
 void RefPerspective(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat4>(
-      s, [&](int i) { return glm::perspective(glm::radians(in.fovy[i]), in.aspect[i], 0.5f, 15.0f); });
+  run<glm::mat4>(s, [&](size_t i) {
+    return glm::perspective(glm::radians(in.fovy[i]), in.aspect[i], 0.5f, 15.0f);
+  });
 }
 void OursNormalMatrix(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<Matrix3>(s, [&](int i) { return Matrix4::normalMatrix(in.affine[i]); });
+  run<Matrix3>(s, [&](size_t i) { return Matrix4::normalMatrix(in.affine[i]); });
 }
 void RefNormalMatrix(benchmark::State& s) {
   const Inputs& in = inputs();
-  run<glm::mat3>(
-      s, [&](int i) { return glm::transpose(glm::inverse(glm::mat3(in.gaffine[i]))); });
+  run<glm::mat3>(s,
+                 [&](size_t i) { return glm::transpose(glm::inverse(glm::mat3(in.gaffine[i]))); });
 }
 
 } // namespace

@@ -164,8 +164,8 @@ public:
 
     glGenBuffers(1, &triangleBuffer);
     glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, triangleBuffer);
-    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER,
-                 static_cast<GLsizeiptr>(triangles * 3 * 4 * sizeof(float)), nullptr,
+    const size_t bytes = static_cast<size_t>(triangles) * 3 * 4 * sizeof(float);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
                  GL_STATIC_DRAW);
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, triangleBuffer);
     glGenQueries(1, &written);
@@ -506,7 +506,7 @@ bool writeSphere(const std::string& path) {
       if (found != middles.end())
         return found->second;
       for (int k = 0; k < 3; ++k)
-        v.push_back((v[3 * a + k] + v[3 * b + k]) / 2);
+        v.push_back((v[static_cast<size_t>(3 * a + k)] + v[static_cast<size_t>(3 * b + k)]) / 2);
       const int index = static_cast<int>(v.size() / 3) - 1;
       middles[key] = index;
       return index;

@@ -52,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     // Inside the input, right after a header line that names this stage.
     FUZZ_CHECK(r.start > 0 && r.end <= length && r.start < r.end);
-    FUZZ_CHECK(text[r.start - 1] == '\n');
-    const size_t headerStart = text.rfind('\n', r.start - 2) == std::string::npos
-                                   ? 0
-                                   : text.rfind('\n', r.start - 2) + 1;
+    const size_t start = static_cast<size_t>(r.start), end = static_cast<size_t>(r.end);
+    FUZZ_CHECK(text[start - 1] == '\n');
+    const size_t headerStart =
+        text.rfind('\n', start - 2) == std::string::npos ? 0 : text.rfind('\n', start - 2) + 1;
     FUZZ_CHECK(text.compare(headerStart, 2, "--") == 0);
-    FUZZ_CHECK(compositeKeyword(text.substr(headerStart + 2, r.start - 1 - headerStart - 2)) == k);
+    FUZZ_CHECK(compositeKeyword(text.substr(headerStart + 2, start - 1 - headerStart - 2)) == k);
     // Whole lines, none of them a header.
-    FUZZ_CHECK(r.end == length || text[r.end - 1] == '\n');
-    for (size_t p = size_t(r.start); p < size_t(r.end);) {
+    FUZZ_CHECK(r.end == length || text[end - 1] == '\n');
+    for (size_t p = start; p < end;) {
       FUZZ_CHECK(!(p + 1 < size && text[p] == '-' && text[p + 1] == '-'));
       const size_t newline = text.find('\n', p);
       if (newline == std::string::npos)

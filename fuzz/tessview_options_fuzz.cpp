@@ -136,7 +136,7 @@ bool sameSweeps(const std::vector<SweepAxis>& a, const std::vector<SweepAxis>& b
 // A sweep holds distinct values an axis, each text reading back as its
 // level, and its pictures' names are safe file names.
 void checkSweep(const Options& o) {
-  FUZZ_CHECK(!o.renderDir.empty() && o.output.empty());
+  FUZZ_CHECK(!o.renderDir.empty() && o.output.empty() && o.reports.empty());
   FUZZ_CHECK(o.exportDir.empty());
   const size_t count = sweepCount(o.sweeps);
   FUZZ_CHECK(count >= 1 && count <= kMaxSweepPictures);

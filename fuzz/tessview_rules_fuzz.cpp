@@ -88,8 +88,10 @@ void checkSegments(float level, Spacing spacing, int maxLevel) {
     FUZZ_CHECK(n % 2 == 0);
   // Rounding goes up, by less than one step of the spacing's parity.
   const int step = spacing == Spacing::Equal ? 1 : 2;
-  if (!std::isnan(level) && level >= low && level <= maxLevel - (spacing == Spacing::FractionalOdd))
-    FUZZ_CHECK(n >= level && n - level < step);
+  const float highest = static_cast<float>(maxLevel - (spacing == Spacing::FractionalOdd));
+  if (!std::isnan(level) && level >= static_cast<float>(low) && level <= highest)
+    FUZZ_CHECK(static_cast<float>(n) >= level &&
+               static_cast<float>(n) - level < static_cast<float>(step));
 }
 
 } // namespace

@@ -40,14 +40,14 @@ bool encode(std::vector<uint8_t>& out, int width, int height, int channels,
     return false;
   }
   png_set_write_fn(png, &out, appendBytes, noFlush);
-  png_set_IHDR(png, info, width, height, 8,
-               channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngRowFilters);
   png_set_compression_level(png, kPngCompressionLevel);
   png_write_info(png, info);
-  const size_t stride = static_cast<size_t>(width) * channels;
-  for (int y = 0; y < height; ++y)
+  const size_t stride = static_cast<size_t>(width * channels);
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y)
     png_write_row(png, const_cast<png_bytep>(pixels + stride * y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

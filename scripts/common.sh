@@ -9,7 +9,7 @@ BUILD="$ROOT/build"
 PACKAGES=(g++ cmake make libglew-dev freeglut3-dev libgl1-mesa-dri mesa-vulkan-drivers xvfb
           xauth x11-utils libx11-dev libpng-dev libgtest-dev libglm-dev libbenchmark-dev valgrind)
 PACKAGES+=(libegl-dev libegl-mesa0) # tessview renders offscreen through EGL
-PACKAGES+=(clang-14) # the package tests also build consumers with clang++
+PACKAGES+=(clang-14) # the package tests also build consumers with clang++; the strict build
 PACKAGES+=(libassimp-dev) # tessview reads mesh files through assimp
 PACKAGES+=(nlohmann-json3-dev) # tessview --check --report writes JSON
 PACKAGES+=(glslang-dev) # the capture stages find main in the preprocessed stage text

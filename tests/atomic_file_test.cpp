@@ -80,7 +80,9 @@ int openHooked(OpenFunction real, const char* path, int flags, mode_t mode) {
 }
 
 mode_t modeArgument(int flags, va_list args) {
-  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(args, int))
+             : 0;
 }
 
 } // namespace

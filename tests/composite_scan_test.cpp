@@ -16,7 +16,9 @@ Texts scan(const std::string& text) {
                                             static_cast<int32_t>(text.size()), 0);
   auto piece = [&](int k) {
     const SectionRange& r = s.ranges[k];
-    return r.empty() ? std::string() : text.substr(r.start, r.end - r.start);
+    return r.empty()
+               ? std::string()
+               : text.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
   };
   return {piece(kCompositeVertex), piece(kCompositeFragment), piece(kCompositeGeometry),
           piece(kCompositeTessControl), piece(kCompositeTessEval)};

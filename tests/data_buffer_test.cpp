@@ -408,7 +408,7 @@ TEST(DataBuffer, MoveHandsTheBlockOver) {
     blocks.push_back(static_cast<uint8_t*>(adopted));
     buffers.emplace_back(adopted, 4, DataBuffer::Ownership::Adopt);
   }
-  for (int i = 0; i < 20; ++i) {
+  for (size_t i = 0; i < 20; ++i) {
     EXPECT_EQ(buffers[i].getPtr(0), blocks[i]) << i;
     EXPECT_EQ(*buffers[i].getPtr(3), i) << i;
   }

@@ -56,7 +56,8 @@ TEST_F(PngFile, ReadsBackAsWritten) {
   for (const Case c : {Case{1, 1, 3}, Case{7, 3, 3}, Case{5, 9, 4}, Case{300, 2, 4}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
                  std::to_string(c.channels));
-    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height * c.channels);
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) *
+                                static_cast<size_t>(c.channels));
     for (size_t i = 0; i < pixels.size(); ++i)
       pixels[i] = static_cast<uint8_t>(i * 37 + i / 5);
     const fs::path path = dir / "out.png";

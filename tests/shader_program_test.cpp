@@ -122,8 +122,9 @@ TEST_F(ShaderProgramTest, EveryStageTypeHasItsLogLine) {
                               "Loading tesselation control shader.\n"
                               "Loading tesselation evaluation shader.\n"
                               "Loading geometry shader.\n");
-  for (GLenum type : {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
-                      GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER})
+  for (GLenum type :
+       {GLenum{GL_VERTEX_SHADER}, GLenum{GL_FRAGMENT_SHADER}, GLenum{GL_GEOMETRY_SHADER},
+        GLenum{GL_TESS_CONTROL_SHADER}, GLenum{GL_TESS_EVALUATION_SHADER}})
     EXPECT_NE(program.getShaderId(type), 0u) << type;
 }
 
@@ -327,15 +328,15 @@ TEST_F(ShaderProgramTest, LinkedProgramsStillDrawAfterTheVectorGrows) {
     ids.push_back(programs.back().getProgramId());
   }
   ASSERT_GT(programs.capacity(), 1u);
-  for (int i = 0; i < 12; ++i) {
+  for (size_t i = 0; i < 12; ++i) {
     EXPECT_EQ(programs[i].getProgramId(), ids[i]) << i;
     EXPECT_TRUE(glIsProgram(ids[i])) << i << ": not deleted by a moved-from copy";
     EXPECT_TRUE(programs[i].wasLinked()) << i;
     EXPECT_NE(programs[i].getLog().find("Link successfull\n"), std::string::npos) << i;
-    EXPECT_EQ(drawnRed(programs[i]), 20 * i) << i;
+    EXPECT_EQ(drawnRed(programs[i]), 20 * static_cast<int>(i)) << i;
   }
   programs.clear();
-  for (int i = 0; i < 12; ++i)
+  for (size_t i = 0; i < 12; ++i)
     EXPECT_FALSE(glIsProgram(ids[i])) << i << ": deleted once, by its owner";
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -160,9 +160,9 @@ TEST_F(UniformsTest, MatricesArriveWithTheirRows) {
   const Vector4 expected4 = kSample * Vector4(1, 2, 3, 4);
   const Vector3 expected3 = n * Vector3(1, 2, 3);
   for (int k = 0; k < 4; ++k)
-    EXPECT_EQ(out[k], expected4[k]) << k;
+    EXPECT_EQ(out[static_cast<size_t>(k)], expected4[k]) << k;
   for (int k = 0; k < 3; ++k)
-    EXPECT_EQ(out[4 + k], expected3[k]) << k;
+    EXPECT_EQ(out[static_cast<size_t>(4 + k)], expected3[k]) << k;
 
   // The same 16 numbers with transpose GL_FALSE: the shader sees the transpose.
   program.bind();
@@ -173,7 +173,7 @@ TEST_F(UniformsTest, MatricesArriveWithTheirRows) {
   transposed.transpose();
   const Vector4 expectedT = transposed * Vector4(1, 2, 3, 4);
   for (int k = 0; k < 4; ++k)
-    EXPECT_EQ(out[k], expectedT[k]) << k;
+    EXPECT_EQ(out[static_cast<size_t>(k)], expectedT[k]) << k;
 }
 
 TEST_F(UniformsTest, ScalarAndVectorSettersRoundTrip) {
@@ -195,7 +195,7 @@ TEST_F(UniformsTest, ScalarAndVectorSettersRoundTrip) {
   const std::vector<float> out = capture(program, 12);
   const float expected[12] = {1, 2, 3, 4, 5, 6, 7, 8.5f, 9, 10, -11, 12};
   for (int k = 0; k < 12; ++k)
-    EXPECT_EQ(out[k], expected[k]) << k;
+    EXPECT_EQ(out[static_cast<size_t>(k)], expected[k]) << k;
 
   program.bind();
   EXPECT_TRUE(program.setUniform(program.getUniformLocation("v4"), Vector4(4, 3, 2, 1)));
@@ -207,7 +207,7 @@ TEST_F(UniformsTest, ScalarAndVectorSettersRoundTrip) {
   const std::vector<float> again = capture(program, 12);
   const float expectedAgain[12] = {4, 3, 2, 1, 1, 1, 1, 3, 2, 2, 5, 4};
   for (int k = 0; k < 12; ++k)
-    EXPECT_EQ(again[k], expectedAgain[k]) << k;
+    EXPECT_EQ(again[static_cast<size_t>(k)], expectedAgain[k]) << k;
 }
 
 TEST_F(UniformsTest, VectorSettersFallBackWhenTheExtensionEntryIsMissing) {

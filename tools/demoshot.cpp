@@ -59,14 +59,12 @@ Image halfSize(const Image& full) {
   Image half;
   half.width = full.width / 2;
   half.height = full.height / 2;
-  half.rgb.assign(static_cast<size_t>(3) * half.width * half.height, 0);
+  half.rgb.assign(half.offset(0, half.height), 0);
   for (int y = 0; y < half.height; ++y)
     for (int x = 0; x < half.width; ++x)
       for (int c = 0; c < 3; ++c)
         for (int k = 0; k < 4; ++k)
-          half.at(x, y)[c] = std::max(half.at(x, y)[c],
-                                      full.rgb[3 * (static_cast<size_t>(2 * y + k / 2) * full.width +
-                                                    2 * x + k % 2) + c]);
+          half.at(x, y)[c] = std::max(half.at(x, y)[c], full.at(2 * x + k % 2, 2 * y + k / 2)[c]);
   return half;
 }
 
@@ -82,11 +80,11 @@ Image grid(Display* display, Window window, Image shown) {
       if (out.rgb.empty()) {
         out.width = cells * cell.width + (cells - 1) * border;
         out.height = cells * cell.height + (cells - 1) * border;
-        out.rgb.assign(static_cast<size_t>(3) * out.width * out.height, 96);
+        out.rgb.assign(out.offset(0, out.height), 96);
       }
       for (int y = 0; y < cell.height; ++y)
         std::memcpy(out.at(col * (cell.width + border), row * (cell.height + border) + y),
-                    &cell.rgb[3 * static_cast<size_t>(y) * cell.width], 3 * cell.width);
+                    cell.at(0, y), cell.offset(cell.width, 0));
     }
   }
   return out;

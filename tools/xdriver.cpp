@@ -180,10 +180,11 @@ Image capture(Display* display, Window window) {
   const int h = std::min(attributes.height - y0, screenH - absY - y0);
   image.width = attributes.width;
   image.height = attributes.height;
-  image.rgb.assign(static_cast<size_t>(3) * image.width * image.height, 0);
+  image.rgb.assign(image.offset(0, image.height), 0);
   if (w <= 0 || h <= 0)
     return image;
-  XImage* x = XGetImage(display, window, x0, y0, w, h, AllPlanes, ZPixmap);
+  XImage* x = XGetImage(display, window, x0, y0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                        AllPlanes, ZPixmap);
   if (!x)
     return image;
   for (int y = 0; y < h; ++y) {
@@ -429,7 +430,8 @@ Box litBox(const Image& image) {
 void sendClick(Display* display, Window window, int x, int y, unsigned button) {
   sendMotion(display, window, 0, x, y);
   sendButton(display, window, ButtonPress, button, 0, x, y);
-  sendButton(display, window, ButtonRelease, button, Button1Mask << (button - Button1), x, y);
+  const unsigned held = static_cast<unsigned>(Button1Mask) << (button - Button1);
+  sendButton(display, window, ButtonRelease, button, held, x, y);
 }
 
 void sendKeySym(Display* display, Window window, unsigned long sym) {

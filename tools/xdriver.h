@@ -57,10 +57,10 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb; // row by row, top row first
-  uint8_t* at(int x, int y) { return &rgb[3 * (static_cast<size_t>(y) * width + x)]; }
-  const uint8_t* at(int x, int y) const {
-    return &rgb[3 * (static_cast<size_t>(y) * width + x)];
-  }
+  uint8_t* at(int x, int y) { return &rgb[offset(x, y)]; }
+  const uint8_t* at(int x, int y) const { return &rgb[offset(x, y)]; }
+  // The first byte of pixel (x, y) in rgb; with (0, height), the size of rgb.
+  size_t offset(int x, int y) const { return 3 * static_cast<size_t>(y * width + x); }
   // Brighter than the dark background.
   bool lit(int x, int y) const {
     const uint8_t* p = at(x, y);

@@ -23,7 +23,7 @@ bool isIdentifierChar(char c) {
 // N + 1 before GLSL 3.30 (version is the #version line's).
 class Scanner {
 public:
-  explicit Scanner(const std::string& text) : text(text) {}
+  explicit Scanner(const std::string& source) : text(source) {}
 
   struct Token {
     bool directive = false; // the whole directive line; word is its name

@@ -163,7 +163,7 @@ std::vector<std::vector<double>> fittingPoints(int n, const std::vector<double>&
     if (s > 1.0 / n + kTolerance)
       return;
     const std::vector<double> t = freePoints(n, j, s);
-    for (int i = 1; i < n; ++i)
+    for (size_t i = 1; i + 1 < t.size(); ++i)
       if (!present(t[i]))
         return;
     // (Fits within the tolerance of each other may still differ in what
@@ -171,7 +171,7 @@ std::vector<std::vector<double>> fittingPoints(int n, const std::vector<double>&
     // same points are one fit.)
     for (const std::vector<double>& old : fits) {
       bool alike = true;
-      for (int i = 1; i < n && alike; ++i)
+      for (size_t i = 1; i + 1 < t.size() && alike; ++i)
         alike = std::fabs(old[i] - t[i]) <= kSamePoint;
       if (alike)
         return;
@@ -312,9 +312,9 @@ private:
     return bits;
   }
   struct KeyHash {
-    size_t operator()(const std::vector<uint32_t>& key) const {
+    size_t operator()(const std::vector<uint32_t>& words) const {
       uint64_t h = 1469598103934665603ull; // FNV-1a
-      for (uint32_t bits : key) {
+      for (uint32_t bits : words) {
         h ^= bits;
         h *= 1099511628211ull;
       }

@@ -378,12 +378,13 @@ std::vector<SharedPatchEdge> findSharedPatchEdges(const Scene& scene) {
     EdgeUse use;
   };
   std::vector<Use> uses;
-  uses.reserve(static_cast<size_t>(patches) * edges);
+  uses.reserve(static_cast<size_t>(patches * edges));
   for (int p = 0; p < patches; ++p)
     for (int e = 0; e < edges; ++e) {
       auto corner = [&](int c) {
         const float* q =
-            scene.vertices[p * scene.verticesPerPatch + cornerVertex[c]].position;
+            scene.vertices[static_cast<size_t>(p * scene.verticesPerPatch + cornerVertex[c])]
+                .position;
         return Point{{normalised(q[0]), normalised(q[1]), normalised(q[2]), 1.0f}};
       };
       const Point a = corner(shapes[e].a), b = corner(shapes[e].b);
@@ -439,31 +440,31 @@ struct CapturedEdge {
 // Everything findCracks works over.
 class CrackFinder {
 public:
-  CrackFinder(const Scene& scene, const std::vector<PatchLevels>& levels,
-              const std::vector<CapturedVertex>& vertices, const CrackCheck& check)
-      : scene(scene), levels(levels), check(check), domain(check.layout.domain),
-        edges(edgeCount(domain)), placing(check) {
+  CrackFinder(const Scene& checked, const std::vector<PatchLevels>& patchLevels,
+              const std::vector<CapturedVertex>& vertices, const CrackCheck& crackCheck)
+      : scene(checked), levels(patchLevels), check(crackCheck), domain(crackCheck.layout.domain),
+        edges(edgeCount(domain)), placing(crackCheck) {
     const int patches = scene.patchCount();
     discarded.resize(static_cast<size_t>(patches));
     mapped.assign(static_cast<size_t>(patches), 0);
     mappings.resize(static_cast<size_t>(patches));
-    segments.assign(static_cast<size_t>(patches) * edges, 0);
+    segments.assign(static_cast<size_t>(patches * edges), 0);
     for (int p = 0; p < patches; ++p) {
-      const TessSettings own = withLevels(check.layout, levels[p]);
+      const TessSettings own = withLevels(check.layout, levels[static_cast<size_t>(p)]);
       discarded[static_cast<size_t>(p)] = patchDiscarded(own);
       if (discarded[static_cast<size_t>(p)])
         continue;
       const EffectiveLevels e = effectiveLevels(own, check.maxLevel);
-      std::copy(e.outer, e.outer + edges, &segments[static_cast<size_t>(p) * edges]);
+      std::copy(e.outer, e.outer + edges, &segments[slot(p, 0)]);
     }
     // Each patch edge's vertices, a run of one array (patch by patch, edge
     // by edge), in the order captured.
-    std::vector<size_t> starts(static_cast<size_t>(patches) * edges + 1, 0);
+    std::vector<size_t> starts(static_cast<size_t>(patches * edges) + 1, 0);
     for (const CapturedVertex& v : vertices)
       for (int e = 0; e < edges; ++e) {
         float along;
         if (placeOnEdge(domain, e, v.coord, along))
-          ++starts[static_cast<size_t>(v.patch) * edges + e + 1];
+          ++starts[slot(v.patch, e) + 1];
       }
     for (size_t i = 1; i < starts.size(); ++i)
       starts[i] += starts[i - 1];
@@ -473,15 +474,15 @@ public:
       for (int e = 0; e < edges; ++e) {
         float along;
         if (placeOnEdge(domain, e, v.coord, along))
-          edgeVertices[filled[static_cast<size_t>(v.patch) * edges + e]++] = &v;
+          edgeVertices[filled[slot(v.patch, e)]++] = &v;
       }
-    captured.resize(static_cast<size_t>(patches) * edges);
+    captured.resize(static_cast<size_t>(patches * edges));
     for (int p = 0; p < patches; ++p)
       for (int e = 0; e < edges; ++e) {
         CapturedEdge& c = at(p, e);
         c.patch = p;
         c.edge = e;
-        const size_t i = static_cast<size_t>(p) * edges + e;
+        const size_t i = slot(p, e);
         const CapturedVertex** run = edgeVertices.data() + starts[i];
         c.vertices = SideView(run, sideVertices(domain, e, run, starts[i + 1] - starts[i]));
         if (discarded[static_cast<size_t>(p)] || c.vertices.size() < 2)
@@ -508,9 +509,10 @@ public:
   }
 
 private:
-  CapturedEdge& at(int patch, int edge) {
-    return captured[static_cast<size_t>(patch) * edges + edge];
-  }
+  // The index of a patch edge in the arrays kept patch by patch, edge by edge.
+  size_t slot(int patch, int edge) const { return static_cast<size_t>(patch * edges + edge); }
+
+  CapturedEdge& at(int patch, int edge) { return captured[slot(patch, edge)]; }
 
   // The scene corner whose clip position is the vertex's, or -1.
   int cornerAt(int patch, const CapturedVertex* v) const {
@@ -535,9 +537,9 @@ private:
     CrackSide side;
     side.patch = patch;
     side.edge = edge;
-    side.level = levels[patch].outer[edge];
+    side.level = levels[static_cast<size_t>(patch)].outer[edge];
     side.discarded = discarded[static_cast<size_t>(patch)];
-    const SideView vertices = captured[static_cast<size_t>(patch) * edges + edge].vertices;
+    const SideView vertices = captured[slot(patch, edge)].vertices;
     if (side.discarded) {
       side.corners[0] = edgeShapes(domain)[edge].a;
       side.corners[1] = edgeShapes(domain)[edge].b;
@@ -550,23 +552,21 @@ private:
   }
 
   // GL's segment count for a patch edge; 0 for a discarded patch.
-  int segmentsOf(int patch, int edge) const {
-    return segments[static_cast<size_t>(patch) * edges + edge];
-  }
+  int segmentsOf(int patch, int edge) const { return segments[slot(patch, edge)]; }
 
   // Both sides (in order along the first) compared: a crack where they
   // differ.
   void compare(const std::vector<const CapturedEdge*>& sides, SideView one, SideView other,
                std::vector<Crack>& cracks) {
     Crack crack;
-    int segments = 0;
+    int otherSegments = 0;
     for (const CapturedEdge* e : sides) {
       crack.sides.push_back(sideOf(e->patch, e->edge));
       if (e != sides.front())
-        segments += crack.sides.back().segments;
+        otherSegments += crack.sides.back().segments;
     }
     const Comparison c = compareSides(one, other, check);
-    if (!c.differ && segments == crack.sides.front().segments)
+    if (!c.differ && otherSegments == crack.sides.front().segments)
       return;
     crack.gapPixels = static_cast<float>(c.gap);
     placing.place(c.at, crack);

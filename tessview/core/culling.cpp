@@ -99,8 +99,8 @@ std::vector<std::vector<Vector3>> proxySurface(const Scene& scene, int patch, fl
   for (const Vector3& p : base)
     top.push_back(Vector3(p.x, p.y, p.z + heightScale));
   polygons.push_back(top);
-  for (int c = 0; c < corners; ++c) {
-    const int n = (c + 1) % corners;
+  for (size_t c = 0; c < base.size(); ++c) {
+    const size_t n = (c + 1) % base.size();
     polygons.push_back({base[c], base[n], top[n], top[c]});
   }
   return polygons;

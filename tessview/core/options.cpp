@@ -75,7 +75,7 @@ bool parseLevels(const std::string& option, const std::string& text, float* leve
                            " levels (accepted: " + accepted + ")");
   float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   for (int i = 0; i < count; ++i)
-    if (!parseLevel(option, parts[i], values[i], error))
+    if (!parseLevel(option, parts[static_cast<size_t>(i)], values[i], error))
       return false;
   for (int i = 0; i < maxCount; ++i)
     levels[i] = count == 1 ? values[0] : i < count ? values[i] : defaults[i];

@@ -149,7 +149,8 @@ bool readComposite(const std::string& path, std::vector<StageSource>& stages, st
     source.file = path;
     source.firstLine =
         1 + static_cast<int>(std::count(text.begin(), text.begin() + range.start, '\n'));
-    source.text = text.substr(range.start, range.end - range.start);
+    source.text =
+        text.substr(static_cast<size_t>(range.start), static_cast<size_t>(range.end - range.start));
     read.push_back(source);
   }
   for (CompositeStage stage : kRequired)

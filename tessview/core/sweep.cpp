@@ -305,10 +305,18 @@ SheetLayout sheetLayout(const std::vector<SweepAxis>& axes, int pictureWidth, in
   return layout;
 }
 
+long long sheetCellX(const SheetLayout& layout, size_t picture) {
+  return static_cast<long long>(picture % static_cast<size_t>(layout.columns)) * layout.cellWidth;
+}
+
+long long sheetCellY(const SheetLayout& layout, size_t picture) {
+  return static_cast<long long>(picture / static_cast<size_t>(layout.columns)) * layout.cellHeight;
+}
+
 void frameSheetCell(std::vector<uint8_t>& sheet, const SheetLayout& layout, size_t picture,
                     const uint8_t rgb[3]) {
-  const long long x0 = static_cast<long long>(picture % layout.columns) * layout.cellWidth;
-  const long long y0 = static_cast<long long>(picture / layout.columns) * layout.cellHeight;
+  const long long x0 = sheetCellX(layout, picture);
+  const long long y0 = sheetCellY(layout, picture);
   for (long long y = 0; y < layout.cellHeight; ++y)
     for (long long x = 0; x < layout.cellWidth; ++x) {
       const bool edge = x < kSheetFrame || y < kSheetFrame || x >= layout.cellWidth - kSheetFrame ||

@@ -88,6 +88,10 @@ struct SheetLayout {
   long long width = 0, height = 0; // the sheet's
 };
 SheetLayout sheetLayout(const std::vector<SweepAxis>& axes, int pictureWidth, int pictureHeight);
+// The sheet column and row of cell `picture`'s top left pixel (cells fill
+// the sheet row by row).
+long long sheetCellX(const SheetLayout& layout, size_t picture);
+long long sheetCellY(const SheetLayout& layout, size_t picture);
 
 // With --check, a cell whose picture has findings is framed in red: its
 // outermost kSheetFrame pixels on every side, over the picture and label.

@@ -11,7 +11,7 @@ namespace {
 // distinct level, and its vertices.
 class SetBuilder {
 public:
-  explicit SetBuilder(ReferenceSet& set) : set(set) {}
+  explicit SetBuilder(ReferenceSet& into) : set(into) {}
 
   // The subdivision of a level into segments, added when it is new.
   int subdivision(float level, int segments, Spacing spacing, bool raised, int maxLevel) {
@@ -119,7 +119,7 @@ std::vector<double> fixedPoints(const Subdivision& subdivision) {
   if (subdivision.raised && n == 3)
     return {0.0, 0.0, 1.0, 1.0};
   std::vector<double> t(static_cast<size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i)
+  for (size_t i = 0; i < t.size(); ++i)
     t[i] = static_cast<double>(i) / n;
   return t;
 }
@@ -134,12 +134,13 @@ std::vector<double> freePoints(int segments, int shortSegment, double shortLengt
   // The first half segment by segment (short segment j is in it, n - 1 - j
   // is not), the second half its mirror.
   std::vector<double> t(static_cast<size_t>(n) + 1, 0.0);
+  auto at = [&t](int i) -> double& { return t[static_cast<size_t>(i)]; };
   for (int m = 0; m < n / 2; ++m)
-    t[m + 1] = t[m] + (m == j ? s : l);
+    at(m + 1) = at(m) + (m == j ? s : l);
   if (n % 2 == 0)
-    t[n / 2] = 0.5;
+    at(n / 2) = 0.5;
   for (int i = 0; i < (n + 1) / 2; ++i)
-    t[n - i] = 1.0 - t[i];
+    at(n - i) = 1.0 - at(i);
   return t;
 }
 
@@ -168,8 +169,8 @@ std::vector<TessCoord> placeVertices(const ReferenceSet& set,
   std::vector<TessCoord> coords;
   coords.reserve(set.vertices.size());
   for (const ReferenceVertex& v : set.vertices) {
-    const double a = points[v.a.subdivision][v.a.index];
-    const double b = points[v.b.subdivision][v.b.index];
+    const double a = points[static_cast<size_t>(v.a.subdivision)][static_cast<size_t>(v.a.index)];
+    const double b = points[static_cast<size_t>(v.b.subdivision)][static_cast<size_t>(v.b.index)];
     TessCoord c;
     if (set.domain == Domain::Triangles) {
       double* x[3] = {&c.u, &c.v, &c.w};

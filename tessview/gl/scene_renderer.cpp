@@ -119,7 +119,8 @@ bool SceneRenderer::captureLevels(tesskit::ShaderProgram& capture, const FrameSt
   };
   static_assert(sizeof(Record) == kLevelRecordComponents * 4, "one record as GL writes it");
   // One spare record, so that a stage writing more than one is seen.
-  const GLsizeiptr size = static_cast<GLsizeiptr>((patches + 1) * sizeof(Record));
+  const GLsizeiptr size =
+      static_cast<GLsizeiptr>(static_cast<size_t>(patches + 1) * sizeof(Record));
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, feedback);
   glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, size, nullptr, GL_STREAM_READ);
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, feedback);

@@ -125,9 +125,9 @@ void toHeights(const Decoding& d, Heightmap& map) {
     const unsigned char* row = d.rows[y];
     for (png_uint_32 x = 0; x < d.width; ++x) {
       unsigned sample[3];
-      for (int k = 0; k < (colour ? 3 : 1); ++k) {
-        const size_t at = static_cast<size_t>(x) * d.channels + k;
-        sample[k] = wide ? (row[2 * at] << 8 | row[2 * at + 1]) : row[at];
+      for (size_t k = 0; k < (colour ? 3u : 1u); ++k) {
+        const size_t at = x * static_cast<size_t>(d.channels) + k;
+        sample[k] = wide ? static_cast<unsigned>(row[2 * at] << 8 | row[2 * at + 1]) : row[at];
       }
       if (!colour) {
         *out++ = static_cast<float>(sample[0]) / top;
@@ -218,7 +218,7 @@ Heightmap generatedHeightmap() {
       // A valley winding across the map between the hills.
       const double across = (v - 0.55 - 0.08 * std::sin(2 * kPi * u)) / 0.11;
       h -= 0.5 * std::exp(-across * across);
-      raw[y * kSide + x] = h;
+      raw[static_cast<size_t>(y * kSide + x)] = h;
     }
   }
   const auto [lowest, highest] = std::minmax_element(raw.begin(), raw.end());

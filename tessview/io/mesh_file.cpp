@@ -173,7 +173,7 @@ bool readStart(const std::string& path, std::string& bytes, bool& ply, std::stri
   char buffer[1 << 16];
   size_t got = std::fread(buffer, 1, 3, file);
   bytes.assign(buffer, got);
-  const auto letter = [&](int i, char c) { return bytes[i] == c || bytes[i] == c - 'a' + 'A'; };
+  const auto letter = [&](size_t i, char c) { return bytes[i] == c || bytes[i] == c - 'a' + 'A'; };
   ply = got == 3 && letter(0, 'p') && letter(1, 'l') && letter(2, 'y');
   while (ply && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
     bytes.append(buffer, got);
@@ -402,7 +402,7 @@ bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
       if (c.normal.lengthSquared() == 0) {
         if (smooth.empty())
           smooth = smoothNormals(out.triangles);
-        c.normal = smooth[3 * t + (&c - out.triangles[t].corners)];
+        c.normal = smooth[3 * t + static_cast<size_t>(&c - out.triangles[t].corners)];
         out.normalsFromFile = false;
       }
 

@@ -82,7 +82,7 @@ std::vector<tesskit::Vector3> smoothNormals(const std::vector<MeshTriangle>& tri
 void useSmoothNormals(std::vector<MeshTriangle>& triangles) {
   const std::vector<tesskit::Vector3> normals = smoothNormals(triangles);
   for (size_t t = 0; t < triangles.size(); ++t)
-    for (int k = 0; k < 3; ++k)
+    for (size_t k = 0; k < 3; ++k)
       triangles[t].corners[k].normal = normals[3 * t + k];
 }
 

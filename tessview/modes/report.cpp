@@ -97,10 +97,10 @@ json reportJsonValue(const CheckResult& result) {
     if (finding.kind != FindingKind::Crack)
       continue;
     const Crack& c = finding.crack;
-    json patches = json::array(), outer = json::array(), levels = json::array(),
+    json sidePatches = json::array(), outer = json::array(), levels = json::array(),
          segments = json::array(), discarded = json::array();
     for (const CrackSide& side : c.sides) {
-      patches.push_back(side.patch);
+      sidePatches.push_back(side.patch);
       outer.push_back(side.edge);
       levels.push_back(level(side.level));
       segments.push_back(side.segments);
@@ -108,7 +108,7 @@ json reportJsonValue(const CheckResult& result) {
     }
     const json place = c.placed ? json({c.scenePosition.x, c.scenePosition.y, c.scenePosition.z})
                                 : json(nullptr);
-    cracks.push_back({{"patches", patches},
+    cracks.push_back({{"patches", sidePatches},
                       {"outer", outer},
                       {"levels", levels},
                       {"segments", segments},
@@ -182,15 +182,15 @@ bool isError(FindingKind kind) {
 } // namespace
 
 std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
-  struct Inspector {
+  struct InspectorEntry {
     const char* name;
     unsigned bit;
   };
-  const Inspector inspectors[] = {{"counts", kInspectCounts},
-                                  {"coordinates", kInspectCoordinates},
-                                  {"cracks", kInspectCracks},
-                                  {"levels", kInspectLevels},
-                                  {"api", 0}}; // --api both: the two APIs compared
+  const InspectorEntry inspectors[] = {{"counts", kInspectCounts},
+                                       {"coordinates", kInspectCoordinates},
+                                       {"cracks", kInspectCracks},
+                                       {"levels", kInspectLevels},
+                                       {"api", 0}}; // --api both: the two APIs compared
   std::string suites;
   long long tests = 0, failures = 0, errors = 0;
   for (const CheckedPicture& picture : pictures) {
@@ -203,7 +203,7 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
                "      <error type=\"check\" message=\"" +
                xmlText("the check cannot run: " + picture.error) + "\"/>\n    </testcase>\n";
     }
-    for (const Inspector& inspector : inspectors) {
+    for (const InspectorEntry& inspector : inspectors) {
       const bool ran = inspector.bit ? (picture.result.inspectors & inspector.bit) != 0
                                      : picture.result.compared;
       if (!picture.error.empty() || !ran)

@@ -102,11 +102,9 @@ bool drawLabels(const Options& options, const SheetLayout& layout, std::vector<u
                    lines[k]);
     }
     text.draw();
-    const long long column = static_cast<long long>(i % layout.columns);
-    const long long row = static_cast<long long>(i / layout.columns);
     place(sheet, layout.width, readRgbTopFirst(layout.cellWidth, layout.labelHeight),
-          layout.cellWidth, layout.labelHeight, column * layout.cellWidth,
-          row * layout.cellHeight + options.height);
+          layout.cellWidth, layout.labelHeight, sheetCellX(layout, i),
+          sheetCellY(layout, i) + options.height);
   }
   return true;
 }
@@ -242,9 +240,8 @@ int runSweep(const Options& options) {
     if (status == 3)
       flagged.push_back(i);
     if (sheet)
-      place(sheetPixels, layout.width, rgb, options.width, options.height,
-            static_cast<long long>(i % layout.columns) * layout.cellWidth,
-            static_cast<long long>(i / layout.columns) * layout.cellHeight);
+      place(sheetPixels, layout.width, rgb, options.width, options.height, sheetCellX(layout, i),
+            sheetCellY(layout, i));
   }
 
   if (sheet) {

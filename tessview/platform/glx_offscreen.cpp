@@ -19,8 +19,8 @@ namespace {
 // refuses the context with one. The calls made meanwhile report failure.
 class XErrorsIgnored {
 public:
-  explicit XErrorsIgnored(Display* display) : display(display) {
-    XSync(display, False);
+  explicit XErrorsIgnored(Display* on) : display(on) {
+    XSync(on, False);
     previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
   ~XErrorsIgnored() {

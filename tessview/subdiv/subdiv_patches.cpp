@@ -60,20 +60,21 @@ bool checkCage(const SubdivCage& cage, std::string& error) {
   size_t at = 0;
   for (size_t f = 0; f < cage.faceSizes.size(); ++f) {
     const int size = cage.faceSizes[f];
+    const size_t vertices = static_cast<size_t>(size);
     if (size < 3)
       return fail(error, "subdivision cage face " + std::to_string(f + 1) + " has " +
                              std::to_string(size) + " vertices (accepted: 3 or more)");
-    if (cage.faceVertices.size() - at < static_cast<size_t>(size))
+    if (cage.faceVertices.size() - at < vertices)
       return fail(error, "subdivision cage face " + std::to_string(f + 1) +
                              " runs past the face vertices (accepted: one index a face vertex)");
-    for (int k = 0; k < size; ++k) {
+    for (size_t k = 0; k < vertices; ++k) {
       const int index = cage.faceVertices[at + k];
       if (index < 0 || index >= vertexCount)
         return fail(error, "subdivision cage face " + std::to_string(f + 1) + " has vertex index " +
                                std::to_string(index) + " (accepted: 0 to " +
                                std::to_string(vertexCount - 1) + ")");
     }
-    at += size;
+    at += vertices;
   }
   if (at != cage.faceVertices.size())
     return fail(error, "subdivision cage has " + std::to_string(cage.faceVertices.size() - at) +
@@ -167,7 +168,7 @@ bool buildSubdivPatches(const SubdivCage& cage, int level, SubdivPatches& patche
   // regular, refinement up to level around extraordinary vertices, and
   // B-spline-basis end caps left there.
   refiner->RefineAdaptive(Far::TopologyRefiner::AdaptiveOptions(level));
-  Far::PatchTableFactory::Options options(level);
+  Far::PatchTableFactory::Options options(static_cast<unsigned>(level));
   options.SetEndCapType(Far::PatchTableFactory::Options::ENDCAP_BSPLINE_BASIS);
   std::unique_ptr<Far::PatchTable> table(Far::PatchTableFactory::Create(*refiner, options));
   if (!table)
@@ -176,8 +177,8 @@ bool buildSubdivPatches(const SubdivCage& cage, int level, SubdivPatches& patche
 
   // The refined vertices of every level, then the end caps' own points.
   const int refinedCount = refiner->GetNumVerticesTotal();
-  std::vector<Point> points(refinedCount + table->GetNumLocalPoints());
-  for (int v = 0; v < topology.numVertices; ++v)
+  std::vector<Point> points(static_cast<size_t>(refinedCount + table->GetNumLocalPoints()));
+  for (size_t v = 0; v < static_cast<size_t>(topology.numVertices); ++v)
     points[v] = {cage.positions[3 * v], cage.positions[3 * v + 1], cage.positions[3 * v + 2]};
   Far::PrimvarRefiner primvars(*refiner);
   Point* source = points.data();
@@ -190,8 +191,9 @@ bool buildSubdivPatches(const SubdivCage& cage, int level, SubdivPatches& patche
     table->ComputeLocalPointValues(points.data(), points.data() + refinedCount);
 
   SubdivPatches out;
-  out.controlPoints.reserve(48 * table->GetNumPatchesTotal());
-  out.patches.reserve(table->GetNumPatchesTotal());
+  const size_t patchCount = static_cast<size_t>(table->GetNumPatchesTotal());
+  out.controlPoints.reserve(48 * patchCount);
+  out.patches.reserve(patchCount);
   for (int array = 0; array < table->GetNumPatchArrays(); ++array) {
     if (table->GetPatchArrayDescriptor(array).GetNumControlVertices() != 16)
       return fail(error, "subdivision cage gives OpenSubdiv patches of " +
@@ -209,7 +211,7 @@ bool buildSubdivPatches(const SubdivCage& cage, int level, SubdivPatches& patche
       Point net[16];
       for (int k = 0; k < 16; ++k)
         if (!beyondBorder(info.boundaryEdges, k))
-          net[k] = points[indices[k]];
+          net[k] = points[static_cast<size_t>(indices[k])];
       extrapolateBorders(info.boundaryEdges, net);
       Point bezier[16];
       bsplineToBezier(net, bezier);

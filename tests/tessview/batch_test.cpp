@@ -80,7 +80,7 @@ std::string outputLine(const TessSettings& settings) {
 // Sets or removes an environment variable for one scope.
 class ScopedEnv {
 public:
-  ScopedEnv(const char* name, const char* value) : name(name) {
+  ScopedEnv(const char* variable, const char* value) : name(variable) {
     const char* old = std::getenv(name);
     had = old != nullptr;
     if (had)
@@ -670,7 +670,7 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
   ASSERT_EQ(run.status, 0) << run.err;
   const Image p = readPng(dir / "legend.png");
   ASSERT_EQ(p.width, size);
-  struct Box {
+  struct Bounds {
     int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1; // inclusive
     void add(int x, int y) {
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
@@ -680,7 +680,7 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
   };
   // The backdrop: the black box at the top right (the background is not
   // black).
-  Box backdrop;
+  Bounds backdrop;
   for (int y = 0; y < size; ++y)
     for (int x = size / 2; x < size; ++x) {
       const uint8_t* c = p.at(x, y);
@@ -692,12 +692,12 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
   EXPECT_GT(backdrop.y0, 0);
   EXPECT_LT(backdrop.x1, size - 1);
   EXPECT_LT(backdrop.y1, size - 1);
-  std::vector<Box> swatches;
+  std::vector<Bounds> swatches;
   for (const LegendEntry& e : levelLegend(maxLevel)) {
     if (e.kind == LegendEntry::Discarded)
       continue;
     const float rgb[3] = {e.colour.r, e.colour.g, e.colour.b};
-    Box swatch;
+    Bounds swatch;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x)
         if (backdrop.holds(x, y) && nearColour(p.at(x, y), rgb, 2))
@@ -705,7 +705,7 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
     ASSERT_FALSE(swatch.empty()) << e.text;
     EXPECT_GE(swatch.x1 - swatch.x0, 4) << e.text;
     EXPECT_GE(swatch.y1 - swatch.y0, 4) << e.text;
-    for (const Box& other : swatches)
+    for (const Bounds& other : swatches)
       EXPECT_TRUE(swatch.x1 < other.x0 || other.x1 < swatch.x0 || swatch.y1 < other.y0 ||
                   other.y1 < swatch.y0)
           << e.text << " overlaps another swatch";
@@ -720,7 +720,7 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
         continue;
       ++text;
       EXPECT_TRUE(backdrop.holds(x, y)) << "text at " << x << "," << y << " outside the legend";
-      for (const Box& s : swatches)
+      for (const Bounds& s : swatches)
         EXPECT_FALSE(s.holds(x, y)) << "text at " << x << "," << y << " over a swatch";
     }
   EXPECT_GT(text, 200);

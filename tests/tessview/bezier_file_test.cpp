@@ -421,7 +421,7 @@ struct Bilinear {
     BezierPatch p;
     for (int v = 0; v < 4; ++v)
       for (int u = 0; u < 4; ++u)
-        at(u / 3.0f, v / 3.0f, p.points[4 * v + u]);
+        at(static_cast<float>(u) / 3.0f, static_cast<float>(v) / 3.0f, p.points[4 * v + u]);
     return p;
   }
 };
@@ -437,7 +437,7 @@ TEST(BezierEvaluate, ABilinearPatchIsItsBilinearInterpolation) {
     const BezierPatch patch = b.patch();
     for (int i = 0; i <= 8; ++i)
       for (int j = 0; j <= 8; ++j) {
-        const float u = i / 8.0f, v = j / 8.0f;
+        const float u = static_cast<float>(i) / 8.0f, v = static_cast<float>(j) / 8.0f;
         float want[3], got[3];
         b.at(u, v, want);
         evaluateBezier(patch, u, v, got);
@@ -471,7 +471,9 @@ TEST(BezierEvaluate, CornersAreTheCornerPointsExactly) {
   BezierPatch patch;
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k < 3; ++k)
-      patch.points[i][k] = std::sin(1.7f * i + 0.3f * k) * 0.37f + 0.01f * k;
+      patch.points[i][k] =
+          std::sin(1.7f * static_cast<float>(i) + 0.3f * static_cast<float>(k)) * 0.37f +
+          0.01f * static_cast<float>(k);
   const struct {
     float u, v;
     int point;
@@ -496,7 +498,9 @@ protected:
     ASSERT_EQ(static_cast<size_t>(side * side), patches.size()) << "a square of patches";
   }
   // Patches run row by row, y rising, each row x rising.
-  const BezierPatch& at(int row, int column) const { return patches[row * side + column]; }
+  const BezierPatch& at(int row, int column) const {
+    return patches[static_cast<size_t>(row * side + column)];
+  }
 
   std::vector<BezierPatch> patches;
   int side = 0;
@@ -521,7 +525,7 @@ TEST_F(BezierExample, NeighboursMeetWithoutCracks) {
   for (int r = 0; r < side; ++r)
     for (int c = 0; c < side; ++c)
       for (int i = 0; i <= 16; ++i) {
-        const float t = i / 16.0f;
+        const float t = static_cast<float>(i) / 16.0f;
         float a[3], b[3];
         if (c + 1 < side) {
           evaluateBezier(at(r, c), 1, t, a);
@@ -542,10 +546,11 @@ TEST_F(BezierExample, CoversTheSquareWithAModestCurvedSurface) {
     for (int c = 0; c < side; ++c) {
       const BezierPatch& p = at(r, c);
       // Each patch sits in its own cell of the square, u along x, v along y.
-      EXPECT_NEAR(p.points[0][0], -0.5f + static_cast<float>(c) / side, 1e-4f);
-      EXPECT_NEAR(p.points[0][1], -0.5f + static_cast<float>(r) / side, 1e-4f);
-      EXPECT_NEAR(p.points[15][0], -0.5f + static_cast<float>(c + 1) / side, 1e-4f);
-      EXPECT_NEAR(p.points[15][1], -0.5f + static_cast<float>(r + 1) / side, 1e-4f);
+      const float cell = 1.0f / static_cast<float>(side);
+      EXPECT_NEAR(p.points[0][0], -0.5f + static_cast<float>(c) * cell, 1e-4f);
+      EXPECT_NEAR(p.points[0][1], -0.5f + static_cast<float>(r) * cell, 1e-4f);
+      EXPECT_NEAR(p.points[15][0], -0.5f + static_cast<float>(c + 1) * cell, 1e-4f);
+      EXPECT_NEAR(p.points[15][1], -0.5f + static_cast<float>(r + 1) * cell, 1e-4f);
       for (const float* point : p.points) {
         EXPECT_TRUE(point[0] >= -0.5f && point[0] <= 0.5f && point[1] >= -0.5f &&
                     point[1] <= 0.5f);

@@ -241,7 +241,7 @@ double clampedFor(double level, Spacing spacing, int maxLevel) {
 using OuterLevels = std::array<double, 4>;
 
 bool discards(const OuterLevels& outer, int used) {
-  for (int i = 0; i < used; ++i)
+  for (size_t i = 0; i < static_cast<size_t>(used); ++i)
     if (!(outer[i] > 0.0))
       return true;
   return false;
@@ -256,16 +256,19 @@ bool discards(const OuterLevels& outer, int used) {
 std::vector<std::string> expectedCracks(const Scene& scene, const std::vector<OuterLevels>& outer,
                                         Spacing spacing, int maxLevel) {
   const int used = scene.domain == Domain::Triangles ? 3 : 4;
+  // The outer levels of a patch, and of one of its edges.
+  auto of = [&](int patch) -> const OuterLevels& { return outer[static_cast<size_t>(patch)]; };
+  auto level = [&](int patch, int edge) { return of(patch)[static_cast<size_t>(edge)]; };
   auto side = [&](int patch, int edge) {
     std::string text = "patch " + std::to_string(patch) + " outer[" + std::to_string(edge) + "] (";
-    if (discards(outer[patch], used))
+    if (discards(of(patch), used))
       return text + "discarded)";
-    const int n = segmentsFor(outer[patch][edge], spacing, maxLevel);
+    const int n = segmentsFor(level(patch, edge), spacing, maxLevel);
     return text + std::to_string(n) + (n == 1 ? " segment)" : " segments)");
   };
   std::vector<std::string> lines;
   for (const SharedPatchEdge& e : findSharedPatchEdges(scene)) {
-    const bool gone[2] = {discards(outer[e.patch[0]], used), discards(outer[e.patch[1]], used)};
+    const bool gone[2] = {discards(of(e.patch[0]), used), discards(of(e.patch[1]), used)};
     const std::string line =
         "crack: " + side(e.patch[0], e.edge[0]) + " / " + side(e.patch[1], e.edge[1]);
     if (gone[0] && gone[1])
@@ -274,7 +277,7 @@ std::vector<std::string> expectedCracks(const Scene& scene, const std::vector<Ou
       lines.push_back(line + ", a hole");
       continue;
     }
-    const double a = outer[e.patch[0]][e.edge[0]], b = outer[e.patch[1]][e.edge[1]];
+    const double a = level(e.patch[0], e.edge[0]), b = level(e.patch[1], e.edge[1]);
     if (segmentsFor(a, spacing, maxLevel) != segmentsFor(b, spacing, maxLevel) ||
         (spacing != Spacing::Equal &&
          clampedFor(a, spacing, maxLevel) != clampedFor(b, spacing, maxLevel)))
@@ -290,7 +293,7 @@ std::vector<std::string> expectedCulls(const Scene& scene, const std::vector<Out
   const int used = scene.domain == Domain::Triangles ? 3 : 4;
   std::vector<std::string> lines;
   for (size_t p = 0; p < outer.size(); ++p)
-    for (int i = 0; i < used; ++i)
+    for (size_t i = 0; i < static_cast<size_t>(used); ++i)
       if (!(outer[p][i] > 0.0)) {
         if (outer[p][i] != set)
           lines.push_back("cull: patch " + std::to_string(p) + " discarded by outer[" +
@@ -324,7 +327,7 @@ std::vector<OuterLevels> centreLevels(const Scene& scene, double set, const tess
     double centre[3] = {0, 0, 0};
     for (int k = 0; k < scene.verticesPerPatch; ++k)
       for (int c = 0; c < 3; ++c)
-        centre[c] += corner(scene, p, k).position[c] / scene.verticesPerPatch;
+        centre[c] += corner(scene, p, k).position[c] / static_cast<float>(scene.verticesPerPatch);
     const double level = std::max(set * fittedDistance(scene) / distanceTo(centre, eye), 1.0);
     levels.push_back({level, level, level, level});
   }
@@ -338,7 +341,7 @@ std::vector<OuterLevels> edgeLevels(const Scene& scene, double set, const tesski
   std::vector<OuterLevels> levels;
   for (int p = 0; p < scene.patchCount(); ++p) {
     OuterLevels outer;
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
       double mid[3];
       for (int c = 0; c < 3; ++c)
         mid[c] = 0.5 * (double(corner(scene, p, kEdges[i][0]).position[c]) +
@@ -415,15 +418,18 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
     const size_t sides = c.at("patches").size();
     for (size_t s = 0; s < sides; ++s) {
       const int n = c.at("segments")[s];
-      const bool discarded = c.at("discarded")[s];
-      hole = hole || discarded;
-      line += std::string(s == 0 ? " " : s == 1 ? " / " : " + ") + "patch " +
-              std::to_string(c.at("patches")[s].get<int>()) + " outer[" +
-              std::to_string(c.at("outer")[s].get<int>()) + "] = " +
-              levelText(levelValue(c.at("levels")[s])) + " (" +
-              (discarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
-              ")";
-      if (discarded) {
+      const bool sideDiscarded = c.at("discarded")[s];
+      hole = hole || sideDiscarded;
+      line +=
+          std::string(s == 0   ? " "
+                      : s == 1 ? " / "
+                               : " + ") +
+          "patch " + std::to_string(c.at("patches")[s].get<int>()) + " outer[" +
+          std::to_string(c.at("outer")[s].get<int>()) +
+          "] = " + levelText(levelValue(c.at("levels")[s])) + " (" +
+          (sideDiscarded ? "discarded" : std::to_string(n) + (n == 1 ? " segment" : " segments")) +
+          ")";
+      if (sideDiscarded) {
         EXPECT_EQ(n, 0) << name << ": " << c;
       }
     }
@@ -562,8 +568,8 @@ TEST_F(TessviewCheck, LevelsFromThePatchCentreCrackWhereNeighboursDisagree) {
     }
     // The levels the stage wrote are the rule's.
     ASSERT_FALSE(report.is_null()) << name;
-    for (int p = 0; p < scene.patchCount(); ++p)
-      for (int i = 0; i < (row.domain == T ? 3 : 4); ++i) {
+    for (size_t p = 0; p < static_cast<size_t>(scene.patchCount()); ++p)
+      for (size_t i = 0; i < (row.domain == T ? 3u : 4u); ++i) {
         const double written = report.at("patches")[p].at("written").at("outer")[i];
         EXPECT_NEAR(written, levels[p][i], 1e-4 * levels[p][i]) << name << ": patch " << p;
       }
@@ -656,8 +662,8 @@ TEST_F(TessviewCheck, SwappedOuterLevelsCrackTheirEdges) {
     EXPECT_EQ(out.primitives, out.predicted) << name;
     EXPECT_EQ(crackKeys(out.findings), expected) << name;
     ASSERT_FALSE(report.is_null()) << name;
-    for (int p = 0; p < scene.patchCount(); ++p)
-      for (int i = 0; i < 4; ++i) {
+    for (size_t p = 0; p < static_cast<size_t>(scene.patchCount()); ++p)
+      for (size_t i = 0; i < 4; ++i) {
         const double written = report.at("patches")[p].at("written").at("outer")[i];
         EXPECT_NEAR(written, levels[p][i], 1e-4 * levels[p][i]) << name << ": patch " << p;
       }
@@ -1091,14 +1097,14 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   ASSERT_EQ(traced.size(), 9u);
   for (int i = 0; i < 9; ++i) {
     const Patch& p = patches[i];
-    const json& t = traced[i];
+    const json& t = traced[static_cast<size_t>(i)];
     const std::string name = "patch " + std::to_string(i) + ": " + t.dump();
     EXPECT_EQ(t.at("patch"), i) << name;
-    for (int k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < 4; ++k) {
       EXPECT_TRUE(sameLevel(levelValue(t.at("written").at("outer")[k]), p.outer[k])) << name;
       EXPECT_EQ(t.at("segments").at("outer")[k], p.segOuter[k]) << name;
     }
-    for (int k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < 2; ++k) {
       EXPECT_TRUE(sameLevel(levelValue(t.at("written").at("inner")[k]), p.inner[k])) << name;
       EXPECT_EQ(t.at("segments").at("inner")[k], p.segInner[k]) << name;
     }
@@ -1292,8 +1298,9 @@ Mesh subdivided(const Mesh& in) {
     if (found != middles.end())
       return found->second;
     std::array<double, 3> m;
-    for (int k = 0; k < 3; ++k)
-      m[k] = out.points[a][k] + out.points[b][k];
+    const size_t first = static_cast<size_t>(a), second = static_cast<size_t>(b);
+    for (size_t k = 0; k < 3; ++k)
+      m[k] = out.points[first][k] + out.points[second][k];
     const double r = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     out.points.push_back({m[0] / r, m[1] / r, m[2] / r});
     return middles[key] = static_cast<int>(out.points.size()) - 1;

@@ -321,7 +321,7 @@ std::vector<std::array<float, 4>> plainPositions(tesskit::ShaderProgram& program
 
 bool samePosition(const std::array<float, 4>& a, const float* b) {
   for (int i = 0; i < 4; ++i)
-    if (std::fabs(a[i] - b[i]) > 1e-5f)
+    if (std::fabs(a[static_cast<size_t>(i)] - b[i]) > 1e-5f)
       return false;
   return true;
 }

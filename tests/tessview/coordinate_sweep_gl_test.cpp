@@ -155,7 +155,7 @@ TEST_P(TessviewCoordinateSweep, NoFindingsAtAnyLevel) {
   ASSERT_TRUE(program->setAttribute("innerLevels", 2, 6 * sizeof(float), 4 * sizeof(float),
                                     GL_FLOAT, false));
   glPatchParameteri(GL_PATCH_VERTICES, 1);
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(total * sizeof(Record));
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(static_cast<size_t>(total) * sizeof(Record));
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, feedback);
   glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, feedback);

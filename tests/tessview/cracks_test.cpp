@@ -38,24 +38,25 @@ const int kQuadEdge[4][2] = {{0, 3}, {0, 1}, {1, 2}, {3, 2}};
 const float* cornerOf(const Scene& scene, int patch, int corner) {
   static const int kBezier[4] = {0, 3, 15, 12};
   const int index = scene.verticesPerPatch == 16 ? kBezier[corner] : corner;
-  return scene.vertices[patch * scene.verticesPerPatch + index].position;
+  return scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch + index)].position;
 }
 
 // Levels every patch edge takes from its two corners alone (symmetric in
 // them, so neighbours agree bit for bit), varying over the scene.
 std::vector<PatchLevels> levelsByEdge(const Scene& scene) {
-  std::vector<PatchLevels> levels(scene.patchCount());
+  std::vector<PatchLevels> levels(static_cast<size_t>(scene.patchCount()));
   const bool triangles = scene.domain == Domain::Triangles;
   for (int p = 0; p < scene.patchCount(); ++p) {
-    levels[p].patch = p;
+    levels[static_cast<size_t>(p)].patch = p;
     for (int i = 0; i < (triangles ? 3 : 4); ++i) {
       const int* edge = triangles ? kTriangleEdge[i] : kQuadEdge[i];
       const float* a = cornerOf(scene, p, edge[0]);
       const float* b = cornerOf(scene, p, edge[1]);
       const float x = a[0] + b[0], y = a[1] + b[1], z = a[2] + b[2];
-      levels[p].outer[i] = 1.5f + 3.0f * (x + 1.0f) + 2.0f * (y + 1.0f) + z * z;
+      levels[static_cast<size_t>(p)].outer[i] =
+          1.5f + 3.0f * (x + 1.0f) + 2.0f * (y + 1.0f) + z * z;
     }
-    levels[p].inner[0] = levels[p].inner[1] = 3.0f;
+    levels[static_cast<size_t>(p)].inner[0] = levels[static_cast<size_t>(p)].inner[1] = 3.0f;
   }
   return levels;
 }
@@ -67,10 +68,10 @@ void setLevels(PatchLevels& patch, float level) {
 }
 
 std::vector<PatchLevels> uniformLevels(const Scene& scene, float level) {
-  std::vector<PatchLevels> levels(scene.patchCount());
+  std::vector<PatchLevels> levels(static_cast<size_t>(scene.patchCount()));
   for (int p = 0; p < scene.patchCount(); ++p) {
-    levels[p].patch = p;
-    setLevels(levels[p], level);
+    levels[static_cast<size_t>(p)].patch = p;
+    setLevels(levels[static_cast<size_t>(p)], level);
   }
   return levels;
 }
@@ -132,7 +133,7 @@ std::vector<CapturedVertex> captureOf(const Scene& scene, const TessSettings& la
     out.push_back(vertex);
   };
   for (int p = 0; p < scene.patchCount(); ++p) {
-    const TessSettings settings = withLevels(layout, levels[p]);
+    const TessSettings settings = withLevels(layout, levels[static_cast<size_t>(p)]);
     if (patchDiscarded(settings))
       continue;
     const EffectiveLevels counts = effectiveLevels(settings, 64);
@@ -404,7 +405,7 @@ TEST(TessviewCracks, EachCrackNamesBothSidesAndTheirCounts) {
     for (const Crack& c : cracks) {
       EXPECT_NEAR(c.gapPixels, row.gap, 1e-4) << row.what;
       for (const CrackSide& side : c.sides) {
-        EXPECT_EQ(side.level, levels[side.patch].outer[side.edge]) << row.what;
+        EXPECT_EQ(side.level, levels[static_cast<size_t>(side.patch)].outer[side.edge]) << row.what;
         EXPECT_FALSE(side.discarded) << row.what;
       }
     }
@@ -808,7 +809,7 @@ TEST(TessviewCracks, AnEdgeAlongTwoOthersIsATJunction) {
     ASSERT_EQ(c.sides.size(), 3u) << row.what;
     EXPECT_TRUE(c.tJunction());
     const int expected[3][2] = {{0, 2}, {1, 1}, {2, 1}};
-    for (int s = 0; s < 3; ++s) {
+    for (size_t s = 0; s < 3; ++s) {
       EXPECT_EQ(c.sides[s].patch, expected[s][0]) << row.what << ": side " << s;
       EXPECT_EQ(c.sides[s].edge, expected[s][1]) << row.what << ": side " << s;
     }
@@ -847,8 +848,8 @@ TEST(TessviewCracks, OpenBoundariesAreNoTJunctions) {
     const std::vector<PatchLevels> levels = levelsByEdge(scene);
     const std::vector<Crack> cracks =
         cracksOf(scene, levels, captureOf(scene, check.layout, levels), check);
-    for (const Crack& c : cracks)
-      EXPECT_FALSE(c.tJunction()) << sceneName(scene.kind) << ": " << crackLine(c);
+    for (const Crack& crack : cracks)
+      EXPECT_FALSE(crack.tJunction()) << sceneName(scene.kind) << ": " << crackLine(crack);
   }
 }
 

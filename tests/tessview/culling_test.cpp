@@ -83,7 +83,8 @@ TEST(TessviewCulling, EachScenesProxyIsWhereItsSurfaceCanBe) {
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) {
       const bool inner = (i == 1 || i == 2) && (j == 1 || j == 2);
-      net.insert(net.end(), {inner ? 0.0f : -3.0f + 0.1f * i, 0.1f * j, 0.0f});
+      net.insert(net.end(), {inner ? 0.0f : -3.0f + 0.1f * static_cast<float>(i),
+                             0.1f * static_cast<float>(j), 0.0f});
     }
   Scene bezier = bezierScene(net);
   bezier.vertices = [&] {
@@ -118,16 +119,16 @@ TEST(TessviewCulling, CulledPatchesInViewAreFindingsAndTheRestAreCounted) {
   const Matrix4 view = frontView();
   std::vector<LevelTrace> traces(9);
   for (int p = 0; p < 9; ++p) {
-    traces[p].patch = p;
+    traces[static_cast<size_t>(p)].patch = p;
     for (int k = 2; k < 6; ++k)
-      traces[p].written[k] = 4.0f;
+      traces[static_cast<size_t>(p)].written[k] = 4.0f;
   }
   // Patch 0 discarded by a stage's 0, patch 4 by -1.5 on outer[2], patch 5
   // (right column, off screen) and patch 3 by the set level of outer[3].
   const float set[4] = {4.0f, 4.0f, 4.0f, 0.5f};
   auto discard = [&](int p, int outer, float level) {
-    traces[p].discardedBy = outer;
-    traces[p].written[2 + outer] = level;
+    traces[static_cast<size_t>(p)].discardedBy = outer;
+    traces[static_cast<size_t>(p)].written[2 + outer] = level;
   };
   discard(0, 0, 0.0f);
   discard(4, 2, -1.5f);

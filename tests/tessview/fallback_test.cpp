@@ -141,7 +141,7 @@ protected:
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
     while (!seen()) {
       siginfo_t info{};
-      if (::waitid(P_PID, child.pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+      if (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
           info.si_pid == child.pid) {
         finish(); // ended: read what is left
         return seen();
@@ -183,7 +183,7 @@ TEST_F(TessviewFallback, ThePrivateServerAdmitsOnlyTessviewsCookie) {
                                    connections(child.err).back().event == "open"; }));
   const Connection first = connections(child.err).back();
   siginfo_t info{};
-  ASSERT_EQ(::waitid(P_PID, child.pid, &info, WSTOPPED | WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
   ASSERT_EQ(info.si_code, CLD_STOPPED) << "tessview ended instead of stopping";
   const std::string folder = std::filesystem::path(first.authority).parent_path();
   struct stat folderInfo {}, fileInfo {};

@@ -102,7 +102,8 @@ bool encodeRows(const PngImage& image, png_bytep* rows, std::string& out) {
   }
   png_set_write_fn(png, &out, appendBytes, noFlush);
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-  png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType,
+  png_set_IHDR(png, info, static_cast<unsigned>(image.width), static_cast<unsigned>(image.height),
+               image.bitDepth, image.colourType,
                image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!image.palette.empty())
@@ -130,10 +131,11 @@ bool encodeRows(const PngImage& image, png_bytep* rows, std::string& out) {
 
 // The PNG file's bytes.
 std::string encodePng(const PngImage& image) {
-  const size_t perRow = static_cast<size_t>(image.width) * channelsOf(image.colourType);
-  EXPECT_EQ(image.samples.size(), perRow * image.height);
+  const size_t perRow = static_cast<size_t>(image.width * channelsOf(image.colourType));
+  const size_t height = static_cast<size_t>(image.height);
+  EXPECT_EQ(image.samples.size(), perRow * height);
   const size_t width = image.bitDepth == 16 ? 2 : 1;
-  std::vector<png_byte> bytes(perRow * image.height * width);
+  std::vector<png_byte> bytes(perRow * height * width);
   for (size_t i = 0; i < image.samples.size(); ++i) {
     if (width == 2) {
       bytes[2 * i] = static_cast<png_byte>(image.samples[i] >> 8);
@@ -141,8 +143,8 @@ std::string encodePng(const PngImage& image) {
     } else
       bytes[i] = static_cast<png_byte>(image.samples[i]);
   }
-  std::vector<png_bytep> rows(image.height);
-  for (int y = 0; y < image.height; ++y)
+  std::vector<png_bytep> rows(height);
+  for (size_t y = 0; y < height; ++y)
     rows[y] = bytes.data() + perRow * width * y;
   std::string out;
   EXPECT_TRUE(encodeRows(image, rows.data(), out));
@@ -155,7 +157,7 @@ size_t findChunk(const std::string& file, const char* type) {
   size_t at = 8;
   while (at + 12 <= file.size()) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(file.data() + at);
-    const size_t length = size_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
     if (file.compare(at + 4, 4, type) == 0)
       return at;
     at += 12 + length;
@@ -165,7 +167,7 @@ size_t findChunk(const std::string& file, const char* type) {
 
 size_t chunkLength(const std::string& file, size_t chunk) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(file.data() + chunk);
-  return size_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  return size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
 }
 
 // Writes the right checksum for the chunk's type and data.
@@ -174,7 +176,7 @@ void mendCrc(std::string& file, size_t chunk) {
   const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + chunk + 4),
                           static_cast<uInt>(4 + length));
   for (int k = 0; k < 4; ++k)
-    file[chunk + 8 + length + k] = static_cast<char>(crc >> (24 - 8 * k));
+    file[chunk + 8 + length + static_cast<size_t>(k)] = static_cast<char>(crc >> (24 - 8 * k));
 }
 
 // The process's open file descriptors.
@@ -190,7 +192,7 @@ double luma(double r, double g, double b, double top) {
 }
 
 float heightAt(const Heightmap& map, int x, int y) {
-  return map.values[static_cast<size_t>(y) * map.width + x];
+  return map.values[static_cast<size_t>(y * map.width + x)];
 }
 
 struct Pixel {
@@ -211,7 +213,8 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
   for (int i = 0; i < 16; ++i)
     sixteen.push_back({png_byte(i * 17), png_byte(255 - i * 17), png_byte(i * 50 % 256)});
   const auto sixteenAt = [&](int i) {
-    return luma(sixteen[i].red, sixteen[i].green, sixteen[i].blue, 255);
+    const png_color& c = sixteen[static_cast<size_t>(i)];
+    return luma(c.red, c.green, c.blue, 255);
   };
   const ValueCase cases[] = {
       {"8-bit gray, rows top first",
@@ -293,7 +296,7 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
     ASSERT_TRUE(readHeightmap(path, map, error)) << error;
     EXPECT_EQ(map.width, c.image.width);
     EXPECT_EQ(map.height, c.image.height);
-    ASSERT_EQ(map.values.size(), size_t(c.image.width) * c.image.height);
+    ASSERT_EQ(map.values.size(), static_cast<size_t>(c.image.width * c.image.height));
     for (const Pixel& p : c.pixels) {
       if (c.tolerance == 0)
         EXPECT_EQ(heightAt(map, p.x, p.y), static_cast<float>(p.expected))
@@ -314,7 +317,7 @@ TEST(ReadHeightmap, InterlacedReadsLikeNonInterlaced) {
   const auto samples = [&](int channels, unsigned top) {
     std::vector<unsigned> out;
     for (int i = 0; i < width * height * channels; ++i)
-      out.push_back((i * 2654435761u >> 7) % (top + 1));
+      out.push_back((static_cast<unsigned>(i) * 2654435761u >> 7) % (top + 1));
     return out;
   };
   std::vector<png_color> palette;
@@ -355,8 +358,8 @@ TEST(ReadHeightmap, InterlacedReadsLikeNonInterlaced) {
   gray.interlaced = true;
   writeFile(folder / "gray.png", encodePng(gray));
   ASSERT_TRUE(readHeightmap(folder / "gray.png", map, error)) << error;
-  for (int i = 0; i < width * height; ++i)
-    ASSERT_EQ(map.values[i], gray.samples[i] / 65535.0f) << "pixel " << i;
+  for (size_t i = 0; i < static_cast<size_t>(width * height); ++i)
+    ASSERT_EQ(map.values[i], static_cast<float>(gray.samples[i]) / 65535.0f) << "pixel " << i;
 }
 
 TEST(ReadHeightmap, SidesUpTo8192) {
@@ -372,7 +375,7 @@ TEST(ReadHeightmap, SidesUpTo8192) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     SCOPED_TRACE(size);
     PngImage blank = image(PNG_COLOR_TYPE_GRAY, 8, c.width,
-                           std::vector<unsigned>(size_t(c.width) * c.height, 9));
+                           std::vector<unsigned>(static_cast<size_t>(c.width * c.height), 9));
     const std::string path = folder / "large.png";
     writeFile(path, encodePng(blank));
     Heightmap map;
@@ -384,7 +387,7 @@ TEST(ReadHeightmap, SidesUpTo8192) {
     if (c.accepted) {
       EXPECT_EQ(map.width, c.width);
       EXPECT_EQ(map.height, c.height);
-      EXPECT_EQ(map.values.size(), size_t(c.width) * c.height);
+      EXPECT_EQ(map.values.size(), static_cast<size_t>(c.width * c.height));
       EXPECT_EQ(map.values.back(), 9 / 255.0f);
     } else
       EXPECT_EQ(error, "'" + path + "' is too large: " + size + kAccepted);
@@ -395,7 +398,7 @@ TEST(ReadHeightmap, SidesUpTo8192) {
 std::string validFile() {
   std::vector<unsigned> samples;
   for (int i = 0; i < 6 * 5 * 3; ++i)
-    samples.push_back(i * 37 % 256);
+    samples.push_back(static_cast<unsigned>(i * 37 % 256));
   PngImage p = image(PNG_COLOR_TYPE_RGB, 8, 6, samples);
   p.comment = "hills";
   return encodePng(p);

@@ -98,7 +98,7 @@ TEST_F(TessviewLevelCapture, RecordsEveryPatchsLevelsAsWritten) {
   ASSERT_EQ(levels.size(), 9u);
   for (int p = 0; p < 9; ++p) {
     SCOPED_TRACE("patch " + std::to_string(p));
-    const PatchLevels& l = levels[p];
+    const PatchLevels& l = levels[static_cast<size_t>(p)];
     const float base = static_cast<float>(p) + 0.5f;
     EXPECT_EQ(l.patch, p);
     if (p == 1)

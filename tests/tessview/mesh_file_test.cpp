@@ -102,10 +102,11 @@ Solid icosahedron() {
       s.corners.push_back({a, b, 0});
       s.corners.push_back({b, 0, a});
     }
+  const auto corner = [&](int i) -> const auto& { return s.corners[static_cast<size_t>(i)]; };
   const auto edge = [&](int i, int j) {
     double d = 0;
-    for (int k = 0; k < 3; ++k)
-      d += (s.corners[i][k] - s.corners[j][k]) * (s.corners[i][k] - s.corners[j][k]);
+    for (size_t k = 0; k < 3; ++k)
+      d += (corner(i)[k] - corner(j)[k]) * (corner(i)[k] - corner(j)[k]);
     return std::fabs(d - 4) < 1e-4;
   };
   const int n = static_cast<int>(s.corners.size());
@@ -113,9 +114,9 @@ Solid icosahedron() {
     for (int j = i + 1; j < n; ++j)
       for (int k = j + 1; k < n; ++k)
         if (edge(i, j) && edge(j, k) && edge(i, k)) {
-          const auto& a = s.corners[i];
-          const auto& b = s.corners[j];
-          const auto& c = s.corners[k];
+          const auto& a = corner(i);
+          const auto& b = corner(j);
+          const auto& c = corner(k);
           const std::array<double, 3> u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
           const std::array<double, 3> v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
           const std::array<double, 3> normal{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
@@ -161,9 +162,9 @@ std::string plyText(const Solid& s, bool faceNormals) {
       continue;
     }
     // The face's normal from its first three corners.
-    const auto& a = s.corners[face[0]];
-    const auto& b = s.corners[face[1]];
-    const auto& c = s.corners[face[2]];
+    const auto& a = s.corners[static_cast<size_t>(face[0])];
+    const auto& b = s.corners[static_cast<size_t>(face[1])];
+    const auto& c = s.corners[static_cast<size_t>(face[2])];
     const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
@@ -171,7 +172,7 @@ std::string plyText(const Solid& s, bool faceNormals) {
     for (double& x : n)
       x = 2 * x / length;
     for (int i : face) {
-      const auto& p = s.corners[i];
+      const auto& p = s.corners[static_cast<size_t>(i)];
       vertices += number(p[0]) + " " + number(p[1]) + " " + number(p[2]) + " " +
                   number(float(n[0])) + " " + number(float(n[1])) + " " + number(float(n[2])) +
                   "\n";
@@ -801,7 +802,7 @@ TEST(MeshFileSharedEdges, OpenSurfaceSharesItsInnerEdgesOnly) {
   ASSERT_EQ(shared.size(), 3u);
   // The edge between the squares, the first square's diagonal, the second's.
   const SharedEdge expected[] = {{{0, 3}, {1, 2}}, {{0, 1}, {2, 0}}, {{2, 3}, {2, 0}}};
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(shared[i].triangle[0], expected[i].triangle[0]);
     EXPECT_EQ(shared[i].triangle[1], expected[i].triangle[1]);

@@ -94,7 +94,7 @@ TEST(MeshPolygons, KeepsFacesBeforeTriangulation) {
   EXPECT_EQ(cube.polygons.positions.size(), 8u);
   EXPECT_EQ(cube.polygons.faceSizes, (std::vector<int>(6, 4)));
   ASSERT_EQ(cube.polygons.faceVertices.size(), 24u);
-  const Vector3 first = cube.polygons.positions[cube.polygons.faceVertices[1]];
+  const Vector3 first = cube.polygons.positions[static_cast<size_t>(cube.polygons.faceVertices[1])];
   EXPECT_TRUE(first.x == -1 && first.y == 1 && first.z == -1); // f 1 4 ...: vertex 4
   const MeshData pentagon = load(folder, "pentagon.obj",
                                  "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nf 1 2 3 4 5\n");
@@ -178,7 +178,7 @@ TEST(MeshExamples, CageAndSeamAreWhatTheySay) {
   ASSERT_TRUE(loadMesh(TESSVIEW_EXAMPLES "/house.obj", house, error)) << error;
   std::vector<int> faces(house.polygons.positions.size()); // faces at each position
   for (int v : house.polygons.faceVertices)
-    ++faces[v];
+    ++faces[static_cast<size_t>(v)];
   EXPECT_EQ(std::count(faces.begin(), faces.end(), 3), 5); // the floor's corners
   EXPECT_EQ(std::count(faces.begin(), faces.end(), 5), 1); // the apex
   ASSERT_TRUE(loadMesh(TESSVIEW_EXAMPLES "/seam.obj", seam, error)) << error;

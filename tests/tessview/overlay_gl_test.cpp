@@ -232,7 +232,7 @@ std::vector<Pixel> pixelsOf(const Picture& picture, const Colour& c, int toleran
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)
       if (near(picture.at(x, y), c, tolerance))
-        found.push_back({x + 0.5f, y + 0.5f});
+        found.push_back({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
   return found;
 }
 

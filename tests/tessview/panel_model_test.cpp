@@ -322,8 +322,8 @@ TEST(PanelArea, BesideMovesTheFittedPictureIntoThePartRightOfThePanel) {
         const tesskit::Vector4 c = m * tesskit::Vector4(x * w, 0.3f * w, 0.2f, w);
         // The pixel the window's viewport puts it at.
         const float pixel = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(row.width);
-        const float expected =
-            row.left + (x * 0.5f + 0.5f) * static_cast<float>(row.width - row.left);
+        const float expected = static_cast<float>(row.left) +
+                               (x * 0.5f + 0.5f) * static_cast<float>(row.width - row.left);
         EXPECT_NEAR(pixel, expected, 1e-3f) << row.left << " " << row.width << " x " << x;
         EXPECT_FLOAT_EQ(c.y, 0.3f * w);
         EXPECT_FLOAT_EQ(c.z, 0.2f);

@@ -63,9 +63,9 @@ TessSettings settings(Domain domain, std::vector<float> inner, std::vector<float
   TessSettings s;
   s.domain = domain;
   for (int i = 0; i < 2; ++i)
-    s.inner[i] = inner[static_cast<size_t>(i) < inner.size() ? i : 0];
+    s.inner[i] = inner[static_cast<size_t>(i) < inner.size() ? static_cast<size_t>(i) : 0];
   for (int i = 0; i < 4; ++i)
-    s.outer[i] = outer[static_cast<size_t>(i) < outer.size() ? i : 0];
+    s.outer[i] = outer[static_cast<size_t>(i) < outer.size() ? static_cast<size_t>(i) : 0];
   return s;
 }
 

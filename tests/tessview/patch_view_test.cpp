@@ -65,7 +65,7 @@ TEST(TessviewView, CornersInTheOrderTheStagesInterpolate) {
   ASSERT_EQ(square.size(), 4u);
   // (0,0), (1,0), (1,1), (0,1) of the unit square, centred on the origin.
   const float expected[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(square[i].x, expected[i][0]) << i;
     EXPECT_EQ(square[i].y, expected[i][1]) << i;
   }

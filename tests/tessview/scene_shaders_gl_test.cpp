@@ -329,7 +329,7 @@ Picture drawPicture(SceneRenderer& renderer, ShaderProgram& program, const Frame
 }
 
 bool near(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance) {
-  for (int k = 0; k < 3; ++k)
+  for (size_t k = 0; k < 3; ++k)
     if (std::abs(a[k] - b[k]) > tolerance)
       return false;
   return true;
@@ -337,7 +337,7 @@ bool near(const std::array<int, 3>& a, const std::array<int, 3>& b, int toleranc
 
 std::array<int, 3> bytes(const float c[3]) {
   std::array<int, 3> out;
-  for (int k = 0; k < 3; ++k)
+  for (size_t k = 0; k < 3; ++k)
     out[k] = static_cast<int>(std::lround(c[k] * 255.0f));
   return out;
 }
@@ -863,7 +863,9 @@ TEST_F(TessviewSceneShadersGl, TheTerrainIsRaisedAndLitByItsSlope) {
           continue;
         ++drawn;
         EXPECT_FALSE(isFlatColour(colour)) << "line at " << x << "," << y;
-        EXPECT_GT(insideBy(outline, x + 0.5f, y + 0.5f), -1.5f) << "line at " << x << "," << y;
+        EXPECT_GT(insideBy(outline, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f),
+                  -1.5f)
+            << "line at " << x << "," << y;
       }
     EXPECT_GT(drawn, 200);
 
@@ -877,7 +879,8 @@ TEST_F(TessviewSceneShadersGl, TheTerrainIsRaisedAndLitByItsSlope) {
     int checked = 0;
     for (int y = 0; y < picture.size; ++y)
       for (int x = 0; x < picture.size; ++x) {
-        const float by = insideBy(outline, x + 0.5f, y + 0.5f);
+        const float by =
+            insideBy(outline, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
         const std::array<int, 3> colour = picture.at(x, y);
         if (by < -1.5f) {
           EXPECT_TRUE(isBackground(colour)) << "outside at " << x << "," << y;
@@ -885,7 +888,7 @@ TEST_F(TessviewSceneShadersGl, TheTerrainIsRaisedAndLitByItsSlope) {
           EXPECT_FALSE(isBackground(colour) || isFlatColour(colour))
               << "inside at " << x << "," << y;
         }
-        if (insideBy(inner, x + 0.5f, y + 0.5f) > 1.0f) {
+        if (insideBy(inner, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) > 1.0f) {
           ++checked;
           EXPECT_TRUE(near(colour, lit, 3))
               << "at " << x << "," << y << ": " << colour[0] << " " << colour[1] << " " << colour[2]
@@ -942,7 +945,8 @@ TEST_F(TessviewSceneShadersGl, CurvedMeshSurfacesBulgeAndAreLit) {
       for (int x = 0; x < picture.size; ++x) {
         const std::array<int, 3> colour = picture.at(x, y);
         EXPECT_FALSE(isFlatColour(colour)) << x << "," << y;
-        if (std::hypot(x + 0.5f - halfSize, y + 0.5f - halfSize) > outside) {
+        if (std::hypot(static_cast<float>(x) + 0.5f - halfSize,
+                       static_cast<float>(y) + 0.5f - halfSize) > outside) {
           EXPECT_TRUE(isBackground(colour)) << x << "," << y;
         }
         if (!isBackground(colour)) {

@@ -23,8 +23,8 @@ double signedArea(const Scene& scene, int patch) {
   const int n = scene.verticesPerPatch;
   double area = 0.0;
   for (int i = 0; i < n; ++i) {
-    const SceneVertex& a = scene.vertices[patch * n + i];
-    const SceneVertex& b = scene.vertices[patch * n + (i + 1) % n];
+    const SceneVertex& a = scene.vertices[static_cast<size_t>(patch * n + i)];
+    const SceneVertex& b = scene.vertices[static_cast<size_t>(patch * n + (i + 1) % n)];
     area += static_cast<double>(a.position[0]) * b.position[1] -
             static_cast<double>(b.position[0]) * a.position[1];
   }
@@ -37,8 +37,8 @@ std::map<std::pair<Point, Point>, int> edgeUses(const Scene& scene) {
   const int n = scene.verticesPerPatch;
   for (int p = 0; p < scene.patchCount(); ++p)
     for (int i = 0; i < n; ++i) {
-      Point a = pointOf(scene.vertices[p * n + i]);
-      Point b = pointOf(scene.vertices[p * n + (i + 1) % n]);
+      Point a = pointOf(scene.vertices[static_cast<size_t>(p * n + i)]);
+      Point b = pointOf(scene.vertices[static_cast<size_t>(p * n + (i + 1) % n)]);
       if (b < a)
         std::swap(a, b);
       ++uses[{a, b}];
@@ -69,9 +69,9 @@ TEST(TessviewScene, GridsCoverTheSquareWithSharedEdges) {
       ASSERT_GT(area, 0.0) << "patch " << p << " is not counter-clockwise";
       total += area;
       // Each patch starts at its corner of least x and y.
-      const SceneVertex& first = scene.vertices[p * scene.verticesPerPatch];
+      const SceneVertex& first = scene.vertices[static_cast<size_t>(p * scene.verticesPerPatch)];
       for (int i = 1; i < scene.verticesPerPatch; ++i) {
-        const SceneVertex& v = scene.vertices[p * scene.verticesPerPatch + i];
+        const SceneVertex& v = scene.vertices[static_cast<size_t>(p * scene.verticesPerPatch + i)];
         EXPECT_LE(first.position[0], v.position[0]);
         EXPECT_LE(first.position[1], v.position[1]);
       }
@@ -96,7 +96,7 @@ TEST(TessviewScene, TheSinglePatchIsTodaysPatch) {
   const Scene triangle = patchScene(Domain::Triangles);
   ASSERT_EQ(triangle.patchCount(), 1);
   const float expected[3][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}};
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(triangle.vertices[i].position[0], expected[i][0]);
     EXPECT_EQ(triangle.vertices[i].position[1], expected[i][1]);
   }

@@ -259,7 +259,7 @@ TEST_F(TessviewScenes, TheUsersOwnLevelsArePredictedPerPatch) {
   const float inner = 2, outer = 3;
   std::vector<PatchLevels> patches(4);
   for (int id = 0; id < 4; ++id) {
-    PatchLevels& p = patches[id];
+    PatchLevels& p = patches[static_cast<size_t>(id)];
     const float n = float(id);
     p.patch = id;
     p.outer[0] = id == 0 ? 0.0f : n + 1.0f;
@@ -460,7 +460,7 @@ TEST_F(TessviewScenes, StatsPrintTheDriversCounts) {
     const std::string prefixes[] = {"patches: ", "evaluation invocations: ", "gpu time: ",
                                     "cpu frame time: ", "counted by: "};
     std::string values[5];
-    for (int i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < 5; ++i) {
       ASSERT_EQ(lines[i + 1].rfind(prefixes[i], 0), 0u) << name << ": " << lines[i + 1];
       values[i] = lines[i + 1].substr(prefixes[i].size());
     }
@@ -477,9 +477,9 @@ TEST_F(TessviewScenes, StatsPrintTheDriversCounts) {
     }
     for (int i : {2, 3}) {
       const size_t unit = values[i].size() - 3;
-      ASSERT_EQ(values[i].substr(unit), " ms") << name << ": " << lines[i + 1];
+      ASSERT_EQ(values[i].substr(unit), " ms") << name << ": " << lines[static_cast<size_t>(i + 1)];
       EXPECT_TRUE(std::regex_match(values[i].substr(0, unit), time))
-          << name << ": " << lines[i + 1];
+          << name << ": " << lines[static_cast<size_t>(i + 1)];
     }
     EXPECT_GT(std::stod(values[3]), 0.0) << name << ": the frame took no time";
     EXPECT_EQ(values[4], row.countedBy) << name;

@@ -60,9 +60,9 @@ SubdivCage house() {
   const double pi = std::acos(-1.0);
   for (int ring = 0; ring < 2; ++ring)
     for (int i = 0; i < 5; ++i)
-      cage.positions.insert(cage.positions.end(),
-                            {static_cast<float>(std::cos(2 * pi * i / 5)),
-                             static_cast<float>(std::sin(2 * pi * i / 5)), ring * 1.5f});
+      cage.positions.insert(cage.positions.end(), {static_cast<float>(std::cos(2 * pi * i / 5)),
+                                                   static_cast<float>(std::sin(2 * pi * i / 5)),
+                                                   static_cast<float>(ring) * 1.5f});
   cage.positions.insert(cage.positions.end(), {0.0f, 0.0f, 2.5f});
   cage.faceSizes.push_back(5);
   cage.faceVertices.insert(cage.faceVertices.end(), {4, 3, 2, 1, 0}); // the floor, facing down
@@ -83,9 +83,10 @@ SubdivCage sheet() {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
       const bool inside = x > 0 && x < 3 && y > 0 && y < 3;
-      cage.positions.insert(cage.positions.end(), {static_cast<float>(x),
-                                                   static_cast<float>(y) + 0.2f * x,
-                                                   inside ? 1.0f : 0.3f * (x * y % 3)});
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      cage.positions.insert(
+          cage.positions.end(),
+          {fx, fy + 0.2f * fx, inside ? 1.0f : 0.3f * static_cast<float>(x * y % 3)});
     }
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) {
@@ -122,12 +123,12 @@ Reference reference(const SubdivCage& cage, int level) {
   Reference r;
   r.refiner.reset(Factory::Create(topology, Factory::Options(Sdc::SCHEME_CATMARK, rules)));
   r.refiner->RefineAdaptive(Far::TopologyRefiner::AdaptiveOptions(level));
-  Far::PatchTableFactory::Options options(level);
+  Far::PatchTableFactory::Options options(static_cast<unsigned>(level));
   options.SetEndCapType(Far::PatchTableFactory::Options::ENDCAP_BSPLINE_BASIS);
   r.table.reset(Far::PatchTableFactory::Create(*r.refiner, options));
   const int refined = r.refiner->GetNumVerticesTotal();
-  r.points.resize(refined + r.table->GetNumLocalPoints());
-  for (int v = 0; v < topology.numVertices; ++v)
+  r.points.resize(static_cast<size_t>(refined + r.table->GetNumLocalPoints()));
+  for (size_t v = 0; v < static_cast<size_t>(topology.numVertices); ++v)
     r.points[v] = {cage.positions[3 * v], cage.positions[3 * v + 1], cage.positions[3 * v + 2]};
   P3* source = r.points.data();
   for (int l = 1; l <= r.refiner->GetMaxLevel(); ++l) {
@@ -140,7 +141,7 @@ Reference reference(const SubdivCage& cage, int level) {
 }
 
 P3 controlPoint(const SubdivPatches& patches, size_t patch, int k) {
-  const float* p = &patches.controlPoints[48 * patch + 3 * k];
+  const float* p = &patches.controlPoints[48 * patch + static_cast<size_t>(3 * k)];
   return {p[0], p[1], p[2]};
 }
 
@@ -228,7 +229,7 @@ TEST(SubdivPatches, BezierPointsEvaluateAsOpenSubdivsPatches) {
               P3 expected;
               for (int k = 0; k < 16; ++k)
                 if (w[k] != 0)
-                  expected.AddWithWeight(r.points[cvs[k]], w[k]);
+                  expected.AddWithWeight(r.points[static_cast<size_t>(cvs[k])], w[k]);
               EXPECT_LT(distance(evaluateBezier(patches, patch, s, t), expected), 1e-5)
                   << row << " at (" << s << ", " << t << ")";
             }
@@ -242,7 +243,7 @@ Curve edgeCurve(const SubdivPatches& patches, size_t patch, int edge) {
   static const int kEdges[4][4] = {{0, 1, 2, 3}, {3, 7, 11, 15}, {12, 13, 14, 15}, {0, 4, 8, 12}};
   Curve curve;
   for (int i = 0; i < 4; ++i)
-    curve[i] = controlPoint(patches, patch, kEdges[edge][i]);
+    curve[static_cast<size_t>(i)] = controlPoint(patches, patch, kEdges[edge][i]);
   return curve;
 }
 
@@ -256,7 +257,7 @@ Curve half(const Curve& c, bool first) {
 // The largest distance between the curves' points, in either direction.
 double curveDistance(const Curve& a, const Curve& b) {
   double forward = 0, backward = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     forward = std::max(forward, distance(a[i], b[i]));
     backward = std::max(backward, distance(a[i], b[3 - i]));
   }

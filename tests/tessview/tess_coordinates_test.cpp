@@ -129,7 +129,8 @@ TEST(TessviewTessCoordinates, VertexCountIsTheRulesPointModeCount) {
           for (const ReferenceVertex& v : set.vertices)
             for (const SubdivisionPoint& p : {v.a, v.b}) {
               ASSERT_LT(p.subdivision, static_cast<int>(set.subdivisions.size()));
-              ASSERT_LE(p.index, set.subdivisions[p.subdivision].segments) << name(s, maxLevel);
+              ASSERT_LE(p.index, set.subdivisions[static_cast<size_t>(p.subdivision)].segments)
+                  << name(s, maxLevel);
             }
         }
 }
@@ -152,12 +153,12 @@ TEST(TessviewTessCoordinates, SubdivisionsAreFixedOrFreeAsGlSays) {
     const TessSettings s = makeSettings(Domain::Isolines, row.spacing, false, 1, 1, 1,
                                         row.level, 1, 1);
     const ReferenceSet set = referenceSet(s, kMax);
-    const Subdivision& along = set.subdivisions[set.outer[1]];
+    const Subdivision& along = set.subdivisions[static_cast<size_t>(set.outer[1])];
     EXPECT_EQ(along.segments, row.segments) << name(s, kMax);
     EXPECT_EQ(along.free, row.free) << name(s, kMax);
     if (!row.free) {
       const std::vector<double> t = fixedPoints(along);
-      for (int i = 0; i <= along.segments; ++i)
+      for (size_t i = 0; i <= static_cast<size_t>(along.segments); ++i)
         EXPECT_DOUBLE_EQ(t[i], static_cast<double>(i) / along.segments) << name(s, kMax);
     }
   }
@@ -166,7 +167,7 @@ TEST(TessviewTessCoordinates, SubdivisionsAreFixedOrFreeAsGlSays) {
   // fractional_odd whose two short ones have GL's limit length 0.
   const ReferenceSet raised =
       referenceSet(makeSettings(Domain::Triangles, O, false, 1, 1, 2, 1, 1, 1), kMax);
-  const Subdivision& inner = raised.subdivisions[raised.inner[0]];
+  const Subdivision& inner = raised.subdivisions[static_cast<size_t>(raised.inner[0])];
   EXPECT_TRUE(inner.raised);
   EXPECT_FALSE(inner.free);
   EXPECT_EQ(fixedPoints(inner), (std::vector<double>{0, 0, 1, 1}));
@@ -193,11 +194,12 @@ TEST(TessviewTessCoordinates, FreePointsHaveTwoEqualShortSegmentsPlacedSymmetric
         const std::vector<double> t = freePoints(n, j, s);
         ASSERT_EQ(t.size(), static_cast<size_t>(n) + 1);
         EXPECT_EQ(t[0], 0.0);
-        EXPECT_EQ(t[n], 1.0);
+        auto at = [&t](int i) { return t[static_cast<size_t>(i)]; };
+        EXPECT_EQ(at(n), 1.0);
         for (int i = 0; i <= n / 2; ++i)
-          EXPECT_EQ(t[n - i], 1.0 - t[i]);
+          EXPECT_EQ(at(n - i), 1.0 - at(i));
         for (int m = 0; m < n; ++m)
-          EXPECT_NEAR(t[m + 1] - t[m], m == j || m == n - 1 - j ? s : l, 1e-12) << m;
+          EXPECT_NEAR(at(m + 1) - at(m), m == j || m == n - 1 - j ? s : l, 1e-12) << m;
       }
   // Lengths beyond [0, 1 / n] and placements beyond the middle are taken
   // to the nearest allowed.
@@ -294,7 +296,7 @@ TEST(TessviewTessCoordinates, EdgesAndSymmetriesOfEverySet) {
           }
           std::sort(along.begin(), along.end());
           along.erase(std::unique(along.begin(), along.end()), along.end());
-          std::vector<double> expected = points[set.outer[e]];
+          std::vector<double> expected = points[static_cast<size_t>(set.outer[e])];
           expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
           ASSERT_EQ(along.size(), expected.size()) << "edge " << e;
           for (size_t i = 0; i < along.size(); ++i) {
@@ -515,7 +517,7 @@ TEST(TessviewCoordinateCheck, ShortSegmentsNearTheToleranceAgree) {
                                               domain == Domain::Isolines ? 1 : level, level,
                                               level, level);
           const ReferenceSet set = referenceSet(s, kMax);
-          const int n = set.subdivisions[set.outer[1]].segments;
+          const int n = set.subdivisions[static_cast<size_t>(set.outer[1])].segments;
           const Placement p{j, shortLength * n};
           EXPECT_EQ(joined(check(s, fixedPoint(driverVertices(s, 0, p)))), "")
               << name(s, kMax) << ", short segment " << j << " of length " << shortLength;

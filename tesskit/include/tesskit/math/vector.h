@@ -304,26 +304,26 @@ V randomOfLength(float len, Draw draw) {
 
 inline Vector2 Vector2::random(float len) {
   return vector_detail::randomOfLength<Vector2>(len, [] {
-    const float x = vector_detail::randomComponent();
-    const float y = vector_detail::randomComponent();
-    return Vector2(x, y);
+    const float rx = vector_detail::randomComponent();
+    const float ry = vector_detail::randomComponent();
+    return Vector2(rx, ry);
   });
 }
 inline Vector3 Vector3::random(float len) {
   return vector_detail::randomOfLength<Vector3>(len, [] {
-    const float x = vector_detail::randomComponent();
-    const float y = vector_detail::randomComponent();
-    const float z = vector_detail::randomComponent();
-    return Vector3(x, y, z);
+    const float rx = vector_detail::randomComponent();
+    const float ry = vector_detail::randomComponent();
+    const float rz = vector_detail::randomComponent();
+    return Vector3(rx, ry, rz);
   });
 }
 inline Vector4 Vector4::random(float len) {
   return vector_detail::randomOfLength<Vector4>(len, [] {
-    const float x = vector_detail::randomComponent();
-    const float y = vector_detail::randomComponent();
-    const float z = vector_detail::randomComponent();
-    const float w = vector_detail::randomComponent();
-    return Vector4(x, y, z, w);
+    const float rx = vector_detail::randomComponent();
+    const float ry = vector_detail::randomComponent();
+    const float rz = vector_detail::randomComponent();
+    const float rw = vector_detail::randomComponent();
+    return Vector4(rx, ry, rz, rw);
   });
 }
 
