@@ -42,6 +42,45 @@ bool userStages(const Options& options, std::vector<std::string>& files,
 
 namespace {
 
+// --api both: the scene drawn and checked on Vulkan too, and the api
+// findings of how it differs from GL's (api_compare.h) added to result.
+// False with error set when the Vulkan side cannot run.
+bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const FrameState& state,
+                       long long primitives, std::vector<CapturedVertex> vertices,
+                       CheckResult& result, std::string& error) {
+  ApiRun gl;
+  gl.primitives = primitives;
+  gl.vertices = std::move(vertices);
+  drawing.draw(state, options.fill, false, false);
+  const std::vector<uint8_t> full = readRgbTopFirst(options.width, options.height);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  drawing.draw(state, options.fill, false, false);
+  glDisable(GL_CULL_FACE);
+  countFrontPixels(full, readRgbTopFirst(options.width, options.height), gl);
+
+  Options onVulkan = options;
+  onVulkan.api = Api::Vulkan;
+  onVulkan.output.clear();
+  onVulkan.reports.clear();
+  onVulkan.inspectors |= kInspectCoordinates;
+  CheckedPicture checked;
+  ApiRun vulkan;
+  if (checkOnVulkan(onVulkan, checked, &vulkan) == 1) {
+    error = "on vulkan: " + checked.error;
+    return false;
+  }
+  const ProgramLayout& layout = result.layout;
+  const bool triangles = layout.tessellates && !layout.settings.pointMode &&
+                         layout.settings.domain != Domain::Isolines;
+  for (Finding& finding : compareApis(gl, vulkan, result.scene.patches, triangles,
+                                      layout.clockwise, domainOriginName(options.origin)))
+    result.findings.push_back(std::move(finding));
+  result.compared = true;
+  return true;
+}
+
 // --stats: the pipeline statistics, the times and what was counted, each
 // line after prefix.
 void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
@@ -207,7 +246,12 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
   if (options.check) {
     const int maxLevel = tesskit::maxTessGenLevel();
     std::string error;
-    if (!runCheck(drawing, state, options, counts, maxLevel, result, error)) {
+    std::vector<CapturedVertex> vertices;
+    const bool both = options.api == Api::Both;
+    if (!runCheck(drawing, state, options, counts, maxLevel, result, error,
+                  both ? &vertices : nullptr) ||
+        (both && !compareWithVulkan(options, drawing, state, counts.counted,
+                                    std::move(vertices), result, error))) {
       std::fprintf(stderr, "tessview: %sthe check cannot run: %s\n", p, error.c_str());
       if (checked)
         checked->error = error;

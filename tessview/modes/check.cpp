@@ -38,7 +38,8 @@ std::vector<std::vector<std::array<float, 2>>> patchOutlines(const Scene& scene,
 } // namespace
 
 bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& options,
-              const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error) {
+              const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error,
+              std::vector<CapturedVertex>* vertices) {
   CheckCapture capture;
   if (!drawing.inspect(state, maxLevel, counts.counted, capture.inspection, error))
     return false;
@@ -51,7 +52,11 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   capture.primitiveIdRestartsEvery = drawing.primitiveIdRestartsEvery();
   capture.patchesDrawn = drawing.patchCount();
   capture.sharedEdges = &drawing.sharedEdges();
-  return inspectCapture(capture, state, options, maxLevel, result, error);
+  if (!inspectCapture(capture, state, options, maxLevel, result, error))
+    return false;
+  if (vertices)
+    *vertices = std::move(capture.inspection.vertices);
+  return true;
 }
 
 bool inspectCapture(const CheckCapture& capture, const FrameState& state, const Options& options,

@@ -80,9 +80,11 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
 
 // The GL side: the capture from drawing, then inspectCapture.
 // False, with error set (one line), when a check could not run (a capture
-// that does not build or fails): the caller ends with status 1.
+// that does not build or fails): the caller ends with status 1. With
+// vertices, the captured vertices are moved there (--api both compares them).
 bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& options,
-              const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error);
+              const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error,
+              std::vector<CapturedVertex>* vertices = nullptr);
 
 // The findings' lines, the lines that are no finding and "check: N
 // findings", each after prefix and ending in a line feed.

@@ -158,7 +158,8 @@ std::vector<uint8_t> rgbOf(const std::vector<unsigned char>& rgba) {
 
 // Draws, writes the picture and, with --check, inspects. The status as
 // runVulkanBatch; lines go to stdout only when print.
-int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked, bool print) {
+int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked, bool print,
+                 ApiRun* compared) {
   std::string error;
   const FrameState state = frameState(options, run.scene, options.settings,
                                       viewOfCamera(options.camera), options.width,
@@ -216,6 +217,17 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     capture.patchesDrawn = run.scene.patchCount();
     if (!inspectCapture(capture, state, options, run.maxLevel, result, error))
       return failed("the check cannot run: " + error);
+    if (compared) {
+      compared->primitives = counts.counted;
+      compared->vertices = std::move(capture.inspection.vertices);
+      VulkanDrawOptions culled = drawOptions;
+      culled.cullBack = true;
+      std::vector<unsigned char> culledRgba;
+      if (!run.renderer->draw(run.stages, state, culled, vkCounts, error) ||
+          !run.renderer->readPixels(culledRgba, error))
+        return failed(error);
+      countFrontPixels(rgbOf(rgba), rgbOf(culledRgba), *compared);
+    }
   }
   if (!options.output.empty()) {
     std::string reason;
@@ -240,7 +252,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
 
 } // namespace
 
-int checkOnVulkan(const Options& options, CheckedPicture& checked) {
+int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compared) {
   VulkanRun run;
   std::string error;
   if (const int status = start(options, run, error)) {
@@ -248,7 +260,7 @@ int checkOnVulkan(const Options& options, CheckedPicture& checked) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }
-  return drawAndCheck(options, run, checked, false);
+  return drawAndCheck(options, run, checked, false, compared);
 }
 
 int runVulkanBatch(const Options& options) {
@@ -262,7 +274,7 @@ int runVulkanBatch(const Options& options) {
   picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
                                         : options.output;
   picture.stages = run.files;
-  const int status = drawAndCheck(options, run, picture, true);
+  const int status = drawAndCheck(options, run, picture, true, nullptr);
   if (!options.check || options.reports.empty() || (status == 1 && picture.error.empty()))
     return status;
   std::string failed, reason;

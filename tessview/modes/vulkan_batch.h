@@ -12,6 +12,7 @@
 // is on, each message goes to standard error as "vulkan validation: TEXT",
 // and any message makes the status 1.
 
+#include "api_compare.h"
 #include "check.h"
 #include "options.h"
 #include "report.h"
@@ -26,7 +27,9 @@ namespace tessview {
 int runVulkanBatch(const Options& options);
 
 // One picture checked on Vulkan, the result in checked (or why it could
-// not run); prints nothing. The status as above.
-int checkOnVulkan(const Options& options, CheckedPicture& checked);
+// not run); prints nothing. The status as above. With compared, also what
+// --api both compares (api_compare.h): the primitives, every distinct
+// vertex, and the picture drawn again with back faces culled.
+int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compared = nullptr);
 
 } // namespace tessview

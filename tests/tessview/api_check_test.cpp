@@ -77,6 +77,42 @@ TEST_F(ApiCheck, VulkanFindsWhatGlFindsForEveryDomainSpacingAndRule) {
   }
 }
 
+// --api both on the built-in stages: GL and Vulkan agree on every domain,
+// spacing and scene, until Vulkan's own domain origin reverses the winding.
+TEST_F(ApiCheck, BothApisAgreeOnTheBuiltInStagesUntilTheOriginIsUpperLeft) {
+  const std::string winding = "api: triangles wound clockwise on vulkan (upper-left domain "
+                              "origin), counter-clockwise on gl\n";
+  std::vector<std::vector<std::string>> rows;
+  for (const char* domain : {"triangles", "quads", "isolines"})
+    for (const char* spacing : {"equal", "fractional_odd", "fractional_even"})
+      rows.push_back({"--domain", domain, "--spacing", spacing, "--outer", "5.5,3,4.25,2",
+                      "--inner", "3.5,2.5"});
+  rows.push_back({"--domain", "quads", "--points", "--outer", "5", "--inner", "2"});
+  rows.push_back({"--scene", "grid", "--grid", "3", "--lod", "distance", "--camera", "30,40,0.8"});
+  rows.push_back({"--scene", "terrain", "--grid", "4", "--lod", "distance", "--camera", "10,45,1"});
+  rows.push_back({"--scene", "bezier", "--patches", TESSVIEW_EXAMPLES "/surface.bezier"});
+  for (const std::vector<std::string>& args : rows) {
+    std::string name;
+    for (const std::string& a : args)
+      name += a + " ";
+    const RunResult same = runTessview(plus({"--check", "--api", "both"}, args), dir.path.string());
+    EXPECT_EQ(same.status, 0) << name << same.err << same.out;
+    EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
+    EXPECT_EQ(same.err.find("vulkan validation"), std::string::npos) << name << same.err;
+    const RunResult flipped = runTessview(
+        plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args),
+        dir.path.string());
+    const bool triangles = name.find("isolines") == std::string::npos &&
+                           name.find("--points") == std::string::npos;
+    EXPECT_EQ(flipped.status, triangles ? 3 : 0) << name << flipped.err << flipped.out;
+    EXPECT_EQ(flipped.out.find(winding) != std::string::npos, triangles) << name << flipped.out;
+    EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
+                  std::count(same.out.begin(), same.out.end(), '\n'),
+              triangles ? 1 : 0)
+        << name << "the winding alone differs: " << flipped.out;
+  }
+}
+
 TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   const RunResult window = runTessview({"--api", "vulkan"}, dir.path.string());
   EXPECT_EQ(window.status, 2);
