@@ -219,27 +219,6 @@ std::string assimpReason(const Assimp::Importer& importer) {
   return inQuotes.substr(1, inQuotes.size() - 2);
 }
 
-struct Vec {
-  double x, y, z;
-};
-Vec toVec(const tesskit::Vector3& v) { return {v.x, v.y, v.z}; }
-Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec cross(const Vec& a, const Vec& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double length(const Vec& a) { return std::sqrt(dot(a, a)); }
-// a over its length; a must not be zero.
-tesskit::Vector3 unit(const Vec& a) {
-  const double l = length(a);
-  return {static_cast<float>(a.x / l), static_cast<float>(a.y / l), static_cast<float>(a.z / l)};
-}
-
-Vec faceCross(const MeshTriangle& t) {
-  const Vec a = toVec(t.corners[0].position);
-  return cross(toVec(t.corners[1].position) - a, toVec(t.corners[2].position) - a);
-}
-
 using PositionKey = std::array<uint32_t, 3>;
 PositionKey keyOf(const tesskit::Vector3& p) {
   PositionKey key;
@@ -377,12 +356,11 @@ bool loadMesh(const std::string& path, MeshData& mesh, std::string& error) {
           const aiVector3D& n = source.mNormals[index];
           if (!isFinite(n))
             return fail(error, path, "has a normal " + vectorText(n) + " " + kAcceptedFinite);
-          const Vec normal{n.x, n.y, n.z};
-          if (length(normal) > 0)
-            triangle.corners[k].normal = unit(normal);
+          triangle.corners[k].normal = unitVector(n.x, n.y, n.z);
         }
       }
-      if (length(faceCross(triangle)) == 0) {
+      const tesskit::Vector3 normal = faceNormal(triangle);
+      if (normal.x == 0 && normal.y == 0 && normal.z == 0) { // no area
         ++out.degenerateDropped;
         continue;
       }

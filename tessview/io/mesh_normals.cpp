@@ -52,6 +52,8 @@ PositionKey keyOf(const tesskit::Vector3& p) {
 
 } // namespace
 
+tesskit::Vector3 unitVector(double x, double y, double z) { return unit({x, y, z}); }
+
 tesskit::Vector3 faceNormal(const MeshTriangle& t) {
   const Vec a = toVec(t.corners[0].position);
   return unit(cross(toVec(t.corners[1].position) - a, toVec(t.corners[2].position) - a));

@@ -21,6 +21,9 @@ std::vector<tesskit::Vector3> smoothNormals(const std::vector<MeshTriangle>& tri
 // the front); (0, 0, 0) for a triangle of zero area.
 tesskit::Vector3 faceNormal(const MeshTriangle& triangle);
 
+// (x, y, z) over its length, in double precision; (0, 0, 0) for zero.
+tesskit::Vector3 unitVector(double x, double y, double z);
+
 // Sets every corner's normal to smoothNormals', or to its triangle's own.
 void useSmoothNormals(std::vector<MeshTriangle>& triangles);
 void useFlatNormals(std::vector<MeshTriangle>& triangles);
