@@ -73,8 +73,11 @@ Colour patchColour(int patch) {
 
 LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels,
                               int maxLevel) {
+  return colourOfTrace(layout, traceLevels(layout, levels, maxLevel), maxLevel);
+}
+
+LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace, int maxLevel) {
   LevelColouring c;
-  const LevelTrace trace = traceLevels(layout, levels, maxLevel);
   if (trace.discardedBy >= 0) {
     c.discarded = true;
     c.colour = kDiscardedColour;

@@ -15,6 +15,7 @@
 // drawn striped; a patch GL discards makes no primitive, so it is crossed
 // out instead, over its corners.
 
+#include "provenance.h"
 #include "rules.h"
 #include "tess_settings.h"
 
@@ -57,6 +58,8 @@ struct LevelColouring {
 // layout (its levels are not used).
 LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels,
                               int maxLevel);
+// The same from the patch's trace (provenance.h), as a check keeps it.
+LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace, int maxLevel);
 
 // The legend of the level scale, top to bottom: about seven counts evenly
 // apart on a logarithmic scale (1, 2, 4, ... 64 for a maximum of 64), as

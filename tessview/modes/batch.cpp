@@ -265,15 +265,10 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       drawing.draw(state, options.fill, options.cage, false);
       pixels = readRgbTopFirst(options.width, options.height);
     }
-    // A page's pictures: this one, and the same coloured by levels.
-    if (page) {
+    // A page's picture: this one (the page paints the one coloured by
+    // levels itself, from the patches' outlines).
+    if (page)
       checked->marked = pagePicture(options);
-      if (!options.plain) {
-        drawing.setView(options.dots, ColorMode::Levels, cracks, maxLevel);
-        drawing.draw(state, options.fill, options.cage, false);
-        checked->levels = pagePicture(options);
-      }
-    }
     if (checked)
       checked->result = result;
   }

@@ -5,7 +5,8 @@
 //   .json  every count, patch, finding and the driver's limits (nlohmann-json;
 //          the keys are listed in the README, "Testing your tessellation stages");
 //   .html  one self-contained page: the picture with its findings marked,
-//          the same picture coloured by levels, the findings and the patches
+//          the patches' outlines coloured by levels (painted by the page),
+//          the findings and the patches
 //          (its HTML, CSS and script live in tessview/report/);
 //   .xml   JUnit XML: a test suite a picture, a test case an inspector, a
 //          failure a finding (nothing drawn and driver findings, and a
@@ -26,9 +27,9 @@ struct CheckedPicture {
   std::string error; // not empty: the check could not run, and why
   std::vector<std::string> stages; // the user's stage files, none for the built-in stages
   CheckResult result;
-  // PNG files: the picture with the findings marked, and coloured by levels
-  // (made only for a page).
-  std::vector<uint8_t> marked, levels;
+  // PNG file: the picture with the findings marked (made only for a page,
+  // which paints the picture coloured by levels itself from the outlines).
+  std::vector<uint8_t> marked;
 };
 
 // The report as JSON text (two-space indented, a line feed at the end).

@@ -6,6 +6,7 @@
 #include "report.h"
 #include "report_json.h"
 
+#include "colour_scale.h"
 #include "title.h"
 
 #include <nlohmann/json.hpp>
@@ -133,6 +134,48 @@ std::string outlinesText(const std::vector<std::vector<std::array<float, 2>>>& o
   return out;
 }
 
+// "#rrggbb".
+std::string hexColour(const Colour& c) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out = "#";
+  for (const float channel : {c.r, c.g, c.b}) {
+    const long v = std::lround(std::min(std::max(channel, 0.0f), 1.0f) * 255.0f);
+    out += digits[v >> 4];
+    out += digits[v & 15];
+  }
+  return out;
+}
+
+// What the page needs to paint the picture coloured by levels itself, from
+// the patches' outlines: the scale's colour of every count 1..maxLevel,
+// the marks' colours, the legend, and each patch's largest count (0:
+// discarded) and whether it is striped (colour_scale.h).
+std::string levelsText(const CheckResult& r) {
+  const int maxLevel = r.driver.maxTessGenLevel;
+  json scale = json::array();
+  for (int count = 1; count <= maxLevel; ++count)
+    scale.push_back(hexColour(levelColour(count, maxLevel)));
+  json legend = json::array();
+  for (const LegendEntry& e : levelLegend(maxLevel)) {
+    static const char* const kinds[] = {"level", "maximum", "discarded"};
+    legend.push_back({{"kind", kinds[e.kind]}, {"colour", hexColour(e.colour)}, {"text", e.text}});
+  }
+  const json small = {{"scale", scale},
+                      {"discarded", hexColour(kDiscardedColour)},
+                      {"stripe", hexColour(kStripeColour)},
+                      {"legend", legend}};
+  std::vector<LevelColouring> by;
+  by.reserve(r.traces.size());
+  for (const LevelTrace& trace : r.traces)
+    by.push_back(colourOfTrace(r.layout.settings, trace, maxLevel));
+  std::string out = small.dump();
+  out.pop_back(); // its closing brace
+  appendColumn(out, "largest", by.size(), [&](size_t i) { appendInt(out, by[i].largest); });
+  appendColumn(out, "striped", by.size(), [&](size_t i) { out += by[i].atMaximum ? '1' : '0'; });
+  out += '}';
+  return out;
+}
+
 // One picture's data as JSON text: its small parts through nlohmann-json,
 // its columns written directly.
 std::string pictureData(const CheckedPicture& picture) {
@@ -169,7 +212,6 @@ std::string pictureData(const CheckedPicture& picture) {
                       {"width", r.width},
                       {"height", r.height},
                       {"marked", dataUri(picture.marked)},
-                      {"levels", dataUri(picture.levels)},
                       {"driver", part("driver")},
                       {"limits", part("limits")},
                       {"program", part("program")},
@@ -184,6 +226,8 @@ std::string pictureData(const CheckedPicture& picture) {
   out.pop_back(); // its closing brace
   out += ",\"traces\":" + tracesText(r.traces);
   out += ",\"outlines\":" + outlinesText(r.outlines);
+  if (picture.error.empty())
+    out += ",\"levels\":" + levelsText(r);
   out += '}';
   return out;
 }

@@ -66,31 +66,101 @@
     });
   }
 
-  function figure(src, caption) {
+  // A figure of the picture's size: its picture (an image or a canvas,
+  // either of that size) under the marks.
+  function figure(picture, caption) {
     const p = current();
     const f = el("figure");
     const frame = el("div", null, "frame");
-    const img = el("img");
-    img.src = src;
-    img.width = p.width;
-    img.height = p.height;
-    img.alt = caption;
     const svg = document.createElementNS(SVG, "svg");
     svg.setAttribute("width", p.width);
     svg.setAttribute("height", p.height);
     svg.setAttribute("viewBox", "0 0 " + p.width + " " + p.height);
     svg.classList.add("marks");
-    frame.append(img, svg);
+    frame.append(picture, svg);
     f.append(frame, el("figcaption", caption));
     return f;
+  }
+
+  function image(src, alt) {
+    const img = el("img");
+    img.src = src;
+    img.alt = alt;
+    img.width = current().width;
+    img.height = current().height;
+    return img;
+  }
+
+  // The picture coloured by levels, painted from the patches' outlines in
+  // the scale's colours: a patch at the maximum striped, a discarded one
+  // crossed over its corners.
+  function levelsCanvas() {
+    const p = current();
+    const lv = p.levels;
+    const canvas = el("canvas");
+    canvas.id = "levels-canvas";
+    canvas.width = p.width;
+    canvas.height = p.height;
+    const g = canvas.getContext("2d");
+    const stripes = document.createElement("canvas");
+    stripes.width = stripes.height = 8;
+    const s = stripes.getContext("2d");
+    s.strokeStyle = lv.stripe;
+    s.lineWidth = 2;
+    s.beginPath();
+    s.moveTo(0, 8); s.lineTo(8, 0);
+    s.stroke();
+    const striped = g.createPattern(stripes, "repeat");
+    g.lineJoin = "round";
+    const path = (o) => {
+      g.beginPath();
+      g.moveTo(o[0], o[1]);
+      for (let i = 2; i + 1 < o.length; i += 2) g.lineTo(o[i], o[i + 1]);
+      g.closePath();
+    };
+    for (let i = 0; i < p.outlines.length; ++i) {
+      const o = p.outlines[i];
+      if (o.length < 4) continue;
+      if (lv.largest[i] === 0) {
+        g.strokeStyle = lv.discarded;
+        g.lineWidth = 2;
+        g.beginPath();
+        const n = o.length / 2;
+        for (let a = 0; a < n; ++a)
+          for (let b = a + 1; b < n; ++b) { g.moveTo(o[2 * a], o[2 * a + 1]); g.lineTo(o[2 * b], o[2 * b + 1]); }
+        g.stroke();
+        continue;
+      }
+      path(o);
+      g.fillStyle = lv.scale[lv.largest[i] - 1];
+      g.fill();
+      if (lv.striped[i]) { g.fillStyle = striped; g.fill(); }
+    }
+    return canvas;
+  }
+
+  function legend() {
+    const box = el("ul", null, "legend");
+    for (const e of current().levels.legend) {
+      const li = el("li");
+      const swatch = el("span", null, "swatch " + e.kind);
+      swatch.style.background = e.colour;
+      li.append(swatch, document.createTextNode(e.text));
+      box.append(li);
+    }
+    return box;
   }
 
   function picturesView() {
     const box = document.getElementById("pictures");
     box.replaceChildren();
     const p = current();
-    if (p.marked) box.append(figure(p.marked, "the picture, findings marked"));
-    if (p.levels) box.append(figure(p.levels, "coloured by levels"));
+    if (p.marked) box.append(figure(image(p.marked, "the picture"), "the picture, findings marked"));
+    if (p.levels) {
+      const f = figure(levelsCanvas(), "the patches' outlines coloured by their largest level");
+      f.append(legend());
+      box.append(f);
+    }
   }
 
   // The marks of the selection on every picture: patches outlined, the
@@ -341,6 +411,7 @@
   // For whoever drives the page (its tests): what it shows.
   window.tessviewReport = {
     state,
+    current,
     showPicture,
     selectFinding,
     selectPatch,

@@ -46,9 +46,9 @@ const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !
   });
   try {
     // Cracks: neighbours whose centres give their shared edge different levels.
-    const cracked = check("cracked", ["--scene", "grid", "--grid", "3", "--domain", "quads",
-                                      "--outer", "4.2", "--camera", "0,0,0.5", "--lod", "centre",
-                                      "--size", "300x200"]);
+    const crackedScene = ["--scene", "grid", "--grid", "3", "--domain", "quads", "--outer", "4.2",
+                          "--camera", "0,0,0.5", "--lod", "centre", "--size", "300x200"];
+    const cracked = check("cracked", crackedScene);
     expect(cracked.status === 3, "the cracked grid has findings: " + cracked.stderr);
     // Its JUnit XML validates against the common schema, a failure a finding.
     const xsd = path.join(__dirname, "junit.xsd");
@@ -93,6 +93,47 @@ const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !
       await page.click(".prow");
       const one = await page.evaluate(() => window.tessviewReport.markedPatches());
       expect(one.length === 1, "selecting a patch marks it alone");
+      // The levels picture the page paints: at a patch's centre, the colour
+      // the driver's own levels picture (--color levels) gives that patch's
+      // lines.
+      execFileSync(tessview, [...crackedScene, "--color", "levels", "--render", path.join(work, "levels.png")]);
+      const driverPng = "data:image/png;base64," + fs.readFileSync(path.join(work, "levels.png")).toString("base64");
+      const compared = await page.evaluate(async (src) => {
+        const p = window.tessviewReport.current();
+        // The patch whose centre is nearest the lower left quarter, clear of the legend.
+        let best = -1, bestD = Infinity, centre = null;
+        p.outlines.forEach((o, i) => {
+          if (o.length < 8) return;
+          let x = 0, y = 0;
+          for (let k = 0; k < o.length; k += 2) { x += o[k]; y += o[k + 1]; }
+          x /= o.length / 2; y /= o.length / 2;
+          const d = Math.hypot(x - p.width * 0.25, y - p.height * 0.7);
+          if (d < bestD) { bestD = d; best = i; centre = [Math.round(x), Math.round(y)]; }
+        });
+        const painted = document.getElementById("levels-canvas").getContext("2d")
+          .getImageData(centre[0], centre[1], 1, 1).data;
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        const c = document.createElement("canvas");
+        c.width = img.width; c.height = img.height;
+        const g = c.getContext("2d");
+        g.drawImage(img, 0, 0);
+        // The commonest colour of the lines around the centre (background: dark grey).
+        const r = 6;
+        const px = g.getImageData(centre[0] - r, centre[1] - r, 2 * r + 1, 2 * r + 1).data;
+        const seen = new Map();
+        for (let k = 0; k < px.length; k += 4) {
+          if (px[k] + px[k + 1] + px[k + 2] < 100) continue;
+          const key = px[k] + "," + px[k + 1] + "," + px[k + 2];
+          seen.set(key, (seen.get(key) || 0) + 1);
+        }
+        const lines = [...seen.entries()].sort((a, b) => b[1] - a[1])[0];
+        return { patch: best, centre, painted: [...painted.slice(0, 3)], driver: lines ? lines[0].split(",").map(Number) : null };
+      }, driverPng);
+      expect(compared.driver && compared.painted.every((v, k) => Math.abs(v - compared.driver[k]) <= 3),
+             "the levels picture at patch " + compared.patch + "'s centre " + compared.centre + " is " +
+             compared.painted + ", the driver's lines " + compared.driver);
       expect(errors.length === 0, "no script error: " + errors.join("; "));
       await page.close();
     }
