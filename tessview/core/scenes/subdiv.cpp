@@ -112,12 +112,12 @@ void weldEdges(Scene& scene, size_t patches) {
     group[v] = static_cast<size_t>(corners.near(p));
     groupPoint.emplace(group[v], point(group[v]));
   }
-  const auto at = [](size_t p, int edge, int j) {
+  const auto at = [](size_t p, int edge, size_t j) {
     return 16 * p + static_cast<size_t>(kEdgePoints[edge][j]);
   };
   const auto rowOf = [&](size_t p, int edge) {
     Row row;
-    for (int j = 0; j < 4; ++j)
+    for (size_t j = 0; j < 4; ++j)
       row[j] = point(at(p, edge, j));
     row[0] = groupPoint[group[at(p, edge, 0)]];
     row[3] = groupPoint[group[at(p, edge, 3)]];
@@ -149,8 +149,8 @@ void weldEdges(Scene& scene, size_t patches) {
       const Row row = rowOf(p, edge);
       double middle[3] = {0, 0, 0};
       const double weights[4] = {1.0 / 8, 3.0 / 8, 3.0 / 8, 1.0 / 8};
-      for (int j = 0; j < 4; ++j)
-        for (int k = 0; k < 3; ++k)
+      for (size_t j = 0; j < 4; ++j)
+        for (size_t k = 0; k < 3; ++k)
           middle[k] += weights[j] * row[j][k];
       const long corner = corners.near(middle);
       if (corner < 0) {
@@ -173,7 +173,7 @@ void weldEdges(Scene& scene, size_t patches) {
       if ((static_cast<unsigned>(bits(p)) & (1u << edge)) || a == b)
         continue; // a transition edge, or one shrunk to a point
       const Row& kept = keep(a, b, rowOf(p, edge));
-      for (int j = 0; j < 4; ++j)
+      for (size_t j = 0; j < 4; ++j)
         std::copy(kept[a < b ? j : 3 - j].begin(), kept[a < b ? j : 3 - j].end(),
                   vertices[at(p, edge, j)].position);
     }
