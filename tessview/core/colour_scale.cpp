@@ -16,6 +16,9 @@ const Colour kOutlineColour = {0.5f, 0.5f, 0.55f};
 const Colour kCrackColour = {1.0f, 0.1f, 0.1f};
 const Colour kDiscardedColour = {1.0f, 0.55f, 0.75f};
 const Colour kStripeColour = {0.0f, 0.0f, 0.0f};
+const Colour kRegularPatchColour = {0.45f, 0.6f, 0.8f};
+const Colour kEndCapColour = {0.85f, 0.3f, 0.55f};
+const Colour kTransitionPatchColour = {0.3f, 0.8f, 0.35f};
 
 namespace {
 
@@ -71,6 +74,12 @@ Colour patchColour(int patch) {
   }
 }
 
+Colour subdivPatchColour(const SubdivPatchInfo& patch) {
+  if (patch.transitionEdges != 0)
+    return kTransitionPatchColour;
+  return patch.type == SubdivPatchType::EndCap ? kEndCapColour : kRegularPatchColour;
+}
+
 LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels,
                               int maxLevel) {
   return colourOfTrace(layout, traceLevels(layout, levels, maxLevel), maxLevel);
@@ -117,6 +126,12 @@ std::vector<LegendEntry> levelLegend(int maxLevel) {
   }
   entries.push_back({LegendEntry::Discarded, kDiscardedColour, "discarded"});
   return entries;
+}
+
+std::vector<LegendEntry> subdivLegend() {
+  return {{LegendEntry::Level, kRegularPatchColour, subdivPatchTypeName(SubdivPatchType::Regular)},
+          {LegendEntry::Level, kEndCapColour, subdivPatchTypeName(SubdivPatchType::EndCap)},
+          {LegendEntry::Level, kTransitionPatchColour, "transition"}};
 }
 
 } // namespace tessview

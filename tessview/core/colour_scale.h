@@ -14,9 +14,15 @@
 // spacing allows (GL_MAX_TESS_GEN_LEVEL, one less for fractional_odd) is
 // drawn striped; a patch GL discards makes no primitive, so it is crossed
 // out instead, over its corners.
+//
+// Colour by patches gives each patch a colour of its own, except in the
+// subdiv scene, where it tells the patches' kinds apart: regular patches,
+// end caps and transition patches (those with a finer neighbour along an
+// edge), each kind a colour, with a legend of the three.
 
 #include "provenance.h"
 #include "rules.h"
+#include "subdiv_patches.h"
 #include "tess_settings.h"
 
 #include <string>
@@ -48,6 +54,15 @@ Colour levelColour(int count, int maxLevel);
 // neighbouring indices always differ strongly.
 Colour patchColour(int patch);
 
+// The subdiv scene's kinds of patch: steel blue, rose and green.
+extern const Colour kRegularPatchColour;
+extern const Colour kEndCapColour;
+extern const Colour kTransitionPatchColour;
+// A subdiv patch's kind colour: a patch with a transition edge is a
+// transition patch whatever its type (OpenSubdiv makes end caps only at the
+// last level, which has no finer neighbour).
+Colour subdivPatchColour(const SubdivPatchInfo& patch);
+
 struct LevelColouring {
   Colour colour;
   int largest = 0;        // the largest effective level (0: discarded)
@@ -67,10 +82,14 @@ LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace
 // the maximum; then the two marks.
 struct LegendEntry {
   enum Kind { Level, Maximum, Discarded };
-  Kind kind;
+  Kind kind;        // Level: a plain swatch
   Colour colour;    // the swatch (Maximum: striped with kStripeColour)
   std::string text; // "8", "64: the maximum", "discarded"
 };
 std::vector<LegendEntry> levelLegend(int maxLevel);
+
+// The legend of the subdiv scene's kinds: "regular", "end cap" and
+// "transition", plain swatches.
+std::vector<LegendEntry> subdivLegend();
 
 } // namespace tessview

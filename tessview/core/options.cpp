@@ -687,7 +687,8 @@ const struct OptionRow {
      },
      "shade (default): the stages' own colours; levels: every\n"
      "patch by its largest level GL used; patches: a colour a\n"
-     "patch (key l cycles)",
+     "patch, in the subdiv scene a colour a kind (regular, end\n"
+     "cap, transition) with a legend (key l cycles)",
      {{Step::Settings, notPlain}}},
     {"--check", nullptr, everyScene, kBatch, setFlag<&Options::check>,
      "batch mode with every inspector: counts, coordinates,\n"

@@ -229,6 +229,11 @@ std::vector<PatchLevels> OverlayPasses::levelsOf(const FrameState& state,
   return all;
 }
 
+bool OverlayPasses::byKind() const {
+  return scene.kind == SceneKind::Subdiv &&
+         scene.subdivPatches.size() == static_cast<size_t>(scene.patchCount());
+}
+
 bool OverlayPasses::drawColoured(const FrameState& state, ColorMode colour, bool fill,
                                  const std::vector<PatchLevels>& given, int maxLevel,
                                  std::string& error) {
@@ -254,7 +259,8 @@ bool OverlayPasses::drawColoured(const FrameState& state, ColorMode colour, bool
     std::vector<uint8_t> texels(static_cast<size_t>(patches) * 4);
     const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); };
     for (int p = 0; p < patches; ++p) {
-      Colour c = patchColour(p);
+      Colour c = byKind() ? subdivPatchColour(scene.subdivPatches[static_cast<size_t>(p)])
+                          : patchColour(p);
       bool striped = false;
       if (colour == ColorMode::Levels) {
         const LevelColouring by = colourByLevels(layout.settings, levels[static_cast<size_t>(p)],
@@ -497,11 +503,10 @@ void OverlayPasses::drawEdgeLabels(const FrameState& state) {
   textOverlay.draw();
 }
 
-void OverlayPasses::drawLegend(const FrameState& state, int maxLevel) {
+void OverlayPasses::drawLegend(const FrameState& state, const std::string& title,
+                              const std::vector<LegendEntry>& entries) {
   if (!textOverlay.begin(static_cast<int>(state.viewport[0]), static_cast<int>(state.viewport[1])))
     return;
-  const std::vector<LegendEntry> entries = levelLegend(maxLevel);
-  const std::string title = "largest level";
   float w, h;
   textOverlay.textSize(title, w, h);
   const float top = 8.0f, row = h + 4.0f, swatch = h - 2.0f;
@@ -558,8 +563,10 @@ bool OverlayPasses::draw(const FrameState& state, const OverlayChoice& choice,
     drawEdgeLabels(state);
   if (choice.colour == ColorMode::Levels) {
     drawDiscarded(state, levels, maxLevel);
-    drawLegend(state, maxLevel);
+    drawLegend(state, "largest level", levelLegend(maxLevel));
   }
+  if (choice.colour == ColorMode::Patches && byKind())
+    drawLegend(state, "patch kind", subdivLegend());
   drawCracks(state, cracks);
   return ok;
 }

@@ -105,7 +105,8 @@ public:
   // and the wireframe; the isolines' outlines; on the single patch its
   // edges and arrows; dots (always for isolines); the single patch's edge
   // labels; under colour by levels the discarded patches crossed and the
-  // legend; the cracks.
+  // legend, under colour by patches in the subdiv scene the kinds' legend;
+  // the cracks.
   // levels: each patch's, as captured (Prediction::levels), one a patch;
   // otherwise (empty) every patch takes the state's set levels. maxLevel:
   // GL_MAX_TESS_GEN_LEVEL.
@@ -115,7 +116,8 @@ public:
             const std::vector<CrackEdge>& cracks, std::string& error);
 
   // The passes one by one.
-  // The surface in per-patch colours, filled (or for lines and points as
+  // The surface in per-patch colours (in the subdiv scene by patches, each
+  // patch its kind's), filled (or for lines and points as
   // wide lines and dots). False with error when the colours cannot go to GL
   // (more patches than GL_MAX_TEXTURE_BUFFER_SIZE).
   bool drawColoured(const FrameState& state, ColorMode colour, bool fill,
@@ -141,8 +143,11 @@ public:
   void drawDiscarded(const FrameState& state, const std::vector<PatchLevels>& levels,
                      int maxLevel);
   void drawCracks(const FrameState& state, const std::vector<CrackEdge>& cracks);
-  // The level scale's entries (levelLegend), top left.
-  void drawLegend(const FrameState& state, int maxLevel);
+  // A legend under its title, top right: the level scale's ("largest
+  // level", levelLegend) or the subdiv scene's kinds ("patch kind",
+  // subdivLegend).
+  void drawLegend(const FrameState& state, const std::string& title,
+                  const std::vector<LegendEntry>& entries);
   // Line segments in the scene's space, `width` pixels wide.
   void drawSegments(const FrameState& state, const std::vector<Segment>& segments,
                     const Colour& colour, float width);
@@ -161,6 +166,8 @@ private:
   bool makesLines() const;
   bool makesTriangles() const;
   bool patchCornersMatchLayout() const;
+  // Colour by patches shows the subdiv scene's kinds (its table is whole).
+  bool byKind() const;
   // Patch 0's corners (overlay_geometry.h's order) and its outer edges'
   // middles, in pixels (z 0), as the class comment says; false when one lies
   // at or behind the eye.

@@ -65,7 +65,7 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   const DrawCounts& counts = capture.counts;
   const Scene& scene = *capture.scene;
   result.driver = capture.driver;
-  result.scene = {scene.kind, scene.patchCount(), options.lod, options.cull};
+  result.scene = {scene.kind, scene.patchCount(), options.lod, options.cull, scene.subdivPatches};
   result.layout = capture.layout;
   result.counts = counts;
   result.inspectors = options.inspectors;

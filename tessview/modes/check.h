@@ -33,6 +33,9 @@ struct CheckedScene {
   int patches = 0;
   LevelRule lod = LevelRule::Fixed;
   bool cull = false;
+  // The subdiv scene's patches (type, depth, transition edges), one a
+  // patch; empty in the other scenes.
+  std::vector<SubdivPatchInfo> subdivPatches;
 };
 
 struct CheckResult {

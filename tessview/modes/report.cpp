@@ -26,6 +26,14 @@ json level(float value) {
 
 json count(long long value) { return value < 0 ? json(nullptr) : json(value); }
 
+// A subdiv patch as OpenSubdiv made it; transitionEdges holds SubdivEdge
+// bits (1 the edge v = 0, 2 u = 1, 4 v = 1, 8 u = 0).
+json subdivPatch(const SubdivPatchInfo& info) {
+  return {{"type", subdivPatchTypeName(info.type)},
+          {"depth", info.depth},
+          {"transitionEdges", info.transitionEdges}};
+}
+
 } // namespace
 
 json reportJsonHead(const CheckResult& result) {
@@ -71,12 +79,16 @@ json reportJsonValue(const CheckResult& result) {
                       level(t.written[5])}}};
     json segments = {{"inner", {t.segments[0], t.segments[1]}},
                      {"outer", {t.segments[2], t.segments[3], t.segments[4], t.segments[5]}}};
-    patches.push_back({{"patch", t.patch},
-                       {"written", written},
-                       {"segments", segments},
-                       {"discardedBy", t.discardedBy < 0 ? json(nullptr) : json(t.discardedBy)},
-                       {"atMaximum", t.atMaximum},
-                       {"rounded", t.rounded}});
+    json patch = {{"patch", t.patch},
+                  {"written", written},
+                  {"segments", segments},
+                  {"discardedBy", t.discardedBy < 0 ? json(nullptr) : json(t.discardedBy)},
+                  {"atMaximum", t.atMaximum},
+                  {"rounded", t.rounded}};
+    const std::vector<SubdivPatchInfo>& subdiv = result.scene.subdivPatches;
+    if (t.patch >= 0 && static_cast<size_t>(t.patch) < subdiv.size())
+      patch["subdiv"] = subdivPatch(subdiv[static_cast<size_t>(t.patch)]);
+    patches.push_back(patch);
   }
   report["patches"] = patches;
   // Without the levels inspector (--inspect), no levels summary.

@@ -83,8 +83,11 @@ void appendColumn(std::string& out, const char* key, size_t n, Item item, bool f
 }
 
 // The patches' columns: traces as {"patch":[...],"written":[...],...},
-// written six a patch in the fewest digits (as the lines have them).
-std::string tracesText(const std::vector<LevelTrace>& traces) {
+// written six a patch in the fewest digits (as the lines have them); in the
+// subdiv scene also each patch's "subdivType", "subdivDepth" and
+// "transitionEdges" (the JSON report's).
+std::string tracesText(const std::vector<LevelTrace>& traces,
+                       const std::vector<SubdivPatchInfo>& subdiv) {
   std::string out;
   out.reserve(traces.size() * 48);
   out += '{';
@@ -108,6 +111,21 @@ std::string tracesText(const std::vector<LevelTrace>& traces) {
   appendColumn(out, "discardedBy", n, [&](size_t i) { appendInt(out, traces[i].discardedBy); });
   appendColumn(out, "atMaximum", n, [&](size_t i) { out += traces[i].atMaximum ? '1' : '0'; });
   appendColumn(out, "rounded", n, [&](size_t i) { out += traces[i].rounded ? '1' : '0'; });
+  if (!subdiv.empty()) {
+    const auto info = [&](size_t i) {
+      const int p = traces[i].patch;
+      return p >= 0 && static_cast<size_t>(p) < subdiv.size() ? subdiv[static_cast<size_t>(p)]
+                                                              : SubdivPatchInfo();
+    };
+    appendColumn(out, "subdivType", n, [&](size_t i) {
+      out += '"';
+      out += subdivPatchTypeName(info(i).type);
+      out += '"';
+    });
+    appendColumn(out, "subdivDepth", n, [&](size_t i) { appendInt(out, info(i).depth); });
+    appendColumn(out, "transitionEdges", n,
+                 [&](size_t i) { appendInt(out, info(i).transitionEdges); });
+  }
   out += '}';
   return out;
 }
@@ -224,7 +242,7 @@ std::string pictureData(const CheckedPicture& picture) {
                       {"findings", findings}};
   std::string out = small.dump(-1, ' ', false, json::error_handler_t::replace);
   out.pop_back(); // its closing brace
-  out += ",\"traces\":" + tracesText(r.traces);
+  out += ",\"traces\":" + tracesText(r.traces, r.scene.subdivPatches);
   out += ",\"outlines\":" + outlinesText(r.outlines);
   if (picture.error.empty())
     out += ",\"levels\":" + levelsText(r);

@@ -327,6 +327,17 @@
     ["atMaximum", "at maximum", (p, i) => (p.traces.atMaximum[i] ? "yes" : "")],
     ["rounded", "rounded", (p, i) => (p.traces.rounded[i] ? "yes" : "")],
   ];
+  // The subdiv scene's patches: OpenSubdiv's type and depth, and the
+  // transition edges by their outer levels (edge bits v = 0, u = 1, v = 1,
+  // u = 0 are outer[1], outer[2], outer[3], outer[0]).
+  const EDGE_OUTER = [1, 2, 3, 0];
+  const SUBDIV_COLUMNS = [
+    ["subdivType", "type", (p, i) => p.traces.subdivType[i]],
+    ["subdivDepth", "depth", (p, i) => p.traces.subdivDepth[i]],
+    ["transitionEdges", "transition edges", (p, i) => EDGE_OUTER.filter((o, bit) => p.traces.transitionEdges[i] & (1 << bit))
+      .map((o) => "outer[" + o + "]").join(" "), (p, i) => p.traces.transitionEdges[i]],
+  ];
+  const columns = () => (current().traces.subdivType ? COLUMNS.concat(SUBDIV_COLUMNS) : COLUMNS);
 
   function patchOrder() {
     const p = current();
@@ -340,7 +351,7 @@
       rows = new Array(n);
       for (let i = 0; i < n; ++i) rows[i] = i;
     }
-    const column = COLUMNS.find((c) => c[0] === state.sortKey);
+    const column = columns().find((c) => c[0] === state.sortKey) || COLUMNS[0];
     const key = column[3] || column[2];
     if (state.sortKey !== "patch" || !state.sortUp || state.onlyFound) {
       const keys = new Map(rows.map((i) => [i, key(p, i)]));
@@ -368,16 +379,18 @@
       const row = el("div", null, "prow");
       row.dataset.patch = String(i);
       row.setAttribute("aria-selected", String(i === state.patch));
-      for (const c of COLUMNS) row.append(el("span", c[2](p, i)));
+      for (const c of columns()) row.append(el("span", c[2](p, i)));
       selectable(row, () => selectPatch(i));
       box.append(row);
     }
   }
 
-  function patchTable() {
+  // The table's head, the current picture's columns.
+  function tableHead() {
     const head = document.getElementById("patch-head");
     head.replaceChildren();
-    for (const c of COLUMNS) {
+    document.getElementById("patch-section").classList.toggle("subdiv", !!current().traces.subdivType);
+    for (const c of columns()) {
       const b = el("button", c[1]);
       b.dataset.sort = c[0];
       b.addEventListener("click", () => {
@@ -387,6 +400,9 @@
       });
       head.append(b);
     }
+  }
+
+  function patchTable() {
     document.getElementById("patch-scroll").addEventListener("scroll", renderRows);
     const only = document.getElementById("only-found");
     only.addEventListener("change", () => { state.onlyFound = only.checked; patchOrder(); });
@@ -397,6 +413,7 @@
     state.finding = -1;
     state.patch = -1;
     state.kinds = new Set(KINDS);
+    if (!columns().some((c) => c[0] === state.sortKey)) state.sortKey = "patch";
     for (const c of document.querySelectorAll(".cell"))
       c.classList.toggle("current", Number(c.dataset.picture) === i);
     summary();
@@ -404,6 +421,7 @@
     filters();
     findingsList();
     applyFilters();
+    tableHead();
     patchOrder();
     showSelected();
   }

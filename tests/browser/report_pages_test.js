@@ -143,7 +143,34 @@ const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !
     {
       const { page, errors } = await open(browser, "clean");
       expect(await shownFindings(page) === 0, "a clean check shows no finding");
+      const head = await page.$$eval("#patch-head button", (l) => l.map((e) => e.textContent));
+      expect(!head.includes("type") && head.length === 6, "the grid's table keeps its six columns: " + head);
       expect((await page.evaluate(() => window.tessviewReport.markedPatches())).length === 0, "and no mark");
+      expect(errors.length === 0, "no script error: " + errors.join("; "));
+      await page.close();
+    }
+    // The subdiv scene: the patch table adds each patch's type, depth and
+    // transition edges, as the JSON report gives them.
+    const cage = path.join(__dirname, "..", "..", "tessview", "examples", "house.obj");
+    const subdiv = check("subdiv", ["--scene", "subdiv", "--mesh", cage, "--size", "300x200",
+                                    "--report", path.join(work, "subdiv.json")]);
+    expect(subdiv.status === 0, "the subdiv scene is clean");
+    {
+      const { page, errors } = await open(browser, "subdiv");
+      const head = await page.$$eval("#patch-head button", (l) => l.map((e) => e.textContent));
+      expect(JSON.stringify(head.slice(-3)) === JSON.stringify(["type", "depth", "transition edges"]),
+             "the subdiv columns close the head: " + head);
+      const patches = JSON.parse(fs.readFileSync(path.join(work, "subdiv.json"), "utf8")).patches;
+      const outer = [1, 2, 3, 0];
+      const rows = await page.$$eval(".prow", (l) => l.map((r) => [...r.children].map((c) => c.textContent)));
+      expect(rows.length > 0, "the table shows rows");
+      for (const r of rows) {
+        const s = patches[Number(r[0])].subdiv;
+        const edges = outer.filter((o, bit) => s.transitionEdges & (1 << bit)).map((o) => "outer[" + o + "]").join(" ");
+        expect(JSON.stringify(r.slice(-3)) === JSON.stringify([s.type, String(s.depth), edges]),
+               "patch " + r[0] + " shows " + r.slice(-3) + " for " + JSON.stringify(s));
+      }
+      expect(rows.some((r) => r[r.length - 1] !== ""), "a row in view has a transition edge");
       expect(errors.length === 0, "no script error: " + errors.join("; "));
       await page.close();
     }

@@ -17,6 +17,7 @@
 #include "scene_drawing.h"
 #include "scene_renderer.h"
 #include "scene_shaders.h"
+#include "scenes.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>
@@ -746,7 +747,7 @@ TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopRight) {
   Framebuffer target;
   ASSERT_TRUE(target.create(kSize, kSize));
   clearToBackground();
-  rig->overlay.drawLegend(rig->state, maxLevel);
+  rig->overlay.drawLegend(rig->state, "largest level", levelLegend(maxLevel));
   Picture p;
   p.rgb = readRgbTopFirst(kSize, kSize);
   for (const LegendEntry& e : levelLegend(maxLevel)) {
@@ -790,6 +791,91 @@ TEST_F(OverlayTest, PatchesColourGivesEachPatchItsOwn) {
     }
     EXPECT_EQ(seen.size(), 4u);
   }
+}
+
+// Four flat patches as OpenSubdiv could make them: a coarse one whose edge
+// u = 1 two finer ones meet (a transition patch), the finer ones an end cap
+// and a regular patch, and a regular one below the coarse one.
+Scene subdivKinds() {
+  struct Square {
+    float x, y, side;
+    SubdivPatchInfo info;
+  };
+  const Square squares[] = {
+      {0.0f, 0.0f, 1.0f, {SubdivPatchType::Regular, 0, kSubdivEdgeU1, 0}},
+      {1.0f, 0.0f, 0.5f, {SubdivPatchType::EndCap, 1, 0, 0}},
+      {1.0f, 0.5f, 0.5f, {SubdivPatchType::Regular, 1, 0, 0}},
+      {0.0f, -1.0f, 1.0f, {SubdivPatchType::Regular, 0, 0, 0}},
+  };
+  SceneBuildInput input;
+  for (const Square& q : squares) {
+    for (int row = 0; row < 4; ++row)
+      for (int column = 0; column < 4; ++column)
+        input.controlPoints.insert(input.controlPoints.end(),
+                                   {q.x + q.side * static_cast<float>(column) / 3.0f,
+                                    q.y + q.side * static_cast<float>(row) / 3.0f, 0.0f});
+    input.subdivPatches.push_back(q.info);
+  }
+  return sceneDescriptor(SceneKind::Subdiv).build(input);
+}
+
+// In the subdiv scene each patch takes its kind's colour, with the kinds'
+// legend; other scenes keep a colour a patch and no legend.
+TEST_F(OverlayTest, PatchesColourTellsTheSubdivKindsApartWithALegend) {
+  const Scene scene = subdivKinds();
+  ASSERT_EQ(scene.patchCount(), 4);
+  auto rig = makeRig(scene, builtInStages(SceneKind::Subdiv, Domain::Quads), turned(0.0f, 0.0f));
+  ASSERT_TRUE(rig);
+  setLevels(rig->state, 3.0f, 3.0f);
+  const int maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
+  std::string error;
+  const Picture p = picture(*rig, true, [&] {
+    EXPECT_TRUE(rig->overlay.drawColoured(rig->state, ColorMode::Patches, true, {}, maxLevel,
+                                          error))
+        << error;
+  });
+  const Colour kinds[] = {kTransitionPatchColour, kEndCapColour, kRegularPatchColour};
+  const int kindOf[] = {0, 1, 2, 2};
+  for (int patch = 0; patch < 4; ++patch) {
+    const Pixel at = toPixel(rig->state, centreOf(scene, patch));
+    const uint8_t* c = p.at(static_cast<int>(at.x), static_cast<int>(at.y));
+    for (int kind = 0; kind < 3; ++kind)
+      EXPECT_EQ(near(c, kinds[kind], 3), kind == kindOf[patch])
+          << "patch " << patch << ", kind " << kind;
+  }
+  // Every pass: the kinds' legend, its text at the top right, each kind's
+  // swatch there.
+  OverlayChoice choice;
+  choice.colour = ColorMode::Patches;
+  choice.marks = false;
+  const Picture all = picture(*rig, true, [&] {
+    EXPECT_TRUE(rig->overlay.draw(rig->state, choice, {}, maxLevel, {}, error)) << error;
+  });
+  const std::vector<Pixel> text = pixelsOf(all, kDirectionColour, 8);
+  EXPECT_GT(text.size(), 100u);
+  for (const Pixel& at : text)
+    EXPECT_TRUE(at.y < kSize / 3 && at.x > kSize / 2) << "text at " << at.x << "," << at.y;
+  // Each swatch: pixels of its colour at the top right that the patches
+  // alone do not have there.
+  for (const LegendEntry& e : subdivLegend()) {
+    size_t swatch = 0;
+    for (const Pixel& at : pixelsOf(all, e.colour, 3))
+      swatch += at.y < kSize / 3 && at.x > kSize / 2 &&
+                        !near(p.at(static_cast<int>(at.x), static_cast<int>(at.y)), e.colour, 3)
+                    ? 1
+                    : 0;
+    EXPECT_GT(swatch, 10u) << e.text;
+  }
+
+  // A grid: no kinds, no legend.
+  const Scene grid = gridScene(Domain::Quads, 2);
+  auto other = makeRig(grid, builtInStages(SceneKind::Grid, Domain::Quads), turned(0.0f, 0.0f));
+  ASSERT_TRUE(other);
+  setLevels(other->state, 3.0f, 3.0f);
+  const Picture q = picture(*other, true, [&] {
+    EXPECT_TRUE(other->overlay.draw(other->state, choice, {}, maxLevel, {}, error)) << error;
+  });
+  EXPECT_TRUE(pixelsOf(q, kDirectionColour, 8).empty());
 }
 
 // ---- Cracks ----

@@ -7,6 +7,8 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -81,6 +83,14 @@ protected:
 
 const std::string kHouse = std::string(TESSVIEW_EXAMPLES) + "/house.obj";
 
+nlohmann::json readReport(const TestFolder& dir) {
+  std::ifstream in(dir / "report.json");
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The outer level of a patch's edge at bit i of its transition edges.
+const int kEdgeOuter[4] = {1, 2, 3, 0};
+
 } // namespace
 
 // The built-in stages across cages, levels, rules and cameras: no finding,
@@ -151,10 +161,17 @@ TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
     text.replace(at, sum.size(), "outer[i] = firstHalf[i];");
     std::ofstream(control) << text;
 
-    const Check wrong = check(view);
+    std::vector<std::string> reported = view;
+    reported.insert(reported.end(), {"--report", "report.json"});
+    const Check wrong = check(reported);
     EXPECT_EQ(wrong.run.status, 3) << rule << "\n" << wrong.run.err;
+    const nlohmann::json report = readReport(dir);
+    ASSERT_TRUE(report.is_object()) << rule;
+    const auto subdiv = [&](const std::string& patch) {
+      return report["patches"].at(static_cast<size_t>(std::stoi(patch)))["subdiv"];
+    };
     ASSERT_FALSE(wrong.findings.empty()) << rule;
-    const std::regex tJunction("crack: patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\) / "
+    const std::regex tJunction("crack: patch (\\d+) outer\\[(\\d)\\] = [0-9.]+ \\(\\d+ segments\\) / "
                                "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\) \\+ "
                                "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\), a "
                                "T-junction.*");
@@ -170,11 +187,68 @@ TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
       ++tJunctions;
       // The finer patches are refined further, and come after the coarse
       // one in the patch table.
-      EXPECT_LT(std::stoi(m[1]), std::stoi(m[2])) << f;
-      EXPECT_NE(m[2], m[3]) << f;
+      EXPECT_LT(std::stoi(m[1]), std::stoi(m[3])) << f;
+      EXPECT_NE(m[3], m[4]) << f;
+      // The report: the coarse patch has that edge among its transition
+      // edges; the finer ones are a level deeper.
+      const nlohmann::json coarse = subdiv(m[1]);
+      ASSERT_TRUE(coarse.is_object()) << f;
+      const int outer = std::stoi(m[2]);
+      bool transition = false;
+      for (int bit = 0; bit < 4; ++bit)
+        transition = transition || (kEdgeOuter[bit] == outer &&
+                                    (coarse["transitionEdges"].get<int>() & (1 << bit)));
+      EXPECT_TRUE(transition) << f << "\n" << coarse.dump();
+      for (const std::string& finer : {m[3].str(), m[4].str()})
+        EXPECT_EQ(subdiv(finer)["depth"], coarse["depth"].get<int>() + 1) << f;
     }
     EXPECT_GT(tJunctions, 0u) << rule;
   }
+}
+
+// Every patch of a cube's report says its type, depth and transition edges:
+// end caps only at the last level, transition edges only above it. Every
+// face of a cube touches an extraordinary corner, so level 1 makes end caps
+// alone, level 2 regular patches too (all at the last level), and level 3
+// the first transition patches; no other scene's report has them.
+TEST_F(SubdivScene, TheReportGivesEachPatchsTypeDepthAndTransitionEdges) {
+  for (const int level : {1, 2, 3, 4}) {
+    const Check c = check({"--mesh", "cube.obj", "--subdiv-level", std::to_string(level),
+                           "--report", "report.json"});
+    ASSERT_EQ(c.run.status, 0) << level << "\n" << c.run.err;
+    const nlohmann::json report = readReport(dir);
+    ASSERT_TRUE(report.is_object()) << level;
+    ASSERT_EQ(report["patches"].size(), static_cast<size_t>(c.patches)) << level;
+    int regular = 0, endCaps = 0, transitions = 0;
+    for (const nlohmann::json& p : report["patches"]) {
+      const nlohmann::json& s = p["subdiv"];
+      ASSERT_TRUE(s.is_object()) << level << ": " << p.dump();
+      const int depth = s["depth"];
+      const int edges = s["transitionEdges"];
+      ASSERT_GE(depth, 0) << level;
+      ASSERT_LE(depth, level) << level;
+      EXPECT_TRUE(edges >= 0 && edges < 16) << level << ": " << p.dump();
+      if (s["type"] == "end cap") {
+        ++endCaps;
+        EXPECT_EQ(depth, level) << p.dump();
+      } else {
+        EXPECT_EQ(s["type"], "regular") << p.dump();
+        ++regular;
+      }
+      if (edges != 0) {
+        ++transitions;
+        EXPECT_LT(depth, level) << p.dump();
+      }
+    }
+    // Three end caps at each of the eight corners.
+    EXPECT_EQ(endCaps, 24) << level;
+    EXPECT_EQ(regular > 0, level >= 2) << level;
+    EXPECT_EQ(transitions > 0, level >= 3) << level;
+  }
+  const Check grid = check({"--scene", "grid", "--report", "report.json"});
+  ASSERT_EQ(grid.run.status, 0) << grid.run.err;
+  for (const nlohmann::json& p : readReport(dir)["patches"])
+    EXPECT_FALSE(p.contains("subdiv")) << p.dump();
 }
 
 TEST_F(SubdivScene, FractionalSpacingIsRefusedWithItsReason) {
