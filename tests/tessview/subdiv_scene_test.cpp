@@ -247,7 +247,8 @@ TEST_F(SubdivScene, TheReportGivesEachPatchsTypeDepthAndTransitionEdges) {
   }
   const Check grid = check({"--scene", "grid", "--report", "report.json"});
   ASSERT_EQ(grid.run.status, 0) << grid.run.err;
-  for (const nlohmann::json& p : readReport(dir)["patches"])
+  const nlohmann::json gridReport = readReport(dir); // kept: the loop reads into it
+  for (const nlohmann::json& p : gridReport["patches"])
     EXPECT_FALSE(p.contains("subdiv")) << p.dump();
 }
 
