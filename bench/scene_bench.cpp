@@ -23,6 +23,7 @@
 #include "scene_drawing.h"
 #include "scene_input.h"
 #include "scene_renderer.h"
+#include "subdiv_patches.h"
 
 #include "gl_context.h"
 
@@ -531,6 +532,65 @@ bool writeSphere(const std::string& path) {
   return std::fclose(file) == 0;
 }
 
+// A subdivision cage of n x n cells of a gently waved sheet, quads but for
+// one cell in 64 split into two triangles (its diagonal's ends become
+// extraordinary, so refinement goes on around them): about n^2 (1 + 1/64)
+// faces.
+SubdivCage subdivSheet(int n) {
+  SubdivCage cage;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const float x = static_cast<float>(i) / static_cast<float>(n);
+      const float y = static_cast<float>(j) / static_cast<float>(n);
+      cage.positions.insert(cage.positions.end(),
+                            {x, y, 0.1f * std::sin(6 * x) * std::cos(6 * y)});
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+      if (i % 8 == 4 && j % 8 == 4) {
+        cage.faceSizes.insert(cage.faceSizes.end(), {3, 3});
+        cage.faceVertices.insert(cage.faceVertices.end(), {a, b, d, a, d, c});
+      } else {
+        cage.faceSizes.push_back(4);
+        cage.faceVertices.insert(cage.faceVertices.end(), {a, b, d, c});
+      }
+    }
+  return cage;
+}
+
+// The cage as OBJ, its polygons as they are.
+bool writeCage(const std::string& path, const SubdivCage& cage) {
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file)
+    return false;
+  for (size_t i = 0; i < cage.positions.size(); i += 3)
+    std::fprintf(file, "v %.6f %.6f %.6f\n", cage.positions[i], cage.positions[i + 1],
+                 cage.positions[i + 2]);
+  size_t next = 0;
+  for (const int size : cage.faceSizes) {
+    std::fputc('f', file);
+    for (int k = 0; k < size; ++k)
+      std::fprintf(file, " %d", cage.faceVertices[next++] + 1);
+    std::fputc('\n', file);
+  }
+  return std::fclose(file) == 0;
+}
+
+// The subdiv scene's patch table built from the cage at the default level,
+// as the scene builds it when it opens.
+void subdivPatchTable(benchmark::State& state, const SubdivCage& cage) {
+  SubdivPatches patches;
+  std::string error;
+  for (auto _ : state)
+    if (!buildSubdivPatches(cage, kDefaultSubdivLevel, patches, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  state.counters["faces"] = static_cast<double>(cage.faceSizes.size());
+  state.counters["patches"] = static_cast<double>(patches.patches.size());
+}
+
 struct Case {
   const char* name;
   std::vector<std::string> args;
@@ -552,6 +612,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string bezier = std::string(TESSVIEW_EXAMPLES) + "/surface.bezier";
+  const std::string house = std::string(TESSVIEW_EXAMPLES) + "/house.obj";
   // Each scene with the window's defaults, then the work of higher levels.
   // The 32x32 grid at level 16 takes seconds a frame on software drivers:
   // one frame an iteration, and --benchmark_filter=-Grid32 leaves it out.
@@ -563,6 +624,7 @@ int main(int argc, char** argv) {
       {"Terrain", {"--scene", "terrain"}, 0},
       {"Mesh", {"--scene", "mesh", "--mesh", mesh}, 0},
       {"Bezier", {"--scene", "bezier", "--patches", bezier}, 0},
+      {"Subdiv", {"--scene", "subdiv", "--mesh", house}, 0},
       {"TerrainLevel8", {"--scene", "terrain", "--inner", "8", "--outer", "8"}, 0},
       {"Grid32Level16",
        {"--scene", "grid", "--domain", "quads", "--grid", "32", "--inner", "16", "--outer", "16"},
@@ -637,6 +699,26 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Ref/PageGrid64", tessviewRun, grid64)
       ->Unit(benchmark::kMillisecond);
+  // The subdiv scene at 100k faces: its patch table at the default level,
+  // and whole tessview --check runs at the window's size against the
+  // picture alone (tessview --render).
+  const SubdivCage cage = subdivSheet(314);
+  const std::string cageFile = std::string(folder) + "/cage100k.obj";
+  if (!writeCage(cageFile, cage)) {
+    std::fprintf(stderr, "cannot write %s\n", cageFile.c_str());
+    return 1;
+  }
+  benchmark::RegisterBenchmark("Ours/SubdivPatchTable100k", subdivPatchTable, cage)
+      ->Unit(benchmark::kMillisecond);
+  const std::vector<std::string> subdiv100k = {"--scene", "subdiv", "--mesh", cageFile,
+                                               "--size", "800x800"};
+  std::vector<std::string> subdivCheck = subdiv100k, subdivPicture = subdiv100k;
+  subdivCheck.push_back("--check");
+  subdivPicture.insert(subdivPicture.end(), {"--render", std::string(folder) + "/picture.png"});
+  benchmark::RegisterBenchmark("Ours/SubdivCheck100k", tessviewRun, subdivCheck)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Ref/SubdivCheck100k", tessviewRun, subdivPicture)
+      ->Unit(benchmark::kMillisecond);
   for (const Size& size : sizes) {
     const std::string name = "Check" + size.name;
     auto* ours = benchmark::RegisterBenchmark(("Ours/" + name).c_str(), checkGrowth, name,
@@ -662,6 +744,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   openCases().clear(); // while the context is current
   ::unlink(mesh.c_str());
+  ::unlink(cageFile.c_str());
   for (const std::string& sheet : sheetFiles)
     ::unlink(sheet.c_str());
   ::unlink((std::string(folder) + "/picture.png").c_str());
