@@ -31,6 +31,8 @@
 namespace {
 
 // The entry points called, each loaded once.
+// A list of names, as many a line as fit: laid out by hand.
+// clang-format off
 #define FLOOR_GL(X)                                                                  \
   X(PFNGLCREATESHADERPROC, CreateShader) X(PFNGLSHADERSOURCEPROC, ShaderSource)       \
   X(PFNGLCOMPILESHADERPROC, CompileShader) X(PFNGLGETSHADERIVPROC, GetShaderiv)       \
@@ -57,15 +59,16 @@ namespace {
   X(PFNGLBEGINQUERYPROC, BeginQuery) X(PFNGLENDQUERYPROC, EndQuery)                   \
   X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v) X(PFNGLDRAWARRAYSPROC, DrawArrays) \
   X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLREADPIXELSPROC, ReadPixels)
+// clang-format on
 
 #define FLOOR_DECLARE(type, name) type gl##name = nullptr;
 FLOOR_GL(FLOOR_DECLARE)
 #undef FLOOR_DECLARE
 
 bool loadGl() {
-#define FLOOR_LOAD(type, name)                                                  \
-  gl##name = reinterpret_cast<type>(eglGetProcAddress("gl" #name));             \
-  if (!gl##name)                                                                \
+#define FLOOR_LOAD(type, name)                                                                     \
+  gl##name = reinterpret_cast<type>(eglGetProcAddress("gl" #name));                                \
+  if (!gl##name)                                                                                   \
     return false;
   FLOOR_GL(FLOOR_LOAD)
 #undef FLOOR_LOAD
@@ -109,8 +112,8 @@ const char* const kStages[4] = {
     "void main() {\n"
     "  color = vec4(1.0, 0.85, 0.2, 1.0);\n"
     "}\n"};
-const GLenum kStageTypes[4] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER,
-                               GL_TESS_EVALUATION_SHADER, GL_FRAGMENT_SHADER};
+const GLenum kStageTypes[4] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
+                               GL_FRAGMENT_SHADER};
 
 int fail(const char* what) {
   std::fprintf(stderr, "batch_floor: %s\n", what);
@@ -142,10 +145,14 @@ bool makeContext() {
     if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1)
       return false;
   }
-  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4,
-                               EGL_CONTEXT_MINOR_VERSION, 1,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                               EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE, EGL_TRUE,
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               4,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               1,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                               EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE,
+                               EGL_TRUE,
                                EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
   return context != EGL_NO_CONTEXT &&
@@ -237,9 +244,9 @@ bool replaceFile(const std::string& path, const Bytes& bytes) {
   const int fd = mkstemp(&temporary[0]);
   if (fd < 0)
     return false;
-  const bool written = write(fd, bytes.data.data(), bytes.data.size()) ==
-                           static_cast<ssize_t>(bytes.data.size()) &&
-                       fsync(fd) == 0;
+  const bool written =
+      write(fd, bytes.data.data(), bytes.data.size()) == static_cast<ssize_t>(bytes.data.size()) &&
+      fsync(fd) == 0;
   if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;
@@ -260,8 +267,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   int width = 512, height = 512;
-  if (argc == 3 && (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 ||
-                    height <= 0)) {
+  if (argc == 3 &&
+      (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
     std::fprintf(stderr, "batch_floor: bad size '%s'\n", argv[2]);
     return 2;
   }
@@ -280,8 +287,7 @@ int main(int argc, char** argv) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                             renderbuffers[0]);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                            renderbuffers[1]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     return fail("the framebuffer is incomplete");
 

@@ -18,9 +18,7 @@ namespace {
 
 const char* const kBinaryFile = "/tmp/tesskit-bench-program.bin";
 
-bool buildFromSource(ShaderProgram& program) {
-  return loadDemoStages(program) && program.link();
-}
+bool buildFromSource(ShaderProgram& program) { return loadDemoStages(program) && program.link(); }
 
 GLenum binaryFormat = 0;
 

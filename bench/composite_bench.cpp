@@ -13,8 +13,8 @@ namespace {
 
 const std::string& compositeText() {
   static const std::string text = [] {
-    const char* headers[] = {"--vertex", "--Fragment", "-- geometry", "--tesscontrol",
-                             "--tesseval", "--unknown"};
+    const char* headers[] = {"--vertex",      "--Fragment", "-- geometry",
+                             "--tesscontrol", "--tesseval", "--unknown"};
     std::string t;
     for (int section = 0; t.size() < (1u << 20); ++section) {
       t += headers[section % 6];

@@ -183,8 +183,8 @@ public:
     glGetQueryObjectui64v(written, GL_QUERY_RESULT, &records);
     if (records != static_cast<GLuint64>(triangles) ||
         records != static_cast<GLuint64>(c.triangles)) {
-      error = "captured " + std::to_string(records) + " triangles of " +
-              std::to_string(triangles) + " (the frame made " + std::to_string(c.triangles) + ")";
+      error = "captured " + std::to_string(records) + " triangles of " + std::to_string(triangles) +
+              " (the frame made " + std::to_string(c.triangles) + ")";
       return false;
     }
     vertices = static_cast<GLsizei>(records * 3);
@@ -494,11 +494,11 @@ bool writeSheet(const std::string& path, int n) {
 // triangles, as OBJ.
 bool writeSphere(const std::string& path) {
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  std::vector<float> v = {-1, t,  0, 1,  t,  0, -1, -t, 0, 1,  -t, 0, 0,  -1, t,  0, 1,  t,
-                          0,  -1, -t, 0, 1,  -t, t,  0,  -1, t, 0,  1,  -t, 0,  -1, -t, 0, 1};
-  std::vector<int> f = {0, 11, 5, 0, 5,  1,  0,  1,  7,  0,  7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
-                        4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3, 9,  4,  3, 4,  2,  3, 2, 6, 3, 6,
-                        8, 3,  8,  9, 4,  9, 5, 2, 4, 11, 6, 2,  10, 8, 6,  7,  9, 8, 1};
+  std::vector<float> v = {-1, t,  0,  1, t, 0,  -1, -t, 0,  1, -t, 0, 0,  -1, t,  0,  1, t,
+                          0,  -1, -t, 0, 1, -t, t,  0,  -1, t, 0,  1, -t, 0,  -1, -t, 0, 1};
+  std::vector<int> f = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                        4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                        6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
   for (int round = 0; round < 2; ++round) {
     std::map<std::pair<int, int>, int> middles;
     const auto middle = [&](int a, int b) {
@@ -542,8 +542,7 @@ SubdivCage subdivSheet(int n) {
     for (int i = 0; i <= n; ++i) {
       const float x = static_cast<float>(i) / static_cast<float>(n);
       const float y = static_cast<float>(j) / static_cast<float>(n);
-      cage.positions.insert(cage.positions.end(),
-                            {x, y, 0.1f * std::sin(6 * x) * std::cos(6 * y)});
+      cage.positions.insert(cage.positions.end(), {x, y, 0.1f * std::sin(6 * x) * std::cos(6 * y)});
     }
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
@@ -658,8 +657,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Ref/Grid16Check", twiceDrawnFrame, "Grid16", grid16)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Ours/Grid16InspectorsOff", afterCheckFrame, "Grid16Checked",
-                               grid16)
+  benchmark::RegisterBenchmark("Ours/Grid16InspectorsOff", afterCheckFrame, "Grid16Checked", grid16)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Ref/Grid16InspectorsOff", changingFrame, "Grid16", grid16)
       ->Unit(benchmark::kMillisecond);
@@ -710,8 +708,8 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("Ours/SubdivPatchTable100k", subdivPatchTable, cage)
       ->Unit(benchmark::kMillisecond);
-  const std::vector<std::string> subdiv100k = {"--scene", "subdiv", "--mesh", cageFile,
-                                               "--size", "800x800"};
+  const std::vector<std::string> subdiv100k = {"--scene", "subdiv", "--mesh",
+                                               cageFile,  "--size", "800x800"};
   std::vector<std::string> subdivCheck = subdiv100k, subdivPicture = subdiv100k;
   subdivCheck.push_back("--check");
   subdivPicture.insert(subdivPicture.end(), {"--render", std::string(folder) + "/picture.png"});
@@ -723,8 +721,8 @@ int main(int argc, char** argv) {
     const std::string name = "Check" + size.name;
     auto* ours = benchmark::RegisterBenchmark(("Ours/" + name).c_str(), checkGrowth, name,
                                               size.args, std::string(folder));
-    auto* ref = benchmark::RegisterBenchmark(("Ref/" + name).c_str(), changingFrame, name,
-                                             size.args);
+    auto* ref =
+        benchmark::RegisterBenchmark(("Ref/" + name).c_str(), changingFrame, name, size.args);
     ours->Unit(benchmark::kMillisecond);
     ref->Unit(benchmark::kMillisecond);
     if (size.iterations) {

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string word, rest;
   splitFirstWord(s, word, rest);
-  FUZZ_CHECK(word.find_first_of(" \t") == std::string::npos && s.compare(0, word.size(), word) == 0);
+  FUZZ_CHECK(word.find_first_of(" \t") == std::string::npos &&
+             s.compare(0, word.size(), word) == 0);
   FUZZ_CHECK(rest.find('\t') == std::string::npos && trim(rest) == rest);
 
   FUZZ_CHECK(pathDirectory(s) + pathFileName(s) == s);

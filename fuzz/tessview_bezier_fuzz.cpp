@@ -29,15 +29,32 @@ bool wellFormedNumber(const std::string& s) {
     const bool sign = c == '+' || c == '-';
     const bool e = c == 'e' || c == 'E';
     switch (state) {
-    case Start: state = sign ? Sign : digit ? Whole : c == '.' ? Point : Bad; break;
-    case Sign: state = digit ? Whole : c == '.' ? Point : Bad; break;
-    case Whole: state = digit ? Whole : c == '.' ? Fraction : e ? E : Bad; break;
-    case Point: state = digit ? Fraction : Bad; break;
-    case Fraction: state = digit ? Fraction : e ? E : Bad; break;
-    case E: state = sign ? ESign : digit ? Exponent : Bad; break;
-    case ESign: state = digit ? Exponent : Bad; break;
-    case Exponent: state = digit ? Exponent : Bad; break;
-    default: return false;
+    case Start:
+      state = sign ? Sign : digit ? Whole : c == '.' ? Point : Bad;
+      break;
+    case Sign:
+      state = digit ? Whole : c == '.' ? Point : Bad;
+      break;
+    case Whole:
+      state = digit ? Whole : c == '.' ? Fraction : e ? E : Bad;
+      break;
+    case Point:
+      state = digit ? Fraction : Bad;
+      break;
+    case Fraction:
+      state = digit ? Fraction : e ? E : Bad;
+      break;
+    case E:
+      state = sign ? ESign : digit ? Exponent : Bad;
+      break;
+    case ESign:
+      state = digit ? Exponent : Bad;
+      break;
+    case Exponent:
+      state = digit ? Exponent : Bad;
+      break;
+    default:
+      return false;
     }
   }
   return state == Whole || state == Fraction || state == Exponent;

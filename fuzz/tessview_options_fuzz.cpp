@@ -103,9 +103,10 @@ std::vector<std::string> commandLine(const Options& o) {
   if (scene.cage && o.cage)
     args.push_back("--cage");
   if (batch) {
-    args.insert(args.end(), {"--camera", exact(o.camera.yaw) + "," + exact(o.camera.pitch) + "," +
-                                             exact(o.camera.distance),
-                             "--time", exact(o.time)});
+    args.insert(args.end(),
+                {"--camera",
+                 exact(o.camera.yaw) + "," + exact(o.camera.pitch) + "," + exact(o.camera.distance),
+                 "--time", exact(o.time)});
     if (o.stats)
       args.push_back("--stats");
   }
@@ -226,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(again.scene == options.scene && again.grid == options.grid);
   FUZZ_CHECK(again.lod == options.lod && again.edgePixels == options.edgePixels);
   FUZZ_CHECK(again.cull == options.cull && again.surface == options.surface);
-  FUZZ_CHECK(again.phongAlpha == options.phongAlpha && again.terrainHeight == options.terrainHeight);
+  FUZZ_CHECK(again.phongAlpha == options.phongAlpha &&
+             again.terrainHeight == options.terrainHeight);
   FUZZ_CHECK(again.heightmap == options.heightmap && again.mesh == options.mesh);
   FUZZ_CHECK(again.patches == options.patches && again.cage == options.cage);
   FUZZ_CHECK(again.camera.yaw == options.camera.yaw && again.camera.pitch == options.camera.pitch);

@@ -43,8 +43,7 @@ RingCount triangleRings(const EffectiveLevels& e) {
 
 RingCount quadRings(const EffectiveLevels& e) {
   RingCount c;
-  long long perimeter =
-      static_cast<long long>(e.outer[0]) + e.outer[1] + e.outer[2] + e.outer[3];
+  long long perimeter = static_cast<long long>(e.outer[0]) + e.outer[1] + e.outer[2] + e.outer[3];
   c.vertices = perimeter;
   if (e.inner[0] == 1 && e.inner[1] == 1) { // every count 1: the square itself
     c.triangles = 2;
@@ -152,8 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(e.inner[0] == 0 && e.inner[1] == 0 && e.outer[2] == 0 && e.outer[3] == 0);
     // The line count is rounded as equal spacing whatever the spacing.
     FUZZ_CHECK(e.outer[0] == effectiveSegments(s.outer[0], Spacing::Equal, maxLevel));
-    FUZZ_CHECK(predicted == static_cast<long long>(e.outer[0]) *
-                                (e.outer[1] + (s.pointMode ? 1 : 0)));
+    FUZZ_CHECK(predicted ==
+               static_cast<long long>(e.outer[0]) * (e.outer[1] + (s.pointMode ? 1 : 0)));
     break;
   }
   return 0;

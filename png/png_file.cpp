@@ -26,8 +26,8 @@ void keepError(png_structp png, png_const_charp message) {
 
 // Encodes into out; false, with libpng's message in error, when libpng
 // reports an error.
-bool encode(std::vector<uint8_t>& out, int width, int height, int channels,
-            const uint8_t* pixels, std::string& error) {
+bool encode(std::vector<uint8_t>& out, int width, int height, int channels, const uint8_t* pixels,
+            std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, keepError, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {

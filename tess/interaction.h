@@ -9,8 +9,8 @@
 #include <string>
 
 struct Interaction {
-  int innerLevel = 1; // never below 1
-  int outerLevel = 1; // never below 1
+  int innerLevel = 1;              // never below 1
+  int outerLevel = 1;              // never below 1
   tesskit::Vector3 rotation{0.0f}; // degrees about x, y, z
   int lastMouseX = 0;
   int lastMouseY = 0;

@@ -14,10 +14,8 @@ struct DemoStage {
 };
 
 inline constexpr DemoStage kDemoStages[] = {
-    {"3.vsh", GL_VERTEX_SHADER},
-    {"3.fsh", GL_FRAGMENT_SHADER},
-    {"3.tcs", GL_TESS_CONTROL_SHADER},
-    {"3.tes", GL_TESS_EVALUATION_SHADER},
+    {"3.vsh", GL_VERTEX_SHADER},       {"3.fsh", GL_FRAGMENT_SHADER},
+    {"3.tcs", GL_TESS_CONTROL_SHADER}, {"3.tes", GL_TESS_EVALUATION_SHADER},
     {"3.gsh", GL_GEOMETRY_SHADER},
 };
 

@@ -49,17 +49,23 @@ TEST_F(BadInputTest, SingleStageAndCompositeLoaders) {
       {"missing file", [](BadInputTest& t) { return (t.dir / "missing.fsh").string(); },
        Outcome::Unreadable},
       {"empty file", [](BadInputTest& t) { return t.write("empty.fsh", ""); }, Outcome::Unreadable},
-      {"folder", [](BadInputTest& t) {
+      {"folder",
+       [](BadInputTest& t) {
          fs::create_directory(t.dir / "folder.fsh");
          return (t.dir / "folder.fsh").string();
-       }, Outcome::Unreadable},
+       },
+       Outcome::Unreadable},
       {"random bytes", [](BadInputTest& t) { return t.write("noise.fsh", randomBytes(5000, 99)); },
        Outcome::CompileFails},
-      {"byte-order mark", [](BadInputTest& t) {
+      {"byte-order mark",
+       [](BadInputTest& t) {
          return t.write("bom.fsh", std::string("\xEF\xBB\xBF") + kFragmentSource);
-       }, Outcome::CompileFails},
-      {"several megabytes", [&](BadInputTest& t) { return t.write("big.fsh", big); }, Outcome::Loads},
-      {"CRLF line ends", [](BadInputTest& t) { return t.write("crlf.fsh", withCrlf(kFragmentSource)); },
+       },
+       Outcome::CompileFails},
+      {"several megabytes", [&](BadInputTest& t) { return t.write("big.fsh", big); },
+       Outcome::Loads},
+      {"CRLF line ends",
+       [](BadInputTest& t) { return t.write("crlf.fsh", withCrlf(kFragmentSource)); },
        Outcome::Loads},
       {"name with spaces", [](BadInputTest& t) { return t.write("my frag.fsh", kFragmentSource); },
        Outcome::Loads},
@@ -97,8 +103,8 @@ TEST_F(BadInputTest, SingleStageAndCompositeLoaders) {
     const std::string compositePath =
         write("composite.glsl", "--vertex\n" + std::string(kVertexSource) + "--fragment\n" + text);
     const bool linked = composite.loadComposite(compositePath.c_str());
-    const std::string head = "Started loading composite shader from " + compositePath +
-                             "\nLoading vertex shader.\n";
+    const std::string head =
+        "Started loading composite shader from " + compositePath + "\nLoading vertex shader.\n";
     EXPECT_EQ(composite.getLog().rfind(head, 0), 0u) << composite.getLog();
     // An empty or missing section is skipped: the vertex stage links alone.
     EXPECT_EQ(linked, input.outcome != Outcome::CompileFails) << composite.getLog();
@@ -113,8 +119,11 @@ TEST_F(BadInputTest, FilePairLoader) {
 
   ShaderProgram rejected;
   EXPECT_FALSE(rejected.loadShaders(vertex.c_str(), folder.c_str()));
-  EXPECT_EQ(rejected.getLog().rfind("Error loading fragment shader " + folder + "\n"
-                                    "Loading vertex shader\nLoading vertex shader.\n", 0), 0u)
+  EXPECT_EQ(rejected.getLog().rfind("Error loading fragment shader " + folder +
+                                        "\n"
+                                        "Loading vertex shader\nLoading vertex shader.\n",
+                                    0),
+            0u)
       << rejected.getLog();
 
   ShaderProgram broken;
@@ -138,7 +147,7 @@ void GLAPIENTRY countShaderSource(GLuint shader, GLsizei count, const GLchar* co
 TEST_F(BadInputTest, BuffersWithoutBytesAreRefusedBeforeGl) {
   char byte = 'x';
   DataBuffer empty(&byte, 0);
-  DataBuffer noBlock(nullptr, 5); // a length but no block
+  DataBuffer noBlock(nullptr, 5);  // a length but no block
   DataBuffer folder(dir.string()); // a failed read: a block and a negative length
   ASSERT_LT(folder.getLength(), 0);
   struct Case {

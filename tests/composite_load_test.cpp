@@ -26,11 +26,10 @@ std::string writeTemp(const std::string& name, const std::string& text) {
 // The demo's five stages as one composite text, in a scrambled order.
 std::string demoComposite() {
   return "// one file, five stages\n"
-         "--TessEval\n" + fileText(demoShaderPath("3.tes")) +
-         "--fragment\r\n" + fileText(demoShaderPath("3.fsh")) +
-         "-- geometry\n" + fileText(demoShaderPath("3.gsh")) +
-         "--vertex\n" + fileText(demoShaderPath("3.vsh")) +
-         "--tesscontrol\n" + fileText(demoShaderPath("3.tcs"));
+         "--TessEval\n" +
+         fileText(demoShaderPath("3.tes")) + "--fragment\r\n" + fileText(demoShaderPath("3.fsh")) +
+         "-- geometry\n" + fileText(demoShaderPath("3.gsh")) + "--vertex\n" +
+         fileText(demoShaderPath("3.vsh")) + "--tesscontrol\n" + fileText(demoShaderPath("3.tcs"));
 }
 
 } // namespace
@@ -40,13 +39,17 @@ TEST_F(CompositeLoadTest, OneFileBuildsTheWholeDemoProgram) {
   ShaderProgram program;
   ASSERT_TRUE(program.loadComposite(path.c_str())) << program.getLog();
   const std::string log = program.getLog();
-  EXPECT_EQ(log.rfind("Started loading composite shader from " + path + "\n"
-                      "Loading vertex shader.\n"
-                      "Loading fragment shader.\n"
-                      "Loading geometry shader.\n"
-                      "Loading tesselation control shader.\n"
-                      "Loading tesselation evaluation shader.\n"
-                      "Linking programs\n", 0), 0u) << log;
+  EXPECT_EQ(log.rfind("Started loading composite shader from " + path +
+                          "\n"
+                          "Loading vertex shader.\n"
+                          "Loading fragment shader.\n"
+                          "Loading geometry shader.\n"
+                          "Loading tesselation control shader.\n"
+                          "Loading tesselation evaluation shader.\n"
+                          "Linking programs\n",
+                      0),
+            0u)
+      << log;
   EXPECT_EQ(log.substr(log.size() - 17), "Link successfull\n");
   EXPECT_EQ(program.getTessControlOutputVertices(), 3);
   EXPECT_EQ(countPatchTriangles(program, 3, 3), 13u);
@@ -62,10 +65,9 @@ TEST_F(CompositeLoadTest, MemoryBufferHasAnEmptyName) {
 }
 
 TEST_F(CompositeLoadTest, ACompileErrorStopsAtThatStage) {
-  const std::string path = writeTemp("broken.glsl", std::string("--geometry\n") +
-                                                        fileText(demoShaderPath("3.gsh")) +
-                                                        "--fragment\n" + kBrokenSource +
-                                                        "--vertex\n" + kVertexSource);
+  const std::string path =
+      writeTemp("broken.glsl", std::string("--geometry\n") + fileText(demoShaderPath("3.gsh")) +
+                                   "--fragment\n" + kBrokenSource + "--vertex\n" + kVertexSource);
   ShaderProgram program;
   EXPECT_FALSE(program.loadComposite(path.c_str()));
   const std::string log = program.getLog();
@@ -93,8 +95,8 @@ TEST_F(CompositeLoadTest, UnreadableCompositeFiles) {
   ShaderProgram program;
   EXPECT_FALSE(program.loadComposite(empty.c_str()));
   EXPECT_FALSE(program.loadComposite(missing.c_str()));
-  EXPECT_EQ(program.getLog(), "Error loading shader from " + empty + "\nError loading shader from " +
-                                  missing + "\n");
+  EXPECT_EQ(program.getLog(),
+            "Error loading shader from " + empty + "\nError loading shader from " + missing + "\n");
   EXPECT_EQ(program.getProgramId(), 0u);
 }
 
@@ -105,9 +107,12 @@ TEST_F(CompositeLoadTest, FilePairWithAMissingVertexFileGivesTheLinkResult) {
   const bool result = program.loadShaders(missing.c_str(), fragment.c_str());
   EXPECT_EQ(result, program.isLinked());
   const std::string log = program.getLog();
-  EXPECT_EQ(log.rfind("Error loading vertex shader " + missing + "\n"
-                      "Loading fragment shader\nLoading fragment shader.\nLinking programs\n", 0),
-            0u) << log;
+  EXPECT_EQ(log.rfind("Error loading vertex shader " + missing +
+                          "\n"
+                          "Loading fragment shader\nLoading fragment shader.\nLinking programs\n",
+                      0),
+            0u)
+      << log;
 }
 
 TEST_F(CompositeLoadTest, FilePairWithAMissingFragmentFileFailsEvenIfItLinks) {
@@ -116,9 +121,13 @@ TEST_F(CompositeLoadTest, FilePairWithAMissingFragmentFileFailsEvenIfItLinks) {
   ShaderProgram program;
   EXPECT_FALSE(program.loadShaders(vertex.c_str(), missing.c_str()));
   EXPECT_TRUE(program.isLinked()) << "a vertex stage alone links";
-  EXPECT_EQ(program.getLog().rfind("Error loading fragment shader " + missing + "\n"
-                                   "Loading vertex shader\nLoading vertex shader.\nLinking programs\n", 0),
-            0u) << program.getLog();
+  EXPECT_EQ(program.getLog().rfind(
+                "Error loading fragment shader " + missing +
+                    "\n"
+                    "Loading vertex shader\nLoading vertex shader.\nLinking programs\n",
+                0),
+            0u)
+      << program.getLog();
 }
 
 TEST_F(CompositeLoadTest, BufferPair) {

@@ -106,8 +106,18 @@ TEST(DataBuffer, GetStringSplitsAtTheDelimiter) {
       {"CRLF with CR delimiter", "a\r\nb", '\r', {"a", "b"}},
       {"CRLF with LF delimiter", "a\r\nb", '\n', {"a\r", "b"}},
       {"empty lines kept", "\n\nx", '\n', {"", "", "x"}},
-      {"delimiter of 128 matches no byte", "a\x80" "b\n", 0x80, {"a\x80" "b\n"}},
-      {"negative delimiter matches no byte", "a\xff" "b", -1, {"a\xff" "b"}},
+      {"delimiter of 128 matches no byte",
+       "a\x80"
+       "b\n",
+       0x80,
+       {"a\x80"
+        "b\n"}},
+      {"negative delimiter matches no byte",
+       "a\xff"
+       "b",
+       -1,
+       {"a\xff"
+        "b"}},
       {"byte above 0x7F is data", "\xc3\xa9\nz", '\n', {"\xc3\xa9", "z"}},
   };
   for (const GetStringCase& c : cases) {
@@ -414,6 +424,9 @@ TEST(DataBuffer, MoveHandsTheBlockOver) {
   }
   // A view moves as a view: the caller's block is never freed.
   char caller[2] = {'v', 'w'};
-  { DataBuffer view(caller, 2); DataBuffer other(std::move(view)); }
+  {
+    DataBuffer view(caller, 2);
+    DataBuffer other(std::move(view));
+  }
   EXPECT_EQ(caller[0], 'v');
 }

@@ -39,8 +39,8 @@ TEST(DebugOutputNames, EveryEnumerantHasItsName) {
 }
 
 TEST(DebugOutputNames, LineNamesTheFieldsAndDropsTrailingBreaks) {
-  EXPECT_EQ(debugMessageLine(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 1280,
-                             GL_DEBUG_SEVERITY_HIGH, "bad enum\n", -1),
+  EXPECT_EQ(debugMessageLine(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 1280, GL_DEBUG_SEVERITY_HIGH,
+                             "bad enum\n", -1),
             "GL debug (source API, type error, severity high, id 1280): bad enum");
   // An explicit length cuts the text; inner line breaks stay.
   EXPECT_EQ(debugMessageLine(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DEBUG_TYPE_PERFORMANCE, 7,

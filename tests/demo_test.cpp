@@ -98,11 +98,11 @@ protected:
   std::string out, err;
 };
 
-#define SKIP_UNLESS_WINDOW_PIXELS_READABLE()                                                     \
-  do {                                                                                           \
-    const std::string why = windowPixelsUnreadable(glRenderer());                                \
-    if (!why.empty())                                                                            \
-      GTEST_SKIP() << why;                                                                       \
+#define SKIP_UNLESS_WINDOW_PIXELS_READABLE()                                                       \
+  do {                                                                                             \
+    const std::string why = windowPixelsUnreadable(glRenderer());                                  \
+    if (!why.empty())                                                                              \
+      GTEST_SKIP() << why;                                                                         \
   } while (0)
 
 bool windowPixelsReadable() { return windowPixelsUnreadable(glRenderer()).empty(); }
@@ -229,12 +229,11 @@ TEST_F(DemoTest, MissingGeometryFilePrintsTheLogAndFails) {
   fs::remove(dir / "3.gsh");
   start();
   EXPECT_EQ(finish(), 1);
-  EXPECT_EQ(out, glslLine() +
-                     "Error loading geometry shader: Loading vertex shader.\n"
-                     "Loading fragment shader.\n"
-                     "Loading tesselation control shader.\n"
-                     "Loading tesselation evaluation shader.\n"
-                     "Error loading shader from 3.gsh\n\n");
+  EXPECT_EQ(out, glslLine() + "Error loading geometry shader: Loading vertex shader.\n"
+                              "Loading fragment shader.\n"
+                              "Loading tesselation control shader.\n"
+                              "Loading tesselation evaluation shader.\n"
+                              "Error loading shader from 3.gsh\n\n");
   EXPECT_EQ(ourStderr(), "");
 }
 
@@ -272,8 +271,8 @@ TEST_F(DemoTest, ThousandsOfCompileErrorsArriveWhole) {
   start();
   EXPECT_EQ(finish(), 1);
   ASSERT_GT(out.size(), 256u * 1024) << "more than a pipe holds";
-  EXPECT_TRUE(out == expected)
-      << out.size() << " bytes arrived, ending\n" << out.substr(out.size() - std::min<size_t>(out.size(), 300));
+  EXPECT_TRUE(out == expected) << out.size() << " bytes arrived, ending\n"
+                               << out.substr(out.size() - std::min<size_t>(out.size(), 300));
   EXPECT_EQ(ourStderr(), "");
 }
 
@@ -305,8 +304,8 @@ TEST_F(DemoTest, BadInputTable) {
   const Case cases[] = {
       {"missing vertex file", [](const fs::path& d) { fs::remove(d / "3.vsh"); }, false,
        "Error loading vertex shader: Error loading shader from 3.vsh\n\n", true},
-      {"empty control file",
-       [](const fs::path& d) { std::ofstream(d / "3.tcs", std::ios::trunc); }, false,
+      {"empty control file", [](const fs::path& d) { std::ofstream(d / "3.tcs", std::ios::trunc); },
+       false,
        "Error loading tess control shader: " + stages + "Error loading shader from 3.tcs\n\n",
        true},
       {"folder in place of the evaluation file",
@@ -323,7 +322,9 @@ TEST_F(DemoTest, BadInputTable) {
        false, "Error loading fragment shader: " + stages, false},
       // The GLSL compiler takes no byte-order mark: the bytes go to it as they are.
       {"byte-order mark before the vertex source",
-       [&](const fs::path& d) { std::ofstream(d / "3.vsh", std::ios::binary) << "\xEF\xBB\xBF" << vsh; },
+       [&](const fs::path& d) {
+         std::ofstream(d / "3.vsh", std::ios::binary) << "\xEF\xBB\xBF" << vsh;
+       },
        false, "Error loading vertex shader: Loading vertex shader.\n", false},
       {"several megabytes of geometry source",
        [&](const fs::path& d) {
@@ -408,4 +409,3 @@ TEST_F(DemoTest, CleanUnderValgrind) {
   EXPECT_NE(out.find("TessControl out 3\n"), std::string::npos);
 }
 #endif
-

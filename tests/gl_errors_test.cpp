@@ -39,13 +39,10 @@ TEST_F(GlErrorsTest, ErrorCodeNames) {
   const struct {
     GLenum code;
     const char* text;
-  } cases[] = {{0x0500, "GL_INVALID_ENUM"},
-               {0x0501, "GL_INVALID_VALUE"},
-               {0x0502, "GL_INVALID_OPERATION"},
-               {0x0503, "UNKNOWN ERROR"}, // GL_STACK_OVERFLOW
-               {0x0504, "UNKNOWN ERROR"}, // GL_STACK_UNDERFLOW
-               {0x0505, "GL_OUT_OF_MEMORY"},
-               {0x0506, "GL_INVALID_FRAMEBUFFER_OPERATION"},
+  } cases[] = {{0x0500, "GL_INVALID_ENUM"},      {0x0501, "GL_INVALID_VALUE"},
+               {0x0502, "GL_INVALID_OPERATION"}, {0x0503, "UNKNOWN ERROR"}, // GL_STACK_OVERFLOW
+               {0x0504, "UNKNOWN ERROR"},                                   // GL_STACK_UNDERFLOW
+               {0x0505, "GL_OUT_OF_MEMORY"},     {0x0506, "GL_INVALID_FRAMEBUFFER_OPERATION"},
                {0x1234, "UNKNOWN ERROR"}};
   EXPECT_EQ(glErrorCodeName(0), nullptr);
   for (const auto& c : cases)

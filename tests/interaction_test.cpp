@@ -79,11 +79,10 @@ TEST(Interaction, ZWrapsOncePast360) {
   };
   // 0.9 degrees a pixel: 10 pixels are 9 degrees.
   const Case cases[] = {
-      {352.0f, 10, 1.0f},    // 361 -> 1
-      {351.0f, 10, 360.0f},  // exactly 360 stays
-      {-352.0f, -10, -1.0f}, // -361 -> -1
-      {-351.0f, -10, -360.0f},
-      {710.0f, 100, 440.0f}, // 800 -> 440: one subtraction only
+      {352.0f, 10, 1.0f},                             // 361 -> 1
+      {351.0f, 10, 360.0f},                           // exactly 360 stays
+      {-352.0f, -10, -1.0f},                          // -361 -> -1
+      {-351.0f, -10, -360.0f}, {710.0f, 100, 440.0f}, // 800 -> 440: one subtraction only
   };
   for (const Case& c : cases) {
     Interaction state;
@@ -143,8 +142,8 @@ void expectLikeGlm(const Matrix4& ours, const glm::mat4& ref, const std::string&
 
 // mv = Rz * Ry * Rx: on a column vector x turns first, then y, then z.
 TEST(Interaction, ModelViewTurnsXThenYThenZ) {
-  const glm::vec3 angles[] = {{0, 0, 0},   {90, 0, 0},    {0, 90, 0},   {0, 0, 90},
-                              {90, 0, 90}, {30, 45, 60},  {-72, 12, 300}, {450, -30, -359}};
+  const glm::vec3 angles[] = {{0, 0, 0},   {90, 0, 0},   {0, 90, 0},     {0, 0, 90},
+                              {90, 0, 90}, {30, 45, 60}, {-72, 12, 300}, {450, -30, -359}};
   for (const glm::vec3& a : angles) {
     glm::mat4 ref(1.0f);
     ref = glm::rotate(ref, glm::radians(a.z), glm::vec3(0, 0, 1));
@@ -184,9 +183,9 @@ TEST(Interaction, ViewProjectionMatchesGlm) {
     int width, height;
     float aspect; // what the window's size means; 1 for an empty window
   };
-  const Case cases[] = {{500, 500, 1.0f}, {500, 250, 2.0f}, {250, 500, 0.5f},
-                        {1024, 768, 1024.0f / 768}, {1, 999, 1.0f / 999}, {640, 0, 1.0f},
-                        {0, 0, 1.0f}};
+  const Case cases[] = {
+      {500, 500, 1.0f},     {500, 250, 2.0f}, {250, 500, 0.5f}, {1024, 768, 1024.0f / 768},
+      {1, 999, 1.0f / 999}, {640, 0, 1.0f},   {0, 0, 1.0f}};
   const float k = sideRowLength();
   const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(k, k, 1)) *
                          glm::lookAt(glm::vec3(3, 3, 3), glm::vec3(0, 0, 0), glm::vec3(0, 0, 1));
@@ -218,8 +217,8 @@ TEST(Interaction, ViewProjectionPlanesEyeAndUp) {
   const glm::vec3 side = glm::normalize(glm::cross(forward, glm::vec3(0, 0, 1)));
   const glm::vec3 up = glm::cross(side, forward);
   const float d = 4;
-  EXPECT_NEAR(ndc(eye + d * forward + d * std::tan(glm::radians(30.0f)) * up).y,
-              sideRowLength(), 1e-4)
+  EXPECT_NEAR(ndc(eye + d * forward + d * std::tan(glm::radians(30.0f)) * up).y, sideRowLength(),
+              1e-4)
       << "60 degrees from the bottom edge to the top";
   EXPECT_GT(ndc(glm::vec3(0, 0, 1)).y, 0.1f) << "+z is up on the screen";
   EXPECT_NEAR(ndc(glm::vec3(0, 0, 1)).x, 0, 1e-5) << "+z straight up";

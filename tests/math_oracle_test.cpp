@@ -127,9 +127,9 @@ TEST_F(Oracle, RotationsAndLookAt) {
     const Vector3 dir = unitVector();
     const Vector3 center(eye.x + 3 * dir.x, eye.y + 3 * dir.y, eye.z + 3 * dir.z);
     const Vector3 up = normalize(cross(dir, unitVector()));
-    const glm::mat4 ref = glm::lookAt(glm::vec3(eye.x, eye.y, eye.z),
-                                      glm::vec3(center.x, center.y, center.z),
-                                      glm::vec3(up.x, up.y, up.z));
+    const glm::mat4 ref =
+        glm::lookAt(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(center.x, center.y, center.z),
+                    glm::vec3(up.x, up.y, up.z));
     expectClose(Matrix4::lookAt(eye, center, up), ref, 64, "lookAt");
   }
 }

@@ -46,10 +46,14 @@ bool scalarInvert(float* m) {
       w[i][4 + j] = i == j ? 1.0f : 0.0f;
     }
   float *r0 = w[0], *r1 = w[1], *r2 = w[2], *r3 = w[3];
-  if (std::fabs(r3[0]) > std::fabs(r2[0])) std::swap(r3, r2);
-  if (std::fabs(r2[0]) > std::fabs(r1[0])) std::swap(r2, r1);
-  if (std::fabs(r1[0]) > std::fabs(r0[0])) std::swap(r1, r0);
-  if (r0[0] == 0.0f) return false;
+  if (std::fabs(r3[0]) > std::fabs(r2[0]))
+    std::swap(r3, r2);
+  if (std::fabs(r2[0]) > std::fabs(r1[0]))
+    std::swap(r2, r1);
+  if (std::fabs(r1[0]) > std::fabs(r0[0]))
+    std::swap(r1, r0);
+  if (r0[0] == 0.0f)
+    return false;
   float m1 = r1[0] / r0[0], m2 = r2[0] / r0[0], m3 = r3[0] / r0[0];
   for (int j = 1; j < 4; ++j) {
     r1[j] -= m1 * r0[j];
@@ -62,9 +66,12 @@ bool scalarInvert(float* m) {
       r2[j] -= m2 * r0[j];
       r3[j] -= m3 * r0[j];
     }
-  if (std::fabs(r3[1]) > std::fabs(r2[1])) std::swap(r3, r2);
-  if (std::fabs(r2[1]) > std::fabs(r1[1])) std::swap(r2, r1);
-  if (r1[1] == 0.0f) return false;
+  if (std::fabs(r3[1]) > std::fabs(r2[1]))
+    std::swap(r3, r2);
+  if (std::fabs(r2[1]) > std::fabs(r1[1]))
+    std::swap(r2, r1);
+  if (r1[1] == 0.0f)
+    return false;
   m2 = r2[1] / r1[1];
   m3 = r3[1] / r1[1];
   for (int j = 2; j < 4; ++j) {
@@ -76,14 +83,18 @@ bool scalarInvert(float* m) {
       r2[j] -= m2 * r1[j];
       r3[j] -= m3 * r1[j];
     }
-  if (std::fabs(r3[2]) > std::fabs(r2[2])) std::swap(r3, r2);
-  if (r2[2] == 0.0f) return false;
+  if (std::fabs(r3[2]) > std::fabs(r2[2]))
+    std::swap(r3, r2);
+  if (r2[2] == 0.0f)
+    return false;
   m3 = r3[2] / r2[2];
   for (int j = 3; j < 8; ++j)
     r3[j] -= m3 * r2[j];
-  if (r3[3] == 0.0f) return false;
+  if (r3[3] == 0.0f)
+    return false;
   float s = 1.0f / r3[3];
-  for (int j = 4; j < 8; ++j) r3[j] *= s;
+  for (int j = 4; j < 8; ++j)
+    r3[j] *= s;
   s = 1.0f / r2[2];
   for (int j = 4; j < 8; ++j) {
     r2[j] = (r2[j] - r3[j] * r2[3]) * s;
@@ -110,8 +121,8 @@ bool scalarInvert(float* m) {
 // Random elements drawn from a mix that makes ties, zero pivots, signed
 // zeros and non-finite values common.
 float element(std::mt19937& rng) {
-  static const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 0.5f, 1e-30f, -1e30f,
-                                  INFINITY, NAN};
+  static const float special[] = {0.0f, -0.0f,  1.0f,   -1.0f,    2.0f,
+                                  0.5f, 1e-30f, -1e30f, INFINITY, NAN};
   const unsigned pick = rng() % 16;
   if (pick < 10)
     return special[pick];

@@ -40,9 +40,7 @@ Decoded readPng(const fs::path& path) {
 
 class PngFile : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = freshTestFolder("png_file");
-  }
+  void SetUp() override { dir = freshTestFolder("png_file"); }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
 };
@@ -79,8 +77,8 @@ TEST_F(PngFile, BadArgumentsWriteNothing) {
     const uint8_t* data;
   };
   const Case cases[] = {
-      {"zero width", 0, 1, 3, pixels}, {"negative height", 1, -1, 3, pixels},
-      {"one channel", 1, 1, 1, pixels}, {"two channels", 1, 1, 2, pixels},
+      {"zero width", 0, 1, 3, pixels},    {"negative height", 1, -1, 3, pixels},
+      {"one channel", 1, 1, 1, pixels},   {"two channels", 1, 1, 2, pixels},
       {"five channels", 1, 1, 5, pixels}, {"no pixels", 1, 1, 3, nullptr},
   };
   for (const Case& c : cases) {

@@ -112,8 +112,8 @@ TEST_F(ProgramBinaryTest, DamagedBinariesAreRefused) {
 
   std::vector<std::vector<uint8_t>> damaged = {
       std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), // truncated
-      std::vector<uint8_t>(good.size(), 0x5A),                              // garbage
-      std::vector<uint8_t>(1, 0),                                           // one byte
+      std::vector<uint8_t>(good.size(), 0x5A),                            // garbage
+      std::vector<uint8_t>(1, 0),                                         // one byte
   };
   std::vector<uint8_t> flipped = good;
   for (size_t i = 16; i < flipped.size(); i += 7)
@@ -173,7 +173,8 @@ TEST_F(ProgramBinaryTest, EveryRefusedLoadLogsItsReason) {
     std::string expected;
   };
   const Case cases[] = {
-      {"null buffer", [&](ShaderProgram& p) { return p.loadBinary(static_cast<DataBuffer*>(nullptr), format); },
+      {"null buffer",
+       [&](ShaderProgram& p) { return p.loadBinary(static_cast<DataBuffer*>(nullptr), format); },
        "Binary not loaded: no bytes\n"},
       {"empty buffer", [&](ShaderProgram& p) { return p.loadBinary(&none, format); },
        "Binary not loaded: no bytes\n"},
@@ -181,7 +182,8 @@ TEST_F(ProgramBinaryTest, EveryRefusedLoadLogsItsReason) {
        "Binary not loaded: cannot read " + missing + "\n"},
       {"empty file", [&](ShaderProgram& p) { return p.loadBinary(emptyFile.c_str(), format); },
        "Binary not loaded: no bytes\n"},
-      {"format GL does not list", [&](ShaderProgram& p) { return p.loadBinary(good.get(), badFormat); },
+      {"format GL does not list",
+       [&](ShaderProgram& p) { return p.loadBinary(good.get(), badFormat); },
        "Binary not loaded: format 0x0004 not in GL_PROGRAM_BINARY_FORMATS\n"},
       {"garbage bytes", [&](ShaderProgram& p) { return p.loadBinary(&garbageBuffer, format); },
        "Binary not loaded: not linked\n"},

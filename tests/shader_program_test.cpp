@@ -270,8 +270,8 @@ const char* const kCoverVertex =
     "}\n";
 
 std::string fillFragment(int red) {
-  return "#version 410 core\nout vec4 color;\nvoid main() { color = vec4(" +
-         std::to_string(red) + ".0 / 255.0, 0.5, 1.0, 1.0); }\n";
+  return "#version 410 core\nout vec4 color;\nvoid main() { color = vec4(" + std::to_string(red) +
+         ".0 / 255.0, 0.5, 1.0, 1.0); }\n";
 }
 
 // Returned by value from one of two locals, so the move constructor runs

@@ -24,15 +24,19 @@ TEST(StringUtils, Trim) {
                {"   ", ""},
                {"", ""},
                {"\v\f\rx\r", "x"},
-               {"\xA0" "a\xA0", "\xA0" "a\xA0"}, // not whitespace
+               {"\xA0"
+                "a\xA0",
+                "\xA0"
+                "a\xA0"}, // not whitespace
                {"\x85x", "\x85x"},
                {"x", "x"}});
 }
 
 TEST(StringUtils, TabsAndCase) {
   expectTable(tabsToSpaces, "tabsToSpaces", {{"\tx\t", " x "}, {"a\t\tb", "a  b"}, {"", ""}});
-  expectTable(toLower, "toLower",
-              {{"GL Shader 4.1", "gl shader 4.1"}, {"\xC3\x89t\xC9", "\xC3\x89t\xC9"}, {"@[`{", "@[`{"}});
+  expectTable(
+      toLower, "toLower",
+      {{"GL Shader 4.1", "gl shader 4.1"}, {"\xC3\x89t\xC9", "\xC3\x89t\xC9"}, {"@[`{", "@[`{"}});
   expectTable(toUpper, "toUpper",
               {{"tesseval", "TESSEVAL"}, {"\xE9\xFFz", "\xE9\xFFZ"}, {"@[`{", "@[`{"}});
 }

@@ -49,7 +49,7 @@ TEST_F(TessellationTest, DemoShadersProduceTheGlTriangleCounts) {
   ASSERT_TRUE(loadDemoStages(program));
   ASSERT_TRUE(program.link()) << program.getLog();
   const int maxLevel = maxTessGenLevel();
-  const int pairs[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3},  {4, 4},   {10, 1},  {5, 2},
+  const int pairs[][2] = {{1, 1}, {2, 1}, {1, 2},  {3, 3},   {4, 4},   {10, 1},   {5, 2},
                           {2, 7}, {7, 7}, {1, 64}, {64, 64}, {100, 1}, {100, 200}};
   for (const auto& pair : pairs)
     EXPECT_EQ(static_cast<int>(countPatchTriangles(program, pair[0], pair[1])),

@@ -137,8 +137,9 @@ TEST_F(UniformsTest, ByLocationPassesMinusOneCheckedRefusesEveryNegative) {
 
 TEST_F(UniformsTest, CheckedSetterByName) {
   ShaderProgram program;
-  ASSERT_TRUE(buildCapture(program, "uniform int i; out vec4 a;\n"
-                                    "void main() { a = vec4(float(i)); gl_Position = vec4(0); }\n",
+  ASSERT_TRUE(buildCapture(program,
+                           "uniform int i; out vec4 a;\n"
+                           "void main() { a = vec4(float(i)); gl_Position = vec4(0); }\n",
                            "a"));
   program.bind();
   EXPECT_FALSE(program.setUniformChecked("nothere", 3));
@@ -212,8 +213,9 @@ TEST_F(UniformsTest, ScalarAndVectorSettersRoundTrip) {
 
 TEST_F(UniformsTest, VectorSettersFallBackWhenTheExtensionEntryIsMissing) {
   ShaderProgram program;
-  ASSERT_TRUE(buildCapture(program, "uniform vec4 v4; out vec4 a;\n"
-                                    "void main() { a = v4; gl_Position = vec4(0); }\n",
+  ASSERT_TRUE(buildCapture(program,
+                           "uniform vec4 v4; out vec4 a;\n"
+                           "void main() { a = v4; gl_Position = vec4(0); }\n",
                            "a"));
   program.bind();
   __glewUniform4fvARB = nullptr;
@@ -225,10 +227,11 @@ TEST_F(UniformsTest, VectorSettersFallBackWhenTheExtensionEntryIsMissing) {
 
 TEST_F(UniformsTest, GetUniformVector) {
   ShaderProgram program;
-  ASSERT_TRUE(buildCapture(program,
-                           "uniform vec4 v4; uniform mat4 M; uniform vec2 v2; out vec4 a;\n"
-                           "void main() { a = v4 + M[0] + vec4(v2, 0, 0); gl_Position = vec4(0); }\n",
-                           "a"));
+  ASSERT_TRUE(
+      buildCapture(program,
+                   "uniform vec4 v4; uniform mat4 M; uniform vec2 v2; out vec4 a;\n"
+                   "void main() { a = v4 + M[0] + vec4(v2, 0, 0); gl_Position = vec4(0); }\n",
+                   "a"));
   program.bind();
   const Vector4 absent = program.getUniformVector("nothere");
   EXPECT_EQ(absent.x, 0.0f);
@@ -252,9 +255,10 @@ TEST_F(UniformsTest, GetUniformVector) {
 
 TEST_F(UniformsTest, VaryingListPassesExactlyItsNames) {
   ShaderProgram program;
-  ASSERT_TRUE(buildCapture(program, "out float a; out float b; out float c; out float d;\n"
-                                    "void main() { a = 1.0; b = 2.0; c = 3.0; d = 4.0;"
-                                    " gl_Position = vec4(0); }\n",
+  ASSERT_TRUE(buildCapture(program,
+                           "out float a; out float b; out float c; out float d;\n"
+                           "void main() { a = 1.0; b = 2.0; c = 3.0; d = 4.0;"
+                           " gl_Position = vec4(0); }\n",
                            "a, b,,c"));
   EXPECT_FALSE(program.needsRelink());
   GLint count = 0;
@@ -265,7 +269,8 @@ TEST_F(UniformsTest, VaryingListPassesExactlyItsNames) {
     char name[16];
     GLsizei size = 0;
     GLenum type = 0;
-    glGetTransformFeedbackVarying(program.getProgramId(), i, sizeof name, nullptr, &size, &type, name);
+    glGetTransformFeedbackVarying(program.getProgramId(), i, sizeof name, nullptr, &size, &type,
+                                  name);
     EXPECT_STREQ(name, expected[i]);
   }
   const std::vector<float> out = capture(program, 3);
@@ -276,10 +281,11 @@ TEST_F(UniformsTest, VaryingListPassesExactlyItsNames) {
 
 TEST_F(UniformsTest, UniformBlocks) {
   ShaderProgram program;
-  ASSERT_TRUE(buildCapture(program,
-                           "layout(std140) uniform Block { vec4 a; float b; mat4 c; };\n"
-                           "out vec4 r;\nvoid main() { r = a * b + c[0]; gl_Position = vec4(0); }\n",
-                           "r"));
+  ASSERT_TRUE(
+      buildCapture(program,
+                   "layout(std140) uniform Block { vec4 a; float b; mat4 c; };\n"
+                   "out vec4 r;\nvoid main() { r = a * b + c[0]; gl_Position = vec4(0); }\n",
+                   "r"));
   const GLuint index = program.getUniformBlockIndex("Block");
   ASSERT_NE(index, GL_INVALID_INDEX);
   EXPECT_EQ(program.getUniformBlockIndex("Missing"), GL_INVALID_INDEX);
@@ -320,8 +326,9 @@ TEST_F(UniformsTest, ProgramQueries) {
 TEST_F(UniformsTest, FragmentOutputBindingsTakeEffectAtLink) {
   ShaderProgram program;
   ASSERT_TRUE(loadSource(program, kVertexSource, GL_VERTEX_SHADER));
-  ASSERT_TRUE(loadSource(program, "#version 410 core\nout vec4 first; out vec4 second;\n"
-                                  "void main() { first = vec4(1); second = vec4(0); }\n",
+  ASSERT_TRUE(loadSource(program,
+                         "#version 410 core\nout vec4 first; out vec4 second;\n"
+                         "void main() { first = vec4(1); second = vec4(0); }\n",
                          GL_FRAGMENT_SHADER));
   ASSERT_TRUE(program.link());
   EXPECT_TRUE(program.bindFragDataLocation("second", 0));

@@ -28,12 +28,26 @@ bool sameFloat(float a, float b, bool zeroSign = true) {
   return a == b && (!zeroSign || std::signbit(a) == std::signbit(b));
 }
 
-template <int N> struct Types;
-template <> struct Types<2> { using Ours = Vector2; using Glm = glm::vec2; };
-template <> struct Types<3> { using Ours = Vector3; using Glm = glm::vec3; };
-template <> struct Types<4> { using Ours = Vector4; using Glm = glm::vec4; };
+template <int N>
+struct Types;
+template <>
+struct Types<2> {
+  using Ours = Vector2;
+  using Glm = glm::vec2;
+};
+template <>
+struct Types<3> {
+  using Ours = Vector3;
+  using Glm = glm::vec3;
+};
+template <>
+struct Types<4> {
+  using Ours = Vector4;
+  using Glm = glm::vec4;
+};
 
-template <int N> typename Types<N>::Ours ours(const float* f) {
+template <int N>
+typename Types<N>::Ours ours(const float* f) {
   if constexpr (N == 2)
     return Vector2(f[0], f[1]);
   else if constexpr (N == 3)
@@ -41,16 +55,19 @@ template <int N> typename Types<N>::Ours ours(const float* f) {
   else
     return Vector4(f[0], f[1], f[2], f[3]);
 }
-template <int N> typename Types<N>::Glm theirs(const float* f) {
+template <int N>
+typename Types<N>::Glm theirs(const float* f) {
   typename Types<N>::Glm g;
   for (int k = 0; k < N; ++k)
     g[k] = f[k];
   return g;
 }
-template <int N> void expectSame(const typename Types<N>::Ours& v, const typename Types<N>::Glm& g,
-                                 const std::string& row, bool zeroSign = true) {
+template <int N>
+void expectSame(const typename Types<N>::Ours& v, const typename Types<N>::Glm& g,
+                const std::string& row, bool zeroSign = true) {
   for (int k = 0; k < N; ++k)
-    EXPECT_TRUE(sameFloat(v[k], g[k], zeroSign)) << row << " component " << k << ": " << v[k] << " vs " << g[k];
+    EXPECT_TRUE(sameFloat(v[k], g[k], zeroSign))
+        << row << " component " << k << ": " << v[k] << " vs " << g[k];
 }
 
 // Pairs of component lists; a row is a and b with the scalar s.
@@ -73,7 +90,8 @@ const Row kRows[] = {
     {"rounding", {0.1f, 1e-7f, 3e38f, -2.5f}, {0.2f, 1.0f, 3e38f, 7.25f}, 3.0f},
 };
 
-template <int N> void checkVectors() {
+template <int N>
+void checkVectors() {
   for (const Row& row : kRows) {
     const std::string name = std::string(row.name) + " (Vector" + std::to_string(N) + ")";
     const auto a = ours<N>(row.a), b = ours<N>(row.b);
@@ -166,15 +184,18 @@ static_assert(Matrix4(Vector4::One) == Matrix4(1.0f) && Matrix4(2.0f) != Matrix4
 static_assert(Matrix3(Vector3::One) == Matrix3(1, 0, 0, 0, 1, 0, 0, 0, 1));
 
 // No comparison or integer offset falls back to the float view's addresses.
-template <typename A, typename B, typename = void> struct CanLess : std::false_type {};
+template <typename A, typename B, typename = void>
+struct CanLess : std::false_type {};
 template <typename A, typename B>
 struct CanLess<A, B, std::void_t<decltype(std::declval<A>() < std::declval<B>())>>
     : std::true_type {};
-template <typename A, typename B, typename = void> struct CanAdd : std::false_type {};
+template <typename A, typename B, typename = void>
+struct CanAdd : std::false_type {};
 template <typename A, typename B>
-struct CanAdd<A, B, std::void_t<decltype(std::declval<A>() + std::declval<B>())>>
-    : std::true_type {};
-template <typename A, typename B, typename = void> struct CanSubtract : std::false_type {};
+struct CanAdd<A, B, std::void_t<decltype(std::declval<A>() + std::declval<B>())>> : std::true_type {
+};
+template <typename A, typename B, typename = void>
+struct CanSubtract : std::false_type {};
 template <typename A, typename B>
 struct CanSubtract<A, B, std::void_t<decltype(std::declval<A>() - std::declval<B>())>>
     : std::true_type {};

@@ -10,12 +10,8 @@ TEST(VaryingNames, SplitsAtRunsOfSpacesAndCommas) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"a, b,,c", {"a", "b", "c"}},
-      {"", {}},
-      {" , ,", {}},
-      {"  pos  ", {"pos"}},
-      {",x,y,", {"x", "y"}},
-      {"a\tb", {"a\tb"}}, // only spaces and commas separate
+      {"a, b,,c", {"a", "b", "c"}}, {"", {}},           {" , ,", {}}, {"  pos  ", {"pos"}},
+      {",x,y,", {"x", "y"}},        {"a\tb", {"a\tb"}}, // only spaces and commas separate
   };
   for (const Case& c : cases)
     EXPECT_EQ(splitVaryingNames(c.list), c.names) << '"' << c.list << '"';

@@ -39,7 +39,8 @@ TEST(Vector, ConstructorsAndConstants) {
 
 namespace {
 // Components 1..N at indices 0..N-1, NaN at -1 and N.
-template <int N, typename V> constexpr bool indexesAsNamed(const V& v) {
+template <int N, typename V>
+constexpr bool indexesAsNamed(const V& v) {
   for (int i = 0; i < N; ++i)
     if (!(v[i] == static_cast<float>(i + 1)))
       return false;

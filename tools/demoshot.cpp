@@ -31,8 +31,7 @@ bool press(Display* display, Window window, Interaction& levels, Image& shown, c
     return true;
   if (!waitForTitle(display, window, titleText(levels.innerLevel, levels.outerLevel), 20000))
     return false;
-  if (sameTessellation(levels.innerLevel, levels.outerLevel, before.innerLevel,
-                       before.outerLevel))
+  if (sameTessellation(levels.innerLevel, levels.outerLevel, before.innerLevel, before.outerLevel))
     return true; // the frame shown is already the right picture
   Image next = captureAfterChange(display, window, shown, 20000);
   const bool changed = next.rgb != shown.rgb;
@@ -41,8 +40,8 @@ bool press(Display* display, Window window, Interaction& levels, Image& shown, c
 }
 
 // Presses keys until the levels are the wanted ones.
-bool goToLevels(Display* display, Window window, Interaction& levels, Image& shown,
-                int wantInner, int wantOuter) {
+bool goToLevels(Display* display, Window window, Interaction& levels, Image& shown, int wantInner,
+                int wantOuter) {
   while (levels.innerLevel != wantInner || levels.outerLevel != wantOuter) {
     const char key = levels.innerLevel < wantInner   ? '+'
                      : levels.innerLevel > wantInner ? '-'

@@ -135,8 +135,8 @@ void sendKeyCode(Display* display, Window window, KeyCode code, unsigned state) 
 }
 
 // A press or release (type) of a mouse button at a place.
-void sendButton(Display* display, Window window, int type, unsigned button, unsigned state,
-                int x, int y) {
+void sendButton(Display* display, Window window, int type, unsigned button, unsigned state, int x,
+                int y) {
   XEvent event{};
   event.xbutton.type = type;
   event.xbutton.display = display;
@@ -303,8 +303,7 @@ Window findWindow(Display* display, const std::string& title, int timeoutMs) {
     const VanishedWindowsIgnored guard(display);
     if (Window found = searchTree(display, DefaultRootWindow(display), title)) {
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, found, &attributes) &&
-          attributes.map_state == IsViewable)
+      if (XGetWindowAttributes(display, found, &attributes) && attributes.map_state == IsViewable)
         return found;
     }
     if (expired(start, timeoutMs))
@@ -331,8 +330,7 @@ void sendKey(Display* display, Window window, char key) {
   sendKeyCode(display, window, code, state);
 }
 
-void sendDrag(Display* display, Window window, int x0, int y0, int x1, int y1,
-              unsigned modifiers) {
+void sendDrag(Display* display, Window window, int x0, int y0, int x1, int y1, unsigned modifiers) {
   sendButton(display, window, ButtonPress, Button1, modifiers, x0, y0);
   const int steps = 10;
   for (int i = 1; i <= steps; ++i)

@@ -56,8 +56,8 @@ std::string patchDifference(const std::vector<CapturedVertex>& gl,
       return "vertex " + std::to_string(i) + " at " + tuple(gl[i].coord) + " on gl, " +
              tuple(vk[i].coord) + " on vulkan";
     if (!near(gl[i].position, vk[i].position, kPositionTolerance, true))
-      return "vertex " + tuple(gl[i].coord) + " placed at " + tuple(gl[i].position) +
-             " on gl, " + tuple(vk[i].position) + " on vulkan";
+      return "vertex " + tuple(gl[i].coord) + " placed at " + tuple(gl[i].position) + " on gl, " +
+             tuple(vk[i].position) + " on vulkan";
   }
   return "";
 }

@@ -12,9 +12,7 @@ namespace tessview {
 
 namespace {
 
-bool isIdentifierChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Walks a preprocessed GLSL text (no comments, macros, conditionals or
 // continuations): each directive line (a line whose first token is '#')
@@ -115,8 +113,7 @@ bool findControlStageSites(const std::string& source, ControlStageSites& sites,
       const bool plain = n >= 4 && recent[n - 4] == "void" && recent[n - 3] == "main" &&
                          recent[n - 2] == "(" && recent[n - 1] == ")";
       const bool withVoid = n >= 5 && recent[n - 5] == "void" && recent[n - 4] == "main" &&
-                            recent[n - 3] == "(" && recent[n - 2] == "void" &&
-                            recent[n - 1] == ")";
+                            recent[n - 3] == "(" && recent[n - 2] == "void" && recent[n - 1] == ")";
       if (braces == 0 && (plain || withVoid)) {
         sites.mainBody = token.offset + 1;
         return true;
@@ -142,8 +139,9 @@ bool numberedVertexStage(const std::string& source, std::string& wrapped, std::s
     error = "the vertex stage has no void main() definition to number its vertices from";
     return false;
   }
-  wrapped = sites.text.substr(0, sites.declarations) + "\n#define main tessview_vertex_main\n#line " +
-            std::to_string(sites.lineDirective) + "\n" + sites.text.substr(sites.declarations) +
+  wrapped = sites.text.substr(0, sites.declarations) +
+            "\n#define main tessview_vertex_main\n#line " + std::to_string(sites.lineDirective) +
+            "\n" + sites.text.substr(sites.declarations) +
             "\n#undef main\n"
             "flat out int tessview_vertex;\n"
             "void main() {\n"
@@ -154,8 +152,7 @@ bool numberedVertexStage(const std::string& source, std::string& wrapped, std::s
 }
 
 bool numberedControlStage(const std::string& source, std::string& wrapped, std::string& error,
-                          const std::string& moreDeclarations,
-                          const std::string& moreStatements) {
+                          const std::string& moreDeclarations, const std::string& moreStatements) {
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error))
     return false;
@@ -197,8 +194,7 @@ std::string patchNumberExpression(bool controlStage) {
   return controlStage ? "tessview_patchNumber" : "(tessview_vertex[0] / gl_PatchVerticesIn)";
 }
 
-bool levelCaptureControlStage(const std::string& source, std::string& wrapped,
-                              std::string& error) {
+bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error) {
   const std::string declarations = "patch out float tessview_levelOuter[4];\n"
                                    "patch out float tessview_levelInner[2];\n"
                                    "void tessview_prologue() {\n"
@@ -224,7 +220,8 @@ std::string levelCaptureEvaluationStage() {
          "out vec2 tessview_innerIn;\n"
          "void main() {\n"
          "  tessview_patchIn = " +
-         patchNumberExpression(true) + ";\n"
+         patchNumberExpression(true) +
+         ";\n"
          "  tessview_firstIn = gl_TessCoord.x == 0.0 ? 1 : 0;\n"
          "  tessview_outerIn = vec4(tessview_levelOuter[0], tessview_levelOuter[1],\n"
          "                          tessview_levelOuter[2], tessview_levelOuter[3]);\n"

@@ -58,8 +58,7 @@ struct ControlStageSites {
   // line's number (GLSL before 3.30 numbers the line after "#line N" N + 1).
   int lineDirective = 1;
 };
-bool findControlStageSites(const std::string& source, ControlStageSites& sites,
-                           std::string& error);
+bool findControlStageSites(const std::string& source, ControlStageSites& sites, std::string& error);
 
 // The vertex stage with its main renamed and ours after it, which numbers
 // the vertex; false, with error set, when it has no declarations.
@@ -84,8 +83,7 @@ std::string patchNumberDeclarations(bool controlStage);
 std::string patchNumberExpression(bool controlStage);
 
 // The control stage with the capture's additions; false as above.
-bool levelCaptureControlStage(const std::string& source, std::string& wrapped,
-                              std::string& error);
+bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error);
 
 // The capture's own evaluation and geometry stages (GLSL 4.10).
 std::string levelCaptureEvaluationStage();

@@ -29,12 +29,24 @@ Colour fromHsl(double hue, double lightness) {
   const double x = chroma * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
   double r = 0, g = 0, b = 0;
   switch (static_cast<int>(h) % 6) {
-  case 0: r = chroma, g = x; break;
-  case 1: r = x, g = chroma; break;
-  case 2: g = chroma, b = x; break;
-  case 3: g = x, b = chroma; break;
-  case 4: r = x, b = chroma; break;
-  default: r = chroma, b = x; break;
+  case 0:
+    r = chroma, g = x;
+    break;
+  case 1:
+    r = x, g = chroma;
+    break;
+  case 2:
+    g = chroma, b = x;
+    break;
+  case 3:
+    g = x, b = chroma;
+    break;
+  case 4:
+    r = x, b = chroma;
+    break;
+  default:
+    r = chroma, b = x;
+    break;
   }
   const double m = lightness - chroma / 2.0;
   return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
@@ -65,12 +77,18 @@ Colour patchColour(int patch) {
   const float v = 0.9f, s = 0.6f;
   const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
   switch (sector) {
-  case 0: return {v, t, p};
-  case 1: return {q, v, p};
-  case 2: return {p, v, t};
-  case 3: return {p, q, v};
-  case 4: return {t, p, v};
-  default: return {v, p, q};
+  case 0:
+    return {v, t, p};
+  case 1:
+    return {q, v, p};
+  case 2:
+    return {p, v, t};
+  case 3:
+    return {p, q, v};
+  case 4:
+    return {t, p, v};
+  default:
+    return {v, p, q};
   }
 }
 
@@ -80,8 +98,7 @@ Colour subdivPatchColour(const SubdivPatchInfo& patch) {
   return patch.type == SubdivPatchType::EndCap ? kEndCapColour : kRegularPatchColour;
 }
 
-LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels,
-                              int maxLevel) {
+LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels, int maxLevel) {
   return colourOfTrace(layout, traceLevels(layout, levels, maxLevel), maxLevel);
 }
 
@@ -112,10 +129,10 @@ std::vector<LegendEntry> levelLegend(int maxLevel) {
   const int steps = 6;
   int previous = 0;
   for (int k = 0; k <= steps; ++k) {
-    const int count =
-        k == steps ? maxLevel
-                   : static_cast<int>(std::lround(std::pow(static_cast<double>(maxLevel),
-                                                           static_cast<double>(k) / steps)));
+    const int count = k == steps
+                          ? maxLevel
+                          : static_cast<int>(std::lround(std::pow(static_cast<double>(maxLevel),
+                                                                  static_cast<double>(k) / steps)));
     if (count <= previous)
       continue;
     previous = count;

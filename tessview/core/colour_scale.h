@@ -71,8 +71,7 @@ struct LevelColouring {
 };
 // The colouring of one patch by its levels, with the domain and spacing of
 // layout (its levels are not used).
-LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels,
-                              int maxLevel);
+LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels, int maxLevel);
 // The same from the patch's trace (provenance.h), as a check keeps it.
 LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace, int maxLevel);
 

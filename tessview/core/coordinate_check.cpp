@@ -54,8 +54,8 @@ std::vector<size_t> distinct(const std::vector<TessCoord>& coords) {
     return i;
   };
   for (size_t i = 0; i < order.size(); ++i)
-    for (size_t k = i + 1; k < order.size() && coords[order[k]].u <= coords[order[i]].u + kSamePoint;
-         ++k)
+    for (size_t k = i + 1;
+         k < order.size() && coords[order[k]].u <= coords[order[i]].u + kSamePoint; ++k)
       if (same(coords[order[i]], coords[order[k]])) {
         const size_t a = find(i), b = find(k);
         root[std::max(a, b)] = std::min(a, b);
@@ -212,8 +212,8 @@ std::vector<CoordinateMismatch> patchFindings(const TessSettings& settings,
   std::vector<TessCoord> coords;
   coords.reserve(count);
   for (const CapturedVertex* v : Range{captured, count})
-    coords.push_back({v->coord[0], v->coord[1],
-                      settings.domain == Domain::Triangles ? v->coord[2] : 0.0});
+    coords.push_back(
+        {v->coord[0], v->coord[1], settings.domain == Domain::Triangles ? v->coord[2] : 0.0});
   const std::vector<size_t> firsts = distinct(coords);
 
   const ReferenceSet set = referenceSet(settings, maxLevel);
@@ -286,8 +286,8 @@ std::vector<CoordinateMismatch> patchFindings(const TessSettings& settings,
 class FindingMemo {
 public:
   const std::vector<CoordinateMismatch>& findings(const TessSettings& settings,
-                                           const CapturedVertex* const* captured, size_t count,
-                                           int maxLevel) {
+                                                  const CapturedVertex* const* captured,
+                                                  size_t count, int maxLevel) {
     key.clear();
     key.push_back(static_cast<uint32_t>(settings.domain));
     key.push_back(static_cast<uint32_t>(settings.spacing));
@@ -345,9 +345,9 @@ VertexTally tallyVertices(const TessSettings& points, const std::vector<PatchLev
 }
 
 std::vector<CoordinateMismatch> checkCoordinates(const TessSettings& layout,
-                                          const std::vector<PatchLevels>& patches,
-                                          const std::vector<CapturedVertex>& captured,
-                                          int maxLevel) {
+                                                 const std::vector<PatchLevels>& patches,
+                                                 const std::vector<CapturedVertex>& captured,
+                                                 int maxLevel) {
   // Each patch's levels and run of vertices, in patch order: patches 0 to
   // n - 1 (n records of levels) by index, any other number in a map.
   struct Group {
@@ -407,7 +407,6 @@ std::vector<CoordinateMismatch> checkCoordinates(const TessSettings& layout,
   });
   return findings;
 }
-
 
 std::string coordinateLine(const CoordinateMismatch& m) {
   std::string line = "coordinates: patch " + std::to_string(m.patch) + ": ";

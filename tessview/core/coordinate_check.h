@@ -90,9 +90,9 @@ struct CoordinateMismatch {
 // (expected 0). layout gives the domain and spacing. Empty when every
 // coordinate agrees.
 std::vector<CoordinateMismatch> checkCoordinates(const TessSettings& layout,
-                                          const std::vector<PatchLevels>& patches,
-                                          const std::vector<CapturedVertex>& captured,
-                                          int maxLevel);
+                                                 const std::vector<PatchLevels>& patches,
+                                                 const std::vector<CapturedVertex>& captured,
+                                                 int maxLevel);
 
 // Its finding line (the first two lines above).
 std::string coordinateLine(const CoordinateMismatch& mismatch);

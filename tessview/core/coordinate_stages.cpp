@@ -14,8 +14,7 @@ bool coordinateCaptureEvaluationStage(const std::string& source, bool controlSta
     error = "the evaluation stage has no void main() definition to capture from";
     return false;
   }
-  wrapped = sites.text.substr(0, sites.declarations) +
-            "\n#define main tessview_user_main\n#line " +
+  wrapped = sites.text.substr(0, sites.declarations) + "\n#define main tessview_user_main\n#line " +
             std::to_string(sites.lineDirective) + "\n" + sites.text.substr(sites.declarations) +
             "\n#undef main\n"
             "layout(point_mode) in;\n" +
@@ -28,7 +27,8 @@ bool coordinateCaptureEvaluationStage(const std::string& source, bool controlSta
             "void main() {\n"
             "  tessview_user_main();\n"
             "  tessview_patch = " +
-            patchNumberExpression(controlStage) + ";\n"
+            patchNumberExpression(controlStage) +
+            ";\n"
             "  tessview_coord = gl_TessCoord;\n"
             "  tessview_position = gl_Position;\n"
             "  tessview_outer = vec4(gl_TessLevelOuter[0], gl_TessLevelOuter[1],\n"

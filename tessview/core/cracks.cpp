@@ -101,9 +101,7 @@ struct EdgeKey {
 // Scene corner positions as keys, for the scene's own shared edges.
 struct CornerKey {
   float v[6];
-  bool operator==(const CornerKey& o) const {
-    return std::equal(v, v + 6, o.v);
-  }
+  bool operator==(const CornerKey& o) const { return std::equal(v, v + 6, o.v); }
 };
 struct CornerKeyHash {
   size_t operator()(const CornerKey& key) const { return hashOf(key.v, 6); }
@@ -315,8 +313,8 @@ std::string formatGap(double gap) {
 }
 
 std::string sideText(const CrackSide& side) {
-  std::string text = "patch " + std::to_string(side.patch) + " outer[" +
-                     std::to_string(side.edge) + "] = " + levelText(side.level) + " (";
+  std::string text = "patch " + std::to_string(side.patch) + " outer[" + std::to_string(side.edge) +
+                     "] = " + levelText(side.level) + " (";
   if (side.discarded)
     return text + "discarded)";
   const int n = side.segments;
@@ -341,8 +339,7 @@ bool onUvSeam(const Scene& scene, Domain domain, const Crack& crack) {
     for (size_t s = 1; s < crack.sides.size(); ++s)
       for (int j = 0; j < 2; ++j) {
         const SceneVertex& b = vertex(crack.sides[s], j);
-        if (std::equal(a.position, a.position + 3, b.position) &&
-            !std::equal(a.uv, a.uv + 2, b.uv))
+        if (std::equal(a.position, a.position + 3, b.position) && !std::equal(a.uv, a.uv + 2, b.uv))
           return true;
       }
   }
@@ -434,7 +431,7 @@ struct CapturedEdge {
   SideView vertices;  // from the edge's start to its end (in edgeVertices)
   bool ended = false; // its first and last vertices are the domain's corners, at usable positions
   Point start{}, end{};
-  bool met = false;   // compared with another side already
+  bool met = false; // compared with another side already
 };
 
 // Everything findCracks works over.
@@ -520,8 +517,7 @@ private:
     const int* cornerVertex = sceneDescriptor(scene.kind).corners;
     for (int c = 0; c < corners; ++c) {
       const float* q =
-          scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch +
-                                             cornerVertex[c])]
+          scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch + cornerVertex[c])]
               .position;
       const Vector4 clip = check.mvp * Vector4(q[0], q[1], q[2], 1.0f);
       const float* p = v->position;
@@ -584,8 +580,8 @@ private:
     if (n == second.vertices.size() &&
         segmentsOf(first.patch, first.edge) == segmentsOf(second.patch, second.edge)) {
       size_t i = 0;
-      while (i < n && samePosition(*first.vertices[i],
-                                   *second.vertices[reversed ? n - 1 - i : i], check))
+      while (i < n &&
+             samePosition(*first.vertices[i], *second.vertices[reversed ? n - 1 - i : i], check))
         ++i;
       if (i == n)
         return;
@@ -659,8 +655,8 @@ private:
         // The kept side as its stages map the scene's corners.
         const int k = gone[0] ? 1 : 0;
         Mapped own;
-        const int keptEdge = mapEdge(shared.patch[k], shared.edge[k], own) ? own.edge
-                                                                           : shared.edge[k];
+        const int keptEdge =
+            mapEdge(shared.patch[k], shared.edge[k], own) ? own.edge : shared.edge[k];
         const CapturedEdge& kept = at(shared.patch[k], keptEdge);
         if (kept.met || !inView(kept.vertices))
           continue;
@@ -751,8 +747,9 @@ private:
         for (int m = 0; m < (corners == 3 ? 6 : 8); ++m) {
           std::array<int, 4> candidate{};
           for (int c = 0; c < corners; ++c)
-            candidate[static_cast<size_t>(c)] =
-                corners == 3 ? kTriangleOrders[m][c] : m < 4 ? (c + m) % 4 : (m - c + 4) % 4;
+            candidate[static_cast<size_t>(c)] = corners == 3 ? kTriangleOrders[m][c]
+                                                : m < 4      ? (c + m) % 4
+                                                             : (m - c + 4) % 4;
           float cost = 0.0f;
           for (int c = 0; c < corners; ++c) {
             const Vector3 d = evaluated[candidate[static_cast<size_t>(c)]] - sceneCorner[c];
@@ -887,9 +884,9 @@ private:
   const int edges;
   const Placing placing;
   std::vector<bool> discarded;
-  std::vector<int> segments; // segmentsOf, patch by patch, edge by edge
+  std::vector<int> segments;                       // segmentsOf, patch by patch, edge by edge
   std::vector<const CapturedVertex*> edgeVertices; // every edge's run
-  std::vector<CapturedEdge> captured; // patch by patch, edge by edge
+  std::vector<CapturedEdge> captured;              // patch by patch, edge by edge
   // Each patch's corner mapping (cornerMapping): 0 not yet sought, 1 found,
   // -1 none.
   std::vector<int> mapped;
@@ -945,8 +942,10 @@ std::string crackLine(const Crack& crack) {
 std::string crackOuters(const Crack& crack) {
   std::string key;
   for (size_t i = 0; i < crack.sides.size(); ++i)
-    key += std::string(i == 0 ? "" : i == 1 ? "/" : "+") + "outer[" +
-           std::to_string(crack.sides[i].edge) + "]";
+    key += std::string(i == 0   ? ""
+                       : i == 1 ? "/"
+                                : "+") +
+           "outer[" + std::to_string(crack.sides[i].edge) + "]";
   return key;
 }
 

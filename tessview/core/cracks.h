@@ -67,8 +67,8 @@ struct CrackCheck {
   // The domain and spacing the linked program tessellates with (its levels
   // are not used): a patch's segment counts follow them.
   TessSettings layout;
-  int maxLevel = 64;                 // GL_MAX_TESS_GEN_LEVEL
-  int viewport[2] = {1, 1};          // the picture in pixels
+  int maxLevel = 64;        // GL_MAX_TESS_GEN_LEVEL
+  int viewport[2] = {1, 1}; // the picture in pixels
   // 0: the two sides' vertices must be at the same positions (the whole
   // gl_Position, as numbers). Above 0: they must lie within this many
   // pixels of each other in the picture, after the perspective divide.
@@ -84,9 +84,9 @@ struct CrackCheck {
 // One side of a crack: a patch edge.
 struct CrackSide {
   int patch = 0;
-  int edge = 0;          // the outer level index controlling it
-  float level = 0.0f;    // that outer level, as the control stage wrote it
-  int segments = 0;      // GL's segment count for it; 0 for a discarded patch
+  int edge = 0;           // the outer level index controlling it
+  float level = 0.0f;     // that outer level, as the control stage wrote it
+  int segments = 0;       // GL's segment count for it; 0 for a discarded patch
   bool discarded = false; // GL discards the patch: a hole beside the other
   // The scene's corners (0 to 3; a Bezier patch's corner control points
   // 0, 3, 15, 12 in that order) where the stage put the edge's start and
@@ -166,11 +166,13 @@ bool findCracks(const Scene& scene, const std::vector<PatchLevels>& levels,
 // that read back as them, levelText), the gap with at most 3 significant
 // digits, no exponent and to the nearest thousandth of a pixel (0.25, 12,
 // 1230, 0.002, 0), a count of 1 as "(1 segment)", and the place when known:
-//   crack: patch 0 outer[2] = 31.963 (32 segments) / patch 1 outer[0] = 32 (32 segments), gap 0.071 px at (212, 87)
-//   crack: patch 3 outer[1] = 5 (5 segments) / patch 4 outer[3] = 0 (discarded), a hole at (40, 12)
-//   crack: patch 0 outer[2] = 3 (3 segments) / patch 1 outer[0] = 3 (3 segments) + patch 2 outer[1] = 3 (3 segments), a T-junction, gap 0 px at (80, 60)
+//   crack: patch 0 outer[2] = 31.963 (32 segments) / patch 1 outer[0] = 32 (32 segments), gap 0.071
+//   px at (212, 87) crack: patch 3 outer[1] = 5 (5 segments) / patch 4 outer[3] = 0 (discarded), a
+//   hole at (40, 12) crack: patch 0 outer[2] = 3 (3 segments) / patch 1 outer[0] = 3 (3 segments) +
+//   patch 2 outer[1] = 3 (3 segments), a T-junction, gap 0 px at (80, 60)
 // and ", uv seam" at the end on a uv seam:
-//   crack: patch 6 outer[1] = 4 (4 segments) / patch 15 outer[2] = 4 (4 segments), gap 9.5 px at (301, 240), uv seam
+//   crack: patch 6 outer[1] = 4 (4 segments) / patch 15 outer[2] = 4 (4 segments), gap 9.5 px at
+//   (301, 240), uv seam
 std::string crackLine(const Crack& crack);
 
 // The outer indices of its sides: "outer[2]/outer[0]",

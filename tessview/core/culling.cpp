@@ -27,7 +27,8 @@ Vector4 between(const Vector4& a, const Vector4& b, float t) {
 }
 
 Vector3 at(const Scene& scene, int patch, int vertex) {
-  const float* p = scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch + vertex)].position;
+  const float* p =
+      scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch + vertex)].position;
   return Vector3(p[0], p[1], p[2]);
 }
 

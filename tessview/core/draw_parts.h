@@ -32,8 +32,8 @@ struct DrawPart {
 };
 
 // Mesa's bounds.
-constexpr int kBatchVertices = 4096;          // input vertices a batch
-constexpr long long kPartVertices = 65536;    // tessellated vertices a batch keeps apart
+constexpr int kBatchVertices = 4096;       // input vertices a batch
+constexpr long long kPartVertices = 65536; // tessellated vertices a batch keeps apart
 
 // The patches in one of Mesa's batches: floor(4096 / P), at least 1.
 int patchesABatch(int verticesPerPatch);

@@ -46,9 +46,9 @@ KeyEffect stepLevels(Explorer& e, bool inner, double step, int maxLevel, std::st
   }
   if (changed)
     return KeyEffect::Redraw;
-  why = first == last ? kind + " level " + std::to_string(first) + " is"
-                      : kind + " levels " + std::to_string(first) + "-" + std::to_string(last) +
-                            " are";
+  why = first == last
+            ? kind + " level " + std::to_string(first) + " is"
+            : kind + " levels " + std::to_string(first) + "-" + std::to_string(last) + " are";
   why += step < 0 ? " already at 1, the lowest"
                   : " already at " + std::to_string(maxLevel + 1) +
                         ", the highest (GL_MAX_TESS_GEN_LEVEL + 1)";
@@ -95,13 +95,21 @@ KeyEffect applyKey(Explorer& e, const Explorer& start, unsigned char key, int ma
   case '-':
   case ']':
   case '[':
-    return stepLevels(e, true, key == '+' ? 1.0 : key == '-' ? -1.0 : key == ']' ? 0.1 : -0.1,
+    return stepLevels(e, true,
+                      key == '+'   ? 1.0
+                      : key == '-' ? -1.0
+                      : key == ']' ? 0.1
+                                   : -0.1,
                       maxLevel, why);
   case '*':
   case '/':
   case '.':
   case ',':
-    return stepLevels(e, false, key == '*' ? 1.0 : key == '/' ? -1.0 : key == '.' ? 0.1 : -0.1,
+    return stepLevels(e, false,
+                      key == '*'   ? 1.0
+                      : key == '/' ? -1.0
+                      : key == '.' ? 0.1
+                                   : -0.1,
                       maxLevel, why);
   case '0':
   case '1':

@@ -7,12 +7,12 @@
 //   nothing drawn: all 36 patches discarded
 //   nothing drawn: the driver counted no primitive
 //   count: driver N, predicted M
-//   driver: the stages read gl_PrimitiveID, so they are drawn in one draw, which loses patches on this driver past 65536 tessellated vertices
-//   driver: the stages read gl_PrimitiveID, which this driver numbers from 0 again every 1365 patches of one draw (2048 patches drawn)
-//   coordinates: ... (coordinateLine in coordinate_check.h)
-//   crack: ... (crackLine in cracks.h)
-//   cull: ... (cullLine in culling.h)
-//   api: patch 3: 12 vertices on gl, 13 on vulkan (--api both: the text of the difference)
+//   driver: the stages read gl_PrimitiveID, so they are drawn in one draw, which loses patches on
+//   this driver past 65536 tessellated vertices driver: the stages read gl_PrimitiveID, which this
+//   driver numbers from 0 again every 1365 patches of one draw (2048 patches drawn) coordinates:
+//   ... (coordinateLine in coordinate_check.h) crack: ... (crackLine in cracks.h) cull: ...
+//   (cullLine in culling.h) api: patch 3: 12 vertices on gl, 13 on vulkan (--api both: the text of
+//   the difference)
 
 #include "coordinate_check.h"
 #include "cracks.h"

@@ -67,8 +67,8 @@ bool parseLevels(const std::string& option, const std::string& text, float* leve
       break;
     start = comma + 1;
   }
-  const std::string accepted = maxCount == 2 ? "1 or 2 comma-separated levels"
-                                             : "1 to 4 comma-separated levels";
+  const std::string accepted =
+      maxCount == 2 ? "1 or 2 comma-separated levels" : "1 to 4 comma-separated levels";
   const int count = static_cast<int>(parts.size());
   if (count > maxCount)
     return fail(error, option + " " + quoted(text) + " has " + std::to_string(count) +
@@ -102,8 +102,9 @@ bool parseSize(const std::string& text, int& width, int& height, std::string& er
   const size_t x = text.find('x');
   if (x == std::string::npos || !parseDimension(text.substr(0, x), width) ||
       !parseDimension(text.substr(x + 1), height))
-    return fail(error, "--size " + quoted(text) +
-                           " is not a size (accepted: WIDTHxHEIGHT, each at least 1, e.g. 512x512)");
+    return fail(error,
+                "--size " + quoted(text) +
+                    " is not a size (accepted: WIDTHxHEIGHT, each at least 1, e.g. 512x512)");
   return true;
 }
 
@@ -113,10 +114,9 @@ bool parseName(const std::string& option, const std::string& text, const Enum (&
   std::string accepted;
   if (findByName(text, values, name, out, accepted))
     return true;
-  return fail(error, "unknown " + option.substr(2) + " " + quoted(text) + " (accepted: " +
-                         accepted + ")");
+  return fail(error,
+              "unknown " + option.substr(2) + " " + quoted(text) + " (accepted: " + accepted + ")");
 }
-
 
 const Domain kDomains[] = {Domain::Triangles, Domain::Quads, Domain::Isolines};
 const Spacing kSpacings[] = {Spacing::Equal, Spacing::FractionalEven, Spacing::FractionalOdd};
@@ -177,8 +177,8 @@ bool parseNumber(const std::string& option, const std::string& text, float low, 
   if (!readDecimal(text, value))
     value = NAN;
   if (!(value >= low && value <= high) || (lowOpen && value == low))
-    return fail(error, option + " " + quoted(text) + " is not accepted (accepted: " + accepted +
-                           ")");
+    return fail(error,
+                option + " " + quoted(text) + " is not accepted (accepted: " + accepted + ")");
   out = value == 0.0f ? 0.0f : value;
   return true;
 }
@@ -191,8 +191,9 @@ bool parseGrid(const std::string& text, int& grid, std::string& error) {
   if (digits)
     n = std::atoi(text.c_str());
   if (!digits || n < 1 || n > kMaxGrid)
-    return fail(error, "--grid " + quoted(text) + " is not a grid size (accepted: a whole number "
-                                                  "from 1 to " +
+    return fail(error, "--grid " + quoted(text) +
+                           " is not a grid size (accepted: a whole number "
+                           "from 1 to " +
                            std::to_string(kMaxGrid) + ")");
   grid = n;
   return true;
@@ -350,9 +351,10 @@ bool needsSweep(const Given& g, const Options& o) {
 }
 
 bool notPlain(const Given& g, const Options& o) {
-  return !o.plain || fail(g.error, g.option + " is one of tessview's passes, which --plain "
-                                              "leaves out (accepted: --plain or " +
-                                              g.option + ", not both)");
+  return !o.plain || fail(g.error, g.option +
+                                       " is one of tessview's passes, which --plain "
+                                       "leaves out (accepted: --plain or " +
+                                       g.option + ", not both)");
 }
 
 bool levelsOfOne(const Given& g, const Options& o) {
@@ -410,8 +412,8 @@ bool parseScene(const Given& g, Options& o) {
   std::string accepted;
   for (const std::string& name : sceneNames())
     accepted += (accepted.empty() ? "" : ", ") + name;
-  return fail(g.error, "unknown " + g.option.substr(2) + " " + quoted(g.text) + " (accepted: " +
-                           accepted + ")");
+  return fail(g.error, "unknown " + g.option.substr(2) + " " + quoted(g.text) +
+                           " (accepted: " + accepted + ")");
 }
 
 // text in lines of at most 56 columns, broken at spaces.
@@ -475,8 +477,8 @@ std::string gridHelp() {
   std::string defaults;
   for (const SceneDescriptor& d : sceneTable())
     if (d.grid)
-      defaults += (defaults.empty() ? "" : ", ") + std::to_string(d.defaultGrid) + " (" +
-                  d.name + ")";
+      defaults +=
+          (defaults.empty() ? "" : ", ") + std::to_string(d.defaultGrid) + " (" + d.name + ")";
   return wrapped("N x N patches, 1 to " + std::to_string(kMaxGrid) + "; default " + defaults);
 }
 
@@ -503,31 +505,51 @@ const struct OptionRow {
   // Where help is null: the help made from the scenes' table.
   std::string (*makeHelp)() = nullptr;
 } kOptions[] = {
-    {"--render", "OUT.png", everyScene, kAnyMode,
+    {"--render",
+     "OUT.png",
+     everyScene,
+     kAnyMode,
      [](const Given& g, Options& o) {
        if (g.text.empty())
          return fail(g.error, "--render needs a file name (accepted: a path such as out.png)");
        o.output = g.text;
        return true;
      },
-     "renders once offscreen and writes OUT.png", {}},
+     "renders once offscreen and writes OUT.png",
+     {}},
     {"--scene", "NAME", everyScene, kAnyMode, parseScene, nullptr, {}, sceneHelp},
-    {"--domain", "NAME", everyScene, kAnyMode,
+    {"--domain",
+     "NAME",
+     everyScene,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kDomains, domainName, o.settings.domain, g.error);
      },
-     nullptr, {{Step::Scene, sceneDomainOnly}}, domainHelp},
-    {"--spacing", "NAME", everyScene, kAnyMode,
+     nullptr,
+     {{Step::Scene, sceneDomainOnly}},
+     domainHelp},
+    {"--spacing",
+     "NAME",
+     everyScene,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kSpacings, spacingName, o.settings.spacing, g.error);
      },
-     "equal (default), fractional_even or fractional_odd", {}},
-    {"--inner", "A[,B]", everyScene, kAnyMode,
+     "equal (default), fractional_even or fractional_odd",
+     {}},
+    {"--inner",
+     "A[,B]",
+     everyScene,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseLevels(g.option, g.text, o.settings.inner, TessSettings().inner, 2, g.error);
      },
-     "inner levels; one value sets both; default 1", {{Step::Resolved, levelsOfOne}}},
-    {"--outer", "A[,B[,C[,D]]]", everyScene, kAnyMode,
+     "inner levels; one value sets both; default 1",
+     {{Step::Resolved, levelsOfOne}}},
+    {"--outer",
+     "A[,B[,C[,D]]]",
+     everyScene,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseLevels(g.option, g.text, o.settings.outer, TessSettings().outer, 4, g.error);
      },
@@ -540,30 +562,53 @@ const struct OptionRow {
      "level keys stop. Under a computed --lod rule these are\n"
      "the levels the rule scales.",
      {{Step::Resolved, levelsOfOne}}},
-    {"--points", nullptr, everyScene, kAnyMode,
+    {"--points",
+     nullptr,
+     everyScene,
+     kAnyMode,
      [](const Given&, Options& o) {
        o.settings.pointMode = true;
        return true;
      },
-     "point mode", {}},
-    {"--fill", nullptr, everyScene, kWindow | kBatch, setFlag<&Options::fill>,
-     "filled triangles instead of a wireframe", {}},
-    {"--size", "WxH", everyScene, kWindow | kBatch,
+     "point mode",
+     {}},
+    {"--fill",
+     nullptr,
+     everyScene,
+     kWindow | kBatch,
+     setFlag<&Options::fill>,
+     "filled triangles instead of a wireframe",
+     {}},
+    {"--size",
+     "WxH",
+     everyScene,
+     kWindow | kBatch,
      [](const Given& g, Options& o) { return parseSize(g.text, o.width, o.height, g.error); },
      "picture or window size, each 1 to 1048576 and within\n"
      "the driver's limits; default 512x512 (--render),\n"
      "800x800 (window)",
      {}},
-    {"--grid", "N", griddedScenes, kAnyMode,
+    {"--grid",
+     "N",
+     griddedScenes,
+     kAnyMode,
      [](const Given& g, Options& o) { return parseGrid(g.text, o.grid, g.error); },
-     nullptr, {}, gridHelp},
-    {"--heightmap", "FILE", heightmapScenes, kAnyMode,
+     nullptr,
+     {},
+     gridHelp},
+    {"--heightmap",
+     "FILE",
+     heightmapScenes,
+     kAnyMode,
      readFile<&Options::heightmap>,
      "an 8- or 16-bit PNG (colour by its luminance);\n"
      "default: a built-in one (terrain). A mesh is\n"
      "displaced along its normals by it at its uvs",
      {}},
-    {"--height", "H", heightmapScenes, kWindow | kBatch,
+    {"--height",
+     "H",
+     heightmapScenes,
+     kWindow | kBatch,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1e3f, false,
                           "a decimal number from 0 to 1000, e.g. 0.2", o.terrainHeight, g.error);
@@ -571,11 +616,18 @@ const struct OptionRow {
      "the relief, a fraction of the terrain's or mesh's\n"
      "width; default 0.2",
      {}},
-    {"--mesh", "FILE", meshScenes, kWindow | kBatch, readFile<&Options::mesh>,
+    {"--mesh",
+     "FILE",
+     meshScenes,
+     kWindow | kBatch,
+     readFile<&Options::mesh>,
      "the mesh's triangles (OBJ, PLY, STL, OFF, ...); the\n"
      "subdiv scene's cage (its polygons)",
      {}},
-    {"--subdiv-level", "N", subdivScenes, kAnyMode,
+    {"--subdiv-level",
+     "N",
+     subdivScenes,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseCount(g.option, g.text, kMinSubdivLevel, kMaxSubdivLevel, o.subdivLevel,
                          g.error);
@@ -583,105 +635,179 @@ const struct OptionRow {
      "how deep the cage is refined around extraordinary\n"
      "vertices, 1 to 6; default 3",
      {}},
-    {"--surface", "NAME", surfaceScenes, kAnyMode,
+    {"--surface",
+     "NAME",
+     surfaceScenes,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kSurfaces, surfaceName, o.surface, g.error);
      },
      "flat (default), pn (PN triangles) or phong (Phong\n"
      "tessellation)",
      {}},
-    {"--normals", "NAME", surfaceScenes, kWindow | kBatch,
+    {"--normals",
+     "NAME",
+     surfaceScenes,
+     kWindow | kBatch,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kMeshNormals, meshNormalsName, o.normals, g.error);
      },
      "file (default: the file's), smooth (angle-weighted\n"
      "across positions) or flat (the faces' own)",
      {}},
-    {"--phong-alpha", "A", surfaceScenes, kAnyMode,
+    {"--phong-alpha",
+     "A",
+     surfaceScenes,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1.0f, false,
                           "a decimal number from 0 to 1, e.g. 0.75", o.phongAlpha, g.error);
      },
      "Phong tessellation's blend, 0 to 1; default 0.75 (with\n"
      "--surface phong)",
-     {{Step::Settings, [](const Given& g, const Options& o) {
-        return o.surface == Surface::Phong ||
-               fail(g.error, "--phong-alpha belongs to --surface phong, not " +
-                                 std::string(surfaceName(o.surface)) +
-                                 " (accepted: with --surface phong)");
-      }}}},
-    {"--patches", "FILE", patchFileScenes, kWindow | kBatch, readFile<&Options::patches>,
-     "bicubic Bezier patches, 16 control points each", {}},
-    {"--cage", nullptr, cageScenes, kWindow | kBatch, setFlag<&Options::cage>,
-     "draws the control cage (key g)", {}},
-    {"--lod", "RULE", everyScene, kAnyMode,
+     {{Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.surface == Surface::Phong ||
+                fail(g.error, "--phong-alpha belongs to --surface phong, not " +
+                                  std::string(surfaceName(o.surface)) +
+                                  " (accepted: with --surface phong)");
+       }}}},
+    {"--patches",
+     "FILE",
+     patchFileScenes,
+     kWindow | kBatch,
+     readFile<&Options::patches>,
+     "bicubic Bezier patches, 16 control points each",
+     {}},
+    {"--cage",
+     nullptr,
+     cageScenes,
+     kWindow | kBatch,
+     setFlag<&Options::cage>,
+     "draws the control cage (key g)",
+     {}},
+    {"--lod",
+     "RULE",
+     everyScene,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kLevelRules, levelRuleName, o.lod, g.error);
      },
      "fixed (default), distance, screen or centre: how each\n"
      "patch gets its levels",
      {}},
-    {"--edge-pixels", "N", everyScene, kAnyMode,
+    {"--edge-pixels",
+     "N",
+     everyScene,
+     kAnyMode,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1e6f, true,
-                          "a decimal number above 0 and up to 1e6, e.g. 16", o.edgePixels,
-                          g.error);
+                          "a decimal number above 0 and up to 1e6, e.g. 16", o.edgePixels, g.error);
      },
      "--lod screen: pixels an edge segment; default 16",
-     {{Step::Settings, [](const Given& g, const Options& o) {
-        return o.lod == LevelRule::Screen ||
-               fail(g.error, "--edge-pixels belongs to --lod screen, not " +
-                                 std::string(levelRuleName(o.lod)) +
-                                 " (accepted: with --lod screen)");
-      }}}},
-    {"--cull", nullptr, everyScene, kAnyMode, setFlag<&Options::cull>,
-     "a patch wholly outside the view gets outer level 0", {}},
-    {"--camera", "Y,P,D", everyScene, kBatch,
+     {{Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.lod == LevelRule::Screen ||
+                fail(g.error, "--edge-pixels belongs to --lod screen, not " +
+                                  std::string(levelRuleName(o.lod)) +
+                                  " (accepted: with --lod screen)");
+       }}}},
+    {"--cull",
+     nullptr,
+     everyScene,
+     kAnyMode,
+     setFlag<&Options::cull>,
+     "a patch wholly outside the view gets outer level 0",
+     {}},
+    {"--camera",
+     "Y,P,D",
+     everyScene,
+     kBatch,
      [](const Given& g, Options& o) { return parseCamera(g.text, o.camera, g.error); },
      "yaw and pitch in degrees (pitch -89 to 89) and the\n"
      "distance as a multiple of the fitted one; default 0,0,1",
      {}},
-    {"--stats", nullptr, everyScene, kBatch, setFlag<&Options::stats>,
-     "prints patches, evaluation invocations, gpu and cpu time", {}},
-    {"--time", "T", everyScene, kBatch,
+    {"--stats",
+     nullptr,
+     everyScene,
+     kBatch,
+     setFlag<&Options::stats>,
+     "prints patches, evaluation invocations, gpu and cpu time",
+     {}},
+    {"--time",
+     "T",
+     everyScene,
+     kBatch,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, -1e9f, 1e9f, false,
                           "a decimal number of seconds, e.g. 1.5", o.time, g.error);
      },
-     "the stages' time uniform, seconds; default 0", {}},
-    {"--animate", nullptr, everyScene, kWindow, setFlag<&Options::animate>,
-     "runs the time uniform in the window", {}},
-    {"--shaders", "DIR", everyScene, kWindow | kBatch, readFolder<&Options::shaderDir>,
+     "the stages' time uniform, seconds; default 0",
+     {}},
+    {"--animate",
+     nullptr,
+     everyScene,
+     kWindow,
+     setFlag<&Options::animate>,
+     "runs the time uniform in the window",
+     {}},
+    {"--shaders",
+     "DIR",
+     everyScene,
+     kWindow | kBatch,
+     readFolder<&Options::shaderDir>,
      "*.vert, *.tesc, *.tese, *.geom, *.frag, or the demo's\n"
      "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh",
      {}},
-    {"--composite", "FILE", everyScene, kWindow | kBatch, readFile<&Options::composite>,
+    {"--composite",
+     "FILE",
+     everyScene,
+     kWindow | kBatch,
+     readFile<&Options::composite>,
      "one file with --vertex, --tesscontrol, --tesseval,\n"
      "--geometry, --fragment sections",
-     {{Step::Alone, [](const Given& g, const Options& o) {
-        return o.shaderDir.empty() ||
-               fail(g.error, "--shaders " + quoted(o.shaderDir) + " and --composite " +
-                                 quoted(o.composite) +
-                                 " cannot be combined (accepted: one of them)");
-      }}}},
-    {"--export-stages", "DIR", everyScene, kAnyMode, readFolder<&Options::exportDir>,
+     {{Step::Alone,
+       [](const Given& g, const Options& o) {
+         return o.shaderDir.empty() ||
+                fail(g.error, "--shaders " + quoted(o.shaderDir) + " and --composite " +
+                                  quoted(o.composite) +
+                                  " cannot be combined (accepted: one of them)");
+       }}}},
+    {"--export-stages",
+     "DIR",
+     everyScene,
+     kAnyMode,
+     readFolder<&Options::exportDir>,
      "writes the built-in stages of the scene and level rule\n"
      "into DIR (SCENE.vert, .tesc, .tese, .frag), never over\n"
      "a file",
-     {{Step::Alone, [](const Given& g, const Options& o) {
-        return (o.shaderDir.empty() && o.composite.empty()) ||
-               fail(g.error,
-                    "--export-stages writes the built-in stages and cannot be combined with " +
-                        std::string(o.shaderDir.empty() ? "--composite" : "--shaders") +
-                        " (accepted: one of them)");
-      }}}},
-    {"--dots", nullptr, everyScene, kWindow | kBatch, setFlag<&Options::dots>,
-     "vertex dots over the picture (key v)", {{Step::Settings, notPlain}}},
-    {"--plain", nullptr, everyScene, kBatch, setFlag<&Options::plain>,
+     {{Step::Alone,
+       [](const Given& g, const Options& o) {
+         return (o.shaderDir.empty() && o.composite.empty()) ||
+                fail(g.error,
+                     "--export-stages writes the built-in stages and cannot be combined with " +
+                         std::string(o.shaderDir.empty() ? "--composite" : "--shaders") +
+                         " (accepted: one of them)");
+       }}}},
+    {"--dots",
+     nullptr,
+     everyScene,
+     kWindow | kBatch,
+     setFlag<&Options::dots>,
+     "vertex dots over the picture (key v)",
+     {{Step::Settings, notPlain}}},
+    {"--plain",
+     nullptr,
+     everyScene,
+     kBatch,
+     setFlag<&Options::plain>,
      "the stages' own picture alone, without tessview's passes\n"
      "(edge colours, labels, shading, dots, colours, cracks)",
      {}},
-    {"--color", "NAME", everyScene, kWindow | kBatch,
+    {"--color",
+     "NAME",
+     everyScene,
+     kWindow | kBatch,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kColorModes, colorModeName, o.color, g.error);
      },
@@ -690,12 +816,19 @@ const struct OptionRow {
      "patch, in the subdiv scene a colour a kind (regular, end\n"
      "cap, transition) with a legend (key l cycles)",
      {{Step::Settings, notPlain}}},
-    {"--check", nullptr, everyScene, kBatch, setFlag<&Options::check>,
+    {"--check",
+     nullptr,
+     everyScene,
+     kBatch,
+     setFlag<&Options::check>,
      "batch mode with every inspector: counts, coordinates,\n"
      "cracks, levels (or those --inspect names); one line a\n"
      "finding; status 3 with any",
      {}},
-    {"--report", "FILE", everyScene, kBatch,
+    {"--report",
+     "FILE",
+     everyScene,
+     kBatch,
      [](const Given& g, Options& o) {
        // Given again, another report of the same check.
        if (g.text.empty())
@@ -713,7 +846,10 @@ const struct OptionRow {
      "patch, finding and limit; .html a page of the picture\n"
      "and its findings; .xml JUnit XML; may be given again",
      {{Step::Settings, needsCheck}}},
-    {"--tolerance", "P", everyScene, kBatch,
+    {"--tolerance",
+     "P",
+     everyScene,
+     kBatch,
      [](const Given& g, Options& o) {
        return parseNumber(g.option, g.text, 0.0f, 1e6f, false,
                           "a decimal number of pixels from 0 to 1e6, e.g. 0.5", o.tolerance,
@@ -722,12 +858,18 @@ const struct OptionRow {
      "--check: how many pixels apart the two sides of a\n"
      "shared edge may be; default 0: bitwise equal",
      {{Step::Settings, needsCheck}}},
-    {"--inspect", "NAMES", everyScene, kBatch,
+    {"--inspect",
+     "NAMES",
+     everyScene,
+     kBatch,
      [](const Given& g, Options& o) { return parseInspectors(g.text, o.inspectors, g.error); },
      "--check: the inspectors to run, comma-separated, from\n"
      "counts, coordinates, cracks, levels; default all",
      {{Step::Settings, needsCheck}}},
-    {"--sweep", "AXIS", everyScene, kBatch,
+    {"--sweep",
+     "AXIS",
+     everyScene,
+     kBatch,
      [](const Given& g, Options& o) {
        SweepAxis axis;
        std::string message;
@@ -741,39 +883,67 @@ const struct OptionRow {
      "KEY inner, inner1, inner2, outer, outer1 to outer4,\n"
      "spacing or domain; given again, the product, the first\n"
      "varying slowest",
-     {{Step::Axes, [](const Given& g, const Options& o) { return checkSweepOptions(o, g.error); }}}},
-    {"--render-dir", "DIR", everyScene, kBatch, readFolder<&Options::renderDir>,
-     "--sweep: the pictures' folder, made if missing", {{Step::Sweep, needsSweep}}},
-    {"--contact-sheet", "FILE.png", everyScene, kBatch, readFile<&Options::contactSheet>,
+     {{Step::Axes,
+       [](const Given& g, const Options& o) { return checkSweepOptions(o, g.error); }}}},
+    {"--render-dir",
+     "DIR",
+     everyScene,
+     kBatch,
+     readFolder<&Options::renderDir>,
+     "--sweep: the pictures' folder, made if missing",
+     {{Step::Sweep, needsSweep}}},
+    {"--contact-sheet",
+     "FILE.png",
+     everyScene,
+     kBatch,
+     readFile<&Options::contactSheet>,
      "--sweep: every picture in a grid, its settings under it",
      {{Step::Sweep, needsSweep}, {Step::Resolved, sheetFits}}},
-    {"--api", "NAME", everyScene, kAnyMode,
-     [](const Given& g, Options& o) { return parseName(g.option, g.text, kApis, apiName, o.api, g.error); },
+    {"--api",
+     "NAME",
+     everyScene,
+     kAnyMode,
+     [](const Given& g, Options& o) {
+       return parseName(g.option, g.text, kApis, apiName, o.api, g.error);
+     },
      "batch mode's API: gl (default), vulkan (GLSL for Vulkan\n"
      "or SPIR-V stages, headless), or both: the same #version\n"
      "450 stages on each, compared patch by patch; with\n"
      "--export-stages vulkan writes the Vulkan form",
-     {{Step::Settings, [](const Given& g, const Options& o) {
-        return o.mode != RunMode::Interactive || o.api == Api::Gl ||
-               fail(g.error, "--api " + std::string(apiName(o.api)) +
-                                 " is batch mode's: the window draws with OpenGL (accepted in "
-                                 "the window: --api gl; --api vulkan with --render or --check)");
-      }}}},
-    {"--domain-origin", "NAME", everyScene, kBatch,
+     {{Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.mode != RunMode::Interactive || o.api == Api::Gl ||
+                fail(g.error, "--api " + std::string(apiName(o.api)) +
+                                  " is batch mode's: the window draws with OpenGL (accepted in "
+                                  "the window: --api gl; --api vulkan with --render or --check)");
+       }}}},
+    {"--domain-origin",
+     "NAME",
+     everyScene,
+     kBatch,
      [](const Given& g, Options& o) {
        return parseName(g.option, g.text, kOrigins, domainOriginName, o.origin, g.error);
      },
      "Vulkan's tessellation domain origin: lower-left\n"
      "(default, as GL's) or upper-left (Vulkan's own, which\n"
      "reverses the winding in (u, v))",
-     {{Step::Settings, [](const Given& g, const Options& o) {
-        return o.api != Api::Gl ||
-               fail(g.error, "--domain-origin belongs to --api vulkan or both (accepted: with "
-                             "--api vulkan or --api both)");
-      }}}},
-    {"--no-panel", nullptr, everyScene, kWindow, setFlag<&Options::panel, false>,
-     "starts without the control panel (Tab shows it)", {}},
-    {"--save-window", "OUT.png", everyScene, kWindow,
+     {{Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.api != Api::Gl ||
+                fail(g.error, "--domain-origin belongs to --api vulkan or both (accepted: with "
+                              "--api vulkan or --api both)");
+       }}}},
+    {"--no-panel",
+     nullptr,
+     everyScene,
+     kWindow,
+     setFlag<&Options::panel, false>,
+     "starts without the control panel (Tab shows it)",
+     {}},
+    {"--save-window",
+     "OUT.png",
+     everyScene,
+     kWindow,
      [](const Given& g, Options& o) {
        if (g.text.empty())
          return fail(g.error,
@@ -784,12 +954,21 @@ const struct OptionRow {
      "draws the window for a moment, writes it as shown (the\n"
      "panel too) to OUT.png and quits",
      {}},
-    {"--panel-layout", nullptr, everyScene, kWindow, setFlag<&Options::panelLayout>,
+    {"--panel-layout",
+     nullptr,
+     everyScene,
+     kWindow,
+     setFlag<&Options::panelLayout>,
      "prints the panel's widget rectangles after each frame\n"
      "that moves them (for tools that click on it)",
      {}},
-    {"--help", nullptr, everyScene, kAnyMode, [](const Given&, Options&) { return true; },
-     "this text", {}},
+    {"--help",
+     nullptr,
+     everyScene,
+     kAnyMode,
+     [](const Given&, Options&) { return true; },
+     "this text",
+     {}},
 };
 
 const OptionRow* findOption(const std::string& name) {
@@ -833,10 +1012,9 @@ std::string belongsTo(const OptionRow& row) {
   if (row.scenes != everyScene)
     where = sceneNames(row.scenes, ", ");
   if (row.modes != kAnyMode)
-    where += std::string(where.empty() ? "" : "; ") +
-             (row.modes == kBatch    ? "batch"
-              : row.modes == kWindow ? "window"
-                                     : "window and batch");
+    where += std::string(where.empty() ? "" : "; ") + (row.modes == kBatch    ? "batch"
+                                                       : row.modes == kWindow ? "window"
+                                                                              : "window and batch");
   return where;
 }
 
@@ -947,8 +1125,8 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
       return fail(error, "unknown option " + quoted(option) + " (accepted: " + optionNames() + ")");
     if (!row->value) {
       if (hasValue)
-        return fail(error, option + " takes no value, got " + quoted(value) + " (accepted: " +
-                               option + " alone)");
+        return fail(error, option + " takes no value, got " + quoted(value) +
+                               " (accepted: " + option + " alone)");
     } else if (!hasValue) {
       if (i + 1 >= argc)
         return fail(error, option + " needs a value (see tessview --help)");
@@ -956,8 +1134,8 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     }
     if (!row->read(Given{option, value, error}, options))
       return false;
-    auto seen = std::find_if(given.begin(), given.end(),
-                             [row](const GivenRow& g) { return g.row == row; });
+    auto seen =
+        std::find_if(given.begin(), given.end(), [row](const GivenRow& g) { return g.row == row; });
     if (seen == given.end())
       given.push_back({row, value});
     else
@@ -968,23 +1146,24 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
       !checkStep(Step::Sweep, given, options, error))
     return false;
   const bool sweep = !options.sweeps.empty();
-  options.mode = sweep                                     ? RunMode::Sweep
+  options.mode = sweep                                      ? RunMode::Sweep
                  : !options.output.empty() || options.check ? RunMode::Render
                  : !options.exportDir.empty()               ? RunMode::Export
                                                             : RunMode::Interactive;
   const unsigned mode = options.mode == RunMode::Render || sweep ? kBatch
-                        : options.mode == RunMode::Export ? kExport
-                                                          : kWindow;
+                        : options.mode == RunMode::Export        ? kExport
+                                                                 : kWindow;
   for (const GivenRow& g : given) {
     const OptionRow& row = *g.row;
     if (!row.scenes(sceneDescriptor(options.scene)))
-      return fail(error, std::string(row.name) + " belongs to " + sceneList(row.scenes) +
-                             ", not " + sceneName(options.scene) + " (accepted: with --scene " +
+      return fail(error, std::string(row.name) + " belongs to " + sceneList(row.scenes) + ", not " +
+                             sceneName(options.scene) + " (accepted: with --scene " +
                              sceneNames(row.scenes, " or ") + ")");
     if (!(row.modes & mode))
-      return fail(error, std::string(row.name) + " does not belong to " +
-                             modeName(options.mode) + " (accepted: " +
-                             (row.modes == kBatch ? "with --render or --check" : "in the window") + ")");
+      return fail(error, std::string(row.name) + " does not belong to " + modeName(options.mode) +
+                             " (accepted: " +
+                             (row.modes == kBatch ? "with --render or --check" : "in the window") +
+                             ")");
   }
   if (!checkStep(Step::Settings, given, options, error) ||
       !checkStep(Step::Axes, given, options, error))
@@ -1170,8 +1349,8 @@ std::string manualPage() {
     const std::string where = belongsTo(row);
     page += roff(joined(helpOf(row))) + (where.empty() ? "" : " [" + roff(where) + "]") + "\n";
   }
-  page += ".SH \"USER'S STAGES\"\n" + roff(joined(kStagesNote)) + "\n" +
-          ".SH \"EXIT STATUS\"\n" + roff(joined(kExitStatus)) + "\n" + ".SH KEYS\n.nf\n";
+  page += ".SH \"USER'S STAGES\"\n" + roff(joined(kStagesNote)) + "\n" + ".SH \"EXIT STATUS\"\n" +
+          roff(joined(kExitStatus)) + "\n" + ".SH KEYS\n.nf\n";
   const std::string keys = keyListText();
   page += roff(keys.substr(keys.find('\n') + 1)) + ".fi\n";
   return page;
@@ -1182,8 +1361,8 @@ std::string optionReference() {
                       "|---|---|---|\n";
   for (const OptionRow& row : kOptions) {
     const std::string where = belongsTo(row);
-    table += "| `" + optionHead(row) + "` | " + (where.empty() ? "all" : markdown(where)) +
-             " | " + markdown(joined(helpOf(row))) + " |\n";
+    table += "| `" + optionHead(row) + "` | " + (where.empty() ? "all" : markdown(where)) + " | " +
+             markdown(joined(helpOf(row))) + " |\n";
   }
   return table;
 }

@@ -68,34 +68,34 @@ struct Options {
   std::string composite; // --composite
 
   SceneKind scene = SceneKind::Patch;
-  int grid = 0;            // patches a side; 0 before parsing resolves the scene's default
-  std::string heightmap;   // --heightmap (terrain: empty for the built-in one; mesh: displaces it)
+  int grid = 0;          // patches a side; 0 before parsing resolves the scene's default
+  std::string heightmap; // --heightmap (terrain: empty for the built-in one; mesh: displaces it)
   float terrainHeight = 0.2f; // --height: the relief, a fraction of the scene's width
-  std::string mesh;        // --mesh (mesh, subdiv)
-  int subdivLevel = 3;     // --subdiv-level (subdiv): kDefaultSubdivLevel
+  std::string mesh;           // --mesh (mesh, subdiv)
+  int subdivLevel = 3;        // --subdiv-level (subdiv): kDefaultSubdivLevel
   Surface surface = Surface::Flat;
   MeshNormals normals = MeshNormals::File; // --normals (mesh)
   float phongAlpha = 0.75f;
-  std::string patches;     // --patches (bezier)
-  bool cage = false;       // --cage (bezier)
+  std::string patches; // --patches (bezier)
+  bool cage = false;   // --cage (bezier)
   LevelRule lod = LevelRule::Fixed;
   float edgePixels = 16.0f; // --edge-pixels (--lod screen)
   bool cull = false;
-  Camera camera;           // --camera (batch)
-  bool stats = false;      // --stats (batch)
-  float time = 0.0f;       // --time (batch)
-  bool animate = false;    // --animate (window)
-  std::string exportDir;   // --export-stages
-  bool dots = false;       // --dots: vertex dots over the picture
-  bool plain = false;      // --plain: the stages' picture alone, none of tessview's passes
+  Camera camera;         // --camera (batch)
+  bool stats = false;    // --stats (batch)
+  float time = 0.0f;     // --time (batch)
+  bool animate = false;  // --animate (window)
+  std::string exportDir; // --export-stages
+  bool dots = false;     // --dots: vertex dots over the picture
+  bool plain = false;    // --plain: the stages' picture alone, none of tessview's passes
   ColorMode color = ColorMode::Shade;
-  bool check = false;      // --check: batch mode with every inspector
-  std::vector<std::string> reports; // --report (with --check), each .json, .html or .xml
-  float tolerance = 0.0f;  // --tolerance (with --check): pixels; 0: bitwise equal
+  bool check = false;                   // --check: batch mode with every inspector
+  std::vector<std::string> reports;     // --report (with --check), each .json, .html or .xml
+  float tolerance = 0.0f;               // --tolerance (with --check): pixels; 0: bitwise equal
   unsigned inspectors = kAllInspectors; // --inspect (with --check): Inspector bits
-  bool panel = true;       // the window's control panel shown at start (--no-panel: hidden)
-  bool panelLayout = false; // --panel-layout: print the panel's widget rectangles
-  std::string windowPicture; // --save-window: the window, panel included, written once drawn
+  bool panel = true;             // the window's control panel shown at start (--no-panel: hidden)
+  bool panelLayout = false;      // --panel-layout: print the panel's widget rectangles
+  std::string windowPicture;     // --save-window: the window, panel included, written once drawn
   std::vector<SweepAxis> sweeps; // --sweep, each given one in order (the first varies slowest)
   std::string renderDir;         // --render-dir (with --sweep): the pictures' folder
   std::string contactSheet;      // --contact-sheet (with --sweep): every picture in one PNG

@@ -5,9 +5,7 @@ using tesskit::Vector4;
 
 namespace tessview {
 
-int cornerCount(const Scene& scene) {
-  return scene.domain == Domain::Triangles ? 3 : 4;
-}
+int cornerCount(const Scene& scene) { return scene.domain == Domain::Triangles ? 3 : 4; }
 
 Vector3 cornerPosition(const Scene& scene, int patch, int corner) {
   static const int bezierCorners[4] = {0, 3, 15, 12};

@@ -63,9 +63,9 @@ std::vector<Segment> crossOut(const Scene& scene, int patch);
 //   triangles: u from corner 2 towards 0, v from 0 towards 1, w from 1
 //   towards 2.
 struct DirectionArrow {
-  char letter;                // 'u', 'v' or 'w'
-  Segment shaft;              // tail to tip
-  Segment head[2];            // the two strokes of the head, from the tip
+  char letter;     // 'u', 'v' or 'w'
+  Segment shaft;   // tail to tip
+  Segment head[2]; // the two strokes of the head, from the tip
 };
 std::vector<DirectionArrow> directionArrows(Domain domain,
                                             const std::vector<tesskit::Vector3>& corners);

@@ -8,9 +8,7 @@ namespace tessview {
 
 namespace {
 
-std::string number(OverlayShape shape) {
-  return std::to_string(static_cast<int>(shape));
-}
+std::string number(OverlayShape shape) { return std::to_string(static_cast<int>(shape)); }
 std::string number(OverlayColouring colouring) {
   return std::to_string(static_cast<int>(colouring));
 }
@@ -70,11 +68,11 @@ bool overlayEvaluationStage(const std::string& source, bool controlStage,
                                    "flat out int tessview_patch;\n" +
                                    patchNumberDeclarations(controlStage) + "#line " +
                                    std::to_string(sites.lineDirective) + "\n";
-  withAdditions = sites.text.substr(0, sites.declarations) + declarations +
-                  sites.text.substr(sites.declarations, sites.mainBody - sites.declarations) +
-                  " tessview_coord = gl_TessCoord; tessview_patch = " +
-                  patchNumberExpression(controlStage) + ";" +
-                  sites.text.substr(sites.mainBody);
+  withAdditions =
+      sites.text.substr(0, sites.declarations) + declarations +
+      sites.text.substr(sites.declarations, sites.mainBody - sites.declarations) +
+      " tessview_coord = gl_TessCoord; tessview_patch = " + patchNumberExpression(controlStage) +
+      ";" + sites.text.substr(sites.mainBody);
   return true;
 }
 
@@ -88,7 +86,9 @@ std::string overlayGeometryStage(Domain domain, bool pointMode) {
     layout = "layout(points) in;\n"
              "layout(triangle_strip, max_vertices = 4) out;\n";
     main = "void main() {\n"
-           "  if (tessview_shape == " + edges + ")\n"
+           "  if (tessview_shape == " +
+           edges +
+           ")\n"
            "    return;\n"
            "  choose(tessview_patch[0]);\n"
            "  square(gl_in[0].gl_Position);\n"
@@ -99,10 +99,14 @@ std::string overlayGeometryStage(Domain domain, bool pointMode) {
     main = "void main() {\n"
            "  choose(tessview_patch[0]);\n"
            "  vec4 a = gl_in[0].gl_Position, b = gl_in[1].gl_Position;\n"
-           "  if (tessview_shape == " + dots + ") {\n"
+           "  if (tessview_shape == " +
+           dots +
+           ") {\n"
            "    square(a);\n"
            "    square(b);\n"
-           "  } else if (tessview_shape == " + edges + ") {\n"
+           "  } else if (tessview_shape == " +
+           edges +
+           ") {\n"
            "    int edge = outerEdge(tessview_coord[0], tessview_coord[1]);\n"
            "    if (edge >= 0) {\n"
            "      colour = tessview_edgeColours[edge];\n"
@@ -119,7 +123,9 @@ std::string overlayGeometryStage(Domain domain, bool pointMode) {
            "  choose(tessview_patch[0]);\n"
            "  if (tessview_onTop == 0)\n"
            "    setPlane(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_in[2].gl_Position);\n"
-           "  if (tessview_shape == " + fill + ") {\n"
+           "  if (tessview_shape == " +
+           fill +
+           ") {\n"
            "    for (int i = 0; i < 3; ++i)\n"
            "      put(gl_in[i].gl_Position);\n"
            "    EndPrimitive();\n"
@@ -127,9 +133,13 @@ std::string overlayGeometryStage(Domain domain, bool pointMode) {
            "  }\n"
            "  for (int i = 0; i < 3; ++i) {\n"
            "    vec4 a = gl_in[i].gl_Position, b = gl_in[(i + 1) % 3].gl_Position;\n"
-           "    if (tessview_shape == " + wire + ") {\n"
+           "    if (tessview_shape == " +
+           wire +
+           ") {\n"
            "      wideLine(a, b);\n"
-           "    } else if (tessview_shape == " + dots + ") {\n"
+           "    } else if (tessview_shape == " +
+           dots +
+           ") {\n"
            "      square(a);\n"
            "    } else {\n"
            "      int edge = outerEdge(tessview_coord[i], tessview_coord[(i + 1) % 3]);\n"

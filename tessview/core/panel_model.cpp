@@ -7,7 +7,6 @@
 
 namespace tessview {
 
-
 namespace {
 
 // Whether the options name the file the scene needs (scenes that need none
@@ -68,7 +67,8 @@ std::string levelLabel(const LevelRef& level) {
 namespace {
 
 // A choice that differs from the value set: set it and redraw.
-template <typename T> ControlEffect choose(T& field, int choice) {
+template <typename T>
+ControlEffect choose(T& field, int choice) {
   ControlEffect effect;
   const T chosen = static_cast<T>(choice);
   if (field != chosen) {
@@ -150,8 +150,8 @@ ControlEffect applyControl(Explorer& e, Options& options, const Explorer& start,
       return effect;
     const double tenths = std::round(static_cast<double>(in.value) * 10.0) / 10.0;
     const float level = static_cast<float>(std::clamp(tenths, 1.0, maxLevel + 1.0));
-    float& set = in.level.inner ? e.settings.inner[in.level.index]
-                                : e.settings.outer[in.level.index];
+    float& set =
+        in.level.inner ? e.settings.inner[in.level.index] : e.settings.outer[in.level.index];
     if (set != level) {
       set = level;
       effect.effect = KeyEffect::Redraw;

@@ -71,8 +71,8 @@ struct ControlInput {
 struct ControlEffect {
   KeyEffect effect = KeyEffect::Nothing; // Redraw, Unchanged (with why) or Nothing
   std::string why;
-  bool sceneChanged = false; // options.scene changed: the scene is built anew
-  bool runCheck = false;     // Inspect on: check the view as key c does
+  bool sceneChanged = false;  // options.scene changed: the scene is built anew
+  bool runCheck = false;      // Inspect on: check the view as key c does
   bool clearFindings = false; // Inspect off
 };
 

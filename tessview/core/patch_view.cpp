@@ -23,7 +23,8 @@ float fittedDistance(const Scene& scene) {
   // sphere around its bounds fits the 40 degrees of the view from any side.
   if (scene.boundsMax[2] == scene.boundsMin[2])
     return kSquareDistance;
-  const float sphere = scene.radius() / static_cast<float>(std::sin(20.0 * 3.14159265358979 / 180.0));
+  const float sphere =
+      scene.radius() / static_cast<float>(std::sin(20.0 * 3.14159265358979 / 180.0));
   return std::max(kSquareDistance, sphere);
 }
 
@@ -33,8 +34,7 @@ ViewTransforms viewTransforms(const View& view, float aspect, float fitted) {
   if (aspect < 1.0f)
     fovy = 2.0 * std::atan(std::tan(halfFov) / aspect) * 180.0 / 3.14159265358979;
   const float distance = fitted / view.zoom;
-  const Matrix4 projection =
-      Matrix4::perspective(static_cast<float>(fovy), aspect, 0.05f, 20.0f);
+  const Matrix4 projection = Matrix4::perspective(static_cast<float>(fovy), aspect, 0.05f, 20.0f);
   const Matrix4 camera = Matrix4::translate(Vector3(view.panX, view.panY, -distance));
   const Matrix4 model = Matrix4::rotateX(tesskit::toRadians(view.pitch)) *
                         Matrix4::rotateY(tesskit::toRadians(view.yaw));

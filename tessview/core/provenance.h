@@ -19,7 +19,7 @@ struct LevelTrace {
   // discards).
   float written[6] = {0, 0, 0, 0, 0, 0};
   int segments[6] = {0, 0, 0, 0, 0, 0};
-  int discardedBy = -1; // the outer level index that made GL discard the patch
+  int discardedBy = -1;   // the outer level index that made GL discard the patch
   bool atMaximum = false; // a used level clamped by GL_MAX_TESS_GEN_LEVEL
   // A used level GL raised to the next count its spacing allows (the next
   // integer for equal spacing, the next odd or even one for the fractional

@@ -27,7 +27,8 @@ long long triangleInteriorVertices(long long n) {
 
 float clampedLevel(float level, Spacing spacing, int maxLevel) {
   const float low = spacing == Spacing::FractionalEven ? 2.0f : 1.0f;
-  const float high = static_cast<float>(spacing == Spacing::FractionalOdd ? maxLevel - 1 : maxLevel);
+  const float high =
+      static_cast<float>(spacing == Spacing::FractionalOdd ? maxLevel - 1 : maxLevel);
   float clamped = std::isnan(level) ? low : level;
   if (clamped > high)
     clamped = high;

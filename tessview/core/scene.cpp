@@ -104,7 +104,9 @@ Scene patchScene(Domain domain) {
                       flatVertex(0.0f, 0.5f, 0.5f, 1.0f)};
   else
     forEachCell(1, [&](const SceneVertex& a, const SceneVertex& b, const SceneVertex& c,
-                       const SceneVertex& d) { scene.vertices = {a, b, c, d}; });
+                       const SceneVertex& d) {
+      scene.vertices = {a, b, c, d};
+    });
   fitScene(scene);
   return scene;
 }
@@ -149,9 +151,10 @@ Scene bezierScene(const std::vector<float>& controlPoints) {
   for (size_t i = 0; i + 3 <= controlPoints.size(); i += 3) {
     // uv: the point's place in its patch's 4 x 4 net.
     const int k = static_cast<int>((i / 3) % 16);
-    scene.vertices.push_back({{controlPoints[i], controlPoints[i + 1], controlPoints[i + 2]},
-                              {0.0f, 0.0f, 1.0f},
-                              {static_cast<float>(k % 4) / 3.0f, static_cast<float>(k / 4) / 3.0f}});
+    scene.vertices.push_back(
+        {{controlPoints[i], controlPoints[i + 1], controlPoints[i + 2]},
+         {0.0f, 0.0f, 1.0f},
+         {static_cast<float>(k % 4) / 3.0f, static_cast<float>(k / 4) / 3.0f}});
   }
   fitScene(scene);
   return scene;

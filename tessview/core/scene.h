@@ -70,9 +70,7 @@ struct Scene {
   // transition edges), one a patch; empty in the other scenes.
   std::vector<SubdivPatchInfo> subdivPatches;
 
-  int patchCount() const {
-    return static_cast<int>(vertices.size()) / verticesPerPatch;
-  }
+  int patchCount() const { return static_cast<int>(vertices.size()) / verticesPerPatch; }
   // The radius of the sphere around the bounds' box.
   float radius() const;
 };
@@ -92,7 +90,8 @@ Scene gridScene(Domain domain, int n);
 // square (u along x, v along y); the evaluation stage displaces it.
 Scene terrainScene(int n);
 
-// Triangles given as 3 corners each (position, normal and uv), fitted. Degenerate or non-finite triangles are the loader's to drop.
+// Triangles given as 3 corners each (position, normal and uv), fitted. Degenerate or non-finite
+// triangles are the loader's to drop.
 Scene meshScene(std::vector<SceneVertex> corners);
 
 // Bicubic Bezier patches: 16 control points each, in rows of v (u from 0 to 3

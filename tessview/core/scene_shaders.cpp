@@ -434,9 +434,7 @@ StageSources litSceneStages(const SceneStageChoice& choice, std::string evaluati
   return {kLitVertex, controlStage(choice), std::move(evaluation), litFragment()};
 }
 
-StageSources sceneSources(const SceneStageChoice& choice) {
-  return sceneOf(choice).stages(choice);
-}
+StageSources sceneSources(const SceneStageChoice& choice) { return sceneOf(choice).stages(choice); }
 
 StageSources cageSources() {
   return {glslPiece(kGlsl_cage, "vertex"), "", "", glslPiece(kGlsl_cage, "fragment")};

@@ -5,8 +5,8 @@ namespace tessview {
 namespace {
 
 // In SceneKind's order: sceneDescriptor indexes it by kind.
-const SceneDescriptor* const kTable[] = {&kPatchScene, &kGridScene, &kTerrainScene, &kMeshScene,
-                                         &kBezierScene, &kSubdivScene};
+const SceneDescriptor* const kTable[] = {&kPatchScene, &kGridScene,   &kTerrainScene,
+                                         &kMeshScene,  &kBezierScene, &kSubdivScene};
 
 } // namespace
 

@@ -67,9 +67,9 @@ struct SceneDescriptor {
   SceneHull hull;
   Scene (*build)(const SceneBuildInput& input);
   StageSources (*stages)(const SceneStageChoice& choice);
-  bool grid = false;   // made of --grid's N x N patches
-  bool marked = false; // one patch, whose overlay marks its outer edges (their
-                       // directions and labels)
+  bool grid = false;      // made of --grid's N x N patches
+  bool marked = false;    // one patch, whose overlay marks its outer edges (their
+                          // directions and labels)
   bool displaced = false; // takes --heightmap and --height to displace its surface
 };
 

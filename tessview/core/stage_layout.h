@@ -9,8 +9,8 @@
 namespace tessview {
 
 struct ProgramLayout {
-  bool tessellates = false;  // false: no evaluation stage (or no answer)
-  TessSettings settings;     // domain, spacing and point mode; levels unused
+  bool tessellates = false; // false: no evaluation stage (or no answer)
+  TessSettings settings;    // domain, spacing and point mode; levels unused
   bool clockwise = false;
   bool hasControlStage = false;
   bool hasGeometryStage = false;

@@ -94,8 +94,8 @@ bool findStageFiles(const std::string& dir, std::vector<std::string>& paths, std
     if (stage == tesskit::kCompositeStageCount)
       continue;
     if (!found[stage].empty()) {
-      error = "two " + std::string(stageName(stage)) + " stages in '" + dir + "': " +
-              found[stage] + " and " + name + " (accepted: one file per stage)";
+      error = "two " + std::string(stageName(stage)) + " stages in '" + dir + "': " + found[stage] +
+              " and " + name + " (accepted: one file per stage)";
       return false;
     }
     found[stage] = name;

@@ -33,8 +33,7 @@ bool readStageFiles(const std::vector<std::string>& paths, std::vector<StageSour
 bool readComposite(const std::string& path, std::vector<StageSource>& stages, std::string& error);
 
 // The first of the stages that is of the kind which, or null.
-const StageSource* findStage(const std::vector<StageSource>& stages,
-                             tesskit::CompositeStage which);
+const StageSource* findStage(const std::vector<StageSource>& stages, tesskit::CompositeStage which);
 
 // The stage a file name stands for, or kCompositeStageCount for none.
 tesskit::CompositeStage stageOfFileName(const std::string& name);

@@ -22,10 +22,10 @@ struct KeyRow {
 };
 
 const KeyRow kKeys[] = {
-    {SweepKey::Inner, "inner", 0x3},    {SweepKey::Inner1, "inner1", 0x1},
-    {SweepKey::Inner2, "inner2", 0x2},  {SweepKey::Outer, "outer", 0x3c},
-    {SweepKey::Outer1, "outer1", 0x4},  {SweepKey::Outer2, "outer2", 0x8},
-    {SweepKey::Outer3, "outer3", 0x10}, {SweepKey::Outer4, "outer4", 0x20},
+    {SweepKey::Inner, "inner", 0x3},      {SweepKey::Inner1, "inner1", 0x1},
+    {SweepKey::Inner2, "inner2", 0x2},    {SweepKey::Outer, "outer", 0x3c},
+    {SweepKey::Outer1, "outer1", 0x4},    {SweepKey::Outer2, "outer2", 0x8},
+    {SweepKey::Outer3, "outer3", 0x10},   {SweepKey::Outer4, "outer4", 0x20},
     {SweepKey::Spacing, "spacing", 0x40}, {SweepKey::Domain, "domain", 0x80},
 };
 
@@ -97,8 +97,9 @@ bool parseRange(const std::string& named, const std::string& text, SweepAxis& ax
                            " is not above 0 (accepted: a step above 0)");
   if (end < start)
     return fail(error, named + ": the end " + quoted(parts[1]) + " is below the start " +
-                           quoted(parts[0]) + " (accepted: START:END:STEP with END at or above "
-                                              "START)");
+                           quoted(parts[0]) +
+                           " (accepted: START:END:STEP with END at or above "
+                           "START)");
   const double span = (end - start) / step;
   if (!(span < static_cast<double>(kMaxSweepPictures)))
     return fail(error, named + " has more than " + std::to_string(kMaxSweepPictures) +
@@ -191,16 +192,16 @@ bool parseSweep(const std::string& axisText, SweepAxis& axis, std::string& error
   if (equals == std::string::npos)
     return fail(error, named + " has no KEY= (accepted: " + std::string(kAccepted) + ")");
   if (!row)
-    return fail(error, named + " has an unknown key " + quoted(key) + " (accepted: " +
-                           std::string(kAccepted) + ")");
+    return fail(error, named + " has an unknown key " + quoted(key) +
+                           " (accepted: " + std::string(kAccepted) + ")");
   axis = SweepAxis();
   axis.key = row->key;
   const std::string values = axisText.substr(equals + 1);
   if (values.find(':') == std::string::npos)
     return parseList(named, values, axis, error);
   if (!isLevelKey(axis.key))
-    return fail(error, named + ": " + key + " takes a list of names, not a range (accepted: " +
-                           key + "=A,B,...)");
+    return fail(error, named + ": " + key +
+                           " takes a list of names, not a range (accepted: " + key + "=A,B,...)");
   return parseRange(named, values, axis, error);
 }
 
@@ -262,8 +263,7 @@ std::vector<std::string> sweepLabel(const std::vector<SweepAxis>& axes, size_t p
   std::vector<std::string> lines;
   const std::vector<size_t> indices = valueIndices(axes, picture);
   for (size_t a = 0; a < axes.size(); ++a)
-    lines.push_back(std::string(sweepKeyName(axes[a].key)) + "=" +
-                    axes[a].values[indices[a]].text);
+    lines.push_back(std::string(sweepKeyName(axes[a].key)) + "=" + axes[a].values[indices[a]].text);
   return lines;
 }
 

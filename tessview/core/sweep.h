@@ -31,7 +31,18 @@
 
 namespace tessview {
 
-enum class SweepKey { Inner, Inner1, Inner2, Outer, Outer1, Outer2, Outer3, Outer4, Spacing, Domain };
+enum class SweepKey {
+  Inner,
+  Inner1,
+  Inner2,
+  Outer,
+  Outer1,
+  Outer2,
+  Outer3,
+  Outer4,
+  Spacing,
+  Domain
+};
 
 const char* sweepKeyName(SweepKey key); // "inner", "outer3", "spacing", ...
 

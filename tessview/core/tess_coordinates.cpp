@@ -99,8 +99,7 @@ void addQuads(const TessSettings& s, const EffectiveLevels& e, int maxLevel, Ref
       b.add(grid[0], i, grid[1], j);
 }
 
-void addIsolines(const TessSettings& s, const EffectiveLevels& e, int maxLevel,
-                 ReferenceSet& set) {
+void addIsolines(const TessSettings& s, const EffectiveLevels& e, int maxLevel, ReferenceSet& set) {
   SetBuilder b(set);
   const int lines = b.subdivision(s.outer[0], e.outer[0], Spacing::Equal, false, maxLevel);
   const int along = b.subdivision(s.outer[1], e.outer[1], s.spacing, false, maxLevel);

@@ -61,10 +61,10 @@ namespace tessview {
 // How GL divides one edge (or the inner levels' edges) into segments.
 struct Subdivision {
   Spacing spacing = Spacing::Equal;
-  int segments = 1;      // n
-  float level = 1.0f;    // f: clampedLevel, or 1 + epsilon for a raised inner level
-  bool raised = false;   // an inner level of 1 that GL treats as 1 + epsilon
-  bool free = false;     // the implementation places the two short segments
+  int segments = 1;    // n
+  float level = 1.0f;  // f: clampedLevel, or 1 + epsilon for a raised inner level
+  bool raised = false; // an inner level of 1 that GL treats as 1 + epsilon
+  bool free = false;   // the implementation places the two short segments
 };
 
 // The points of a subdivision that is not free: i / n, or 0, 0, 1, 1 for

@@ -40,18 +40,16 @@ std::string levelText(float level) {
   return text;
 }
 
-std::string titleText(const TessSettings& s, long long counted, long long predicted,
-                      int maxLevel) {
+std::string titleText(const TessSettings& s, long long counted, long long predicted, int maxLevel) {
   const UsedLevels used = usedLevels(s.domain);
   std::string title = std::string(domainName(s.domain)) + ", " + spacingName(s.spacing) + ", ";
-  title += levelList(used, [&](bool inner, int i) {
-    return levelText(inner ? s.inner[i] : s.outer[i]);
-  });
+  title += levelList(used,
+                     [&](bool inner, int i) { return levelText(inner ? s.inner[i] : s.outer[i]); });
   std::string noun = primitiveName(s);
   if (counted == 1)
     noun.pop_back(); // "1 triangle", "1 line", "1 point"
-  title += ": " + std::to_string(counted) + " " + noun + " (rules: " +
-           (predicted < 0 ? std::string("n/a") : std::to_string(predicted)) + ")";
+  title += ": " + std::to_string(counted) + " " + noun +
+           " (rules: " + (predicted < 0 ? std::string("n/a") : std::to_string(predicted)) + ")";
   if (patchDiscarded(s))
     return title + " [GL: discarded]";
 
@@ -62,9 +60,11 @@ std::string titleText(const TessSettings& s, long long counted, long long predic
   for (int i = 0; i < used.outer; ++i)
     differs = differs || static_cast<float>(e.outer[i]) != s.outer[i];
   if (differs)
-    title += " [GL: " + levelList(used, [&](bool inner, int i) {
-               return std::to_string(inner ? e.inner[i] : e.outer[i]);
-             }) + "]";
+    title +=
+        " [GL: " +
+        levelList(used, [&](bool inner,
+                            int i) { return std::to_string(inner ? e.inner[i] : e.outer[i]); }) +
+        "]";
   return title;
 }
 
@@ -119,8 +119,8 @@ std::string sceneTitleText(const char* scene, const TessSettings& s,
     }
     ++kept;
   }
-  std::string title = std::string(scene) + ", " + domainName(s.domain) + ", " +
-                      spacingName(s.spacing) + ", ";
+  std::string title =
+      std::string(scene) + ", " + domainName(s.domain) + ", " + spacingName(s.spacing) + ", ";
   title += levelList(used, [&](bool inner, int i) {
     const int k = inner ? i : 2 + i;
     return rangeText(low[k], high[k]);
@@ -128,8 +128,8 @@ std::string sceneTitleText(const char* scene, const TessSettings& s,
   std::string noun = primitiveName(s);
   if (counted == 1)
     noun.pop_back();
-  title += ": " + std::to_string(counted) + " " + noun + " (rules: " +
-           (predicted < 0 ? std::string("n/a") : std::to_string(predicted)) + ")";
+  title += ": " + std::to_string(counted) + " " + noun +
+           " (rules: " + (predicted < 0 ? std::string("n/a") : std::to_string(predicted)) + ")";
   std::string gl;
   if (kept > 0)
     gl = levelList(used, [&](bool inner, int i) {

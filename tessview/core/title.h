@@ -1,7 +1,8 @@
 #pragma once
 // The explorer's window title. Pure: no GL.
 //
-//   quads, fractional_odd, inner 3.5 2, outer 1 2 3 4: 26 triangles (rules: 26) [GL: inner 5 3, outer 1 3 3 5]
+//   quads, fractional_odd, inner 3.5 2, outer 1 2 3 4: 26 triangles (rules: 26) [GL: inner 5 3,
+//   outer 1 3 3 5]
 //
 // Domain, spacing, the levels as set (only those the
 // domain uses: triangles inner 1 and outer 1-3; quads all; isolines outer 1
@@ -29,7 +30,8 @@ std::string titleText(const TessSettings& settings, long long counted, long long
 
 // The title of a scene of many patches, its name first:
 //
-//   grid, quads, equal, inner 2-4.5 2-4.5, outer 1-5 2 1-5 2: 96 triangles (rules: 96) [GL: inner 2-5 2-5, outer 1-5 2 1-5 2]
+//   grid, quads, equal, inner 2-4.5 2-4.5, outer 1-5 2 1-5 2: 96 triangles (rules: 96) [GL: inner
+//   2-5 2-5, outer 1-5 2 1-5 2]
 //
 // Each level the domain uses as the range it takes over the patches (one
 // number when every patch has the same), from the levels as the patches'

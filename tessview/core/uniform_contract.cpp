@@ -6,8 +6,9 @@ namespace tessview {
 
 const std::vector<std::string>& tessviewUniforms() {
   static const std::vector<std::string> names = {
-      "mvp",       "modelView",   "normalMatrix", "eye",  "viewport",       "tessInner",
-      "tessOuter", "heightScale", "time",         "fittedDistance", "edgePixels", "heightmap"};
+      "mvp",      "modelView",      "normalMatrix", "eye",
+      "viewport", "tessInner",      "tessOuter",    "heightScale",
+      "time",     "fittedDistance", "edgePixels",   "heightmap"};
   return names;
 }
 

@@ -6,12 +6,11 @@ namespace tessview {
 
 namespace {
 
-const char* const kRecordBuffer =
-    "layout(std430, set = 0, binding = 2) buffer TessviewRecords {\n"
-    "  uint tessview_count;\n"
-    "  uint tessview_unused[3];\n"
-    "  float tessview_records[];\n"
-    "};\n";
+const char* const kRecordBuffer = "layout(std430, set = 0, binding = 2) buffer TessviewRecords {\n"
+                                  "  uint tessview_count;\n"
+                                  "  uint tessview_unused[3];\n"
+                                  "  float tessview_records[];\n"
+                                  "};\n";
 
 // The text with extra declarations before its first one, then a #line that
 // keeps the file's numbering; main renamed to rename when given.

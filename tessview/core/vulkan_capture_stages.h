@@ -35,8 +35,7 @@ constexpr int kVulkanRecordBinding = 2;
 
 // The vertex stage with its main renamed and ours after it, which numbers
 // the vertex; false, with error set, as numberedVertexStage.
-bool vulkanNumberedVertexStage(const std::string& source, std::string& wrapped,
-                               std::string& error);
+bool vulkanNumberedVertexStage(const std::string& source, std::string& wrapped, std::string& error);
 
 // The control stage with the patch number's declaration and first statement;
 // with levels, also the level capture's additions (its level writes go to

@@ -9,10 +9,9 @@ namespace tessview {
 
 namespace {
 
-const char* const kContractUniforms[] = {"mvp",     "modelView",   "normalMatrix",
-                                         "eye",     "heightScale", "viewport",
-                                         "tessInner", "tessOuter", "time",
-                                         "fittedDistance", "edgePixels"};
+const char* const kContractUniforms[] = {
+    "mvp",       "modelView", "normalMatrix",   "eye",       "heightScale", "viewport", "tessInner",
+    "tessOuter", "time",      "fittedDistance", "edgePixels"};
 
 bool startsWith(const std::string& line, const std::string& head) {
   return line.compare(0, head.size(), head) == 0;

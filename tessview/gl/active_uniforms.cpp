@@ -20,7 +20,8 @@ std::vector<std::string> activeUniforms(GLuint program) {
     if (block != -1 || text.compare(0, 3, "gl_") == 0)
       continue;
     const std::string first = "[0]";
-    if (text.size() > first.size() && text.compare(text.size() - first.size(), first.size(), first) == 0)
+    if (text.size() > first.size() &&
+        text.compare(text.size() - first.size(), first.size(), first) == 0)
       text.erase(text.size() - first.size());
     names.push_back(text);
   }

@@ -55,8 +55,8 @@ bool CoordinateCapture::build(const std::vector<StageSource>& stages, std::strin
   // The varyings take effect at the next link.
   built->setTransformFeedbackVaryings(kCoordinateCaptureVaryings, GL_INTERLEAVED_ATTRIBS);
   if (!built->link()) {
-    report = "the coordinate capture does not link:\n" +
-             nameLogLines(built->getLinkLog(), "link", 1);
+    report =
+        "the coordinate capture does not link:\n" + nameLogLines(built->getLinkLog(), "link", 1);
     return false;
   }
   captureLayout = programLayout(built->getProgramId());

@@ -18,15 +18,15 @@ namespace tessview {
 
 // What one picture's draw counted, and how it was drawn.
 struct DrawCounts {
-  long long counted = 0;  // what the prediction is compared with
+  long long counted = 0; // what the prediction is compared with
   const char* countedBy = "GL_PRIMITIVES_GENERATED";
   // GL_TESS_CONTROL_SHADER_PATCHES (the patches drawn, for a program without
   // a control stage); -1: the driver has no pipeline statistics queries.
   long long patches = -1;
   long long evaluationInvocations = -1; // GL_TESS_EVALUATION_SHADER_INVOCATIONS; -1 as above
-  double gpuMs = -1.0;    // GL_TIME_ELAPSED of the draw, as the driver reports it
-  size_t parts = 1;       // the draws the picture was made in (draw_parts.h)
-  std::string partsNote;  // why, as partsLine says it; empty for one draw
+  double gpuMs = -1.0;                  // GL_TIME_ELAPSED of the draw, as the driver reports it
+  size_t parts = 1;                     // the draws the picture was made in (draw_parts.h)
+  std::string partsNote;                // why, as partsLine says it; empty for one draw
   // Drawn in one draw (stages that read gl_PrimitiveID), which on this
   // driver loses patches past kPartVertices tessellated vertices.
   bool oneDrawAliases = false;

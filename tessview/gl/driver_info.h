@@ -13,8 +13,8 @@ namespace tessview {
 struct DriverInfo {
   std::string api = "gl"; // "gl" or "vulkan"
   std::string vendor, renderer, version, glsl;
-  int maxTessGenLevel = 0;   // GL_MAX_TESS_GEN_LEVEL
-  int maxPatchVertices = 0;  // GL_MAX_PATCH_VERTICES
+  int maxTessGenLevel = 0;  // GL_MAX_TESS_GEN_LEVEL
+  int maxPatchVertices = 0; // GL_MAX_PATCH_VERTICES
 };
 
 DriverInfo readDriverInfo();

@@ -65,8 +65,8 @@ bool sizeFitsDriver(int width, int height, std::string& error) {
   if (width <= maxWidth && height <= maxHeight)
     return true;
   error = "tessview: --size '" + std::to_string(width) + "x" + std::to_string(height) +
-          "' is larger than this driver allows (accepted: up to " + std::to_string(maxWidth) +
-          "x" + std::to_string(maxHeight) + ")";
+          "' is larger than this driver allows (accepted: up to " + std::to_string(maxWidth) + "x" +
+          std::to_string(maxHeight) + ")";
   return false;
 }
 

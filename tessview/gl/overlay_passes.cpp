@@ -31,9 +31,7 @@ const float kEdgeWidth = 3.0f;
 const float kMarkWidth = 2.0f;
 const float kLabelDistance = 6.0f; // from an edge to its label's box
 
-Vector4 rgba(const Colour& c) {
-  return Vector4(c.r, c.g, c.b, 1.0f);
-}
+Vector4 rgba(const Colour& c) { return Vector4(c.r, c.g, c.b, 1.0f); }
 
 StageSource ownStage(tesskit::CompositeStage stage, const char* name, std::string text) {
   StageSource s;
@@ -56,13 +54,9 @@ void setCommonUniforms(ShaderProgram& program) {
 
 } // namespace
 
-OverlayPasses::~OverlayPasses() {
-  release();
-}
+OverlayPasses::~OverlayPasses() { release(); }
 
-OverlayPasses::OverlayPasses(OverlayPasses&& other) noexcept {
-  *this = std::move(other);
-}
+OverlayPasses::OverlayPasses(OverlayPasses&& other) noexcept { *this = std::move(other); }
 
 OverlayPasses& OverlayPasses::operator=(OverlayPasses&& other) noexcept {
   if (this != &other) {
@@ -117,8 +111,7 @@ bool OverlayPasses::create(const Scene& drawn, SceneRenderer& shared, std::strin
   glGenTextures(1, &colourTexture);
   const std::vector<StageSource> stages = {
       ownStage(tesskit::kCompositeVertex, "tessview line vertex", overlayLineVertexStage()),
-      ownStage(tesskit::kCompositeGeometry, "tessview line geometry",
-               overlayLineGeometryStage()),
+      ownStage(tesskit::kCompositeGeometry, "tessview line geometry", overlayLineGeometryStage()),
       ownStage(tesskit::kCompositeFragment, "tessview overlay fragment", overlayFragmentStage())};
   std::string report;
   lines = buildProgram(stages, report);
@@ -148,8 +141,7 @@ bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
     return false;
   }
   StageSource withAdditions = *evaluation;
-  if (!overlayEvaluationStage(evaluation->text, layout.hasControlStage, withAdditions.text,
-                              error))
+  if (!overlayEvaluationStage(evaluation->text, layout.hasControlStage, withAdditions.text, error))
     return false;
   std::vector<StageSource> numbered, passStages;
   if (!numberedStages(stages, numbered, error))
@@ -158,9 +150,9 @@ bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
     if (stage.stage == tesskit::kCompositeVertex || stage.stage == tesskit::kCompositeTessControl)
       passStages.push_back(stage);
   passStages.push_back(withAdditions);
-  passStages.push_back(ownStage(tesskit::kCompositeGeometry, "tessview overlay geometry",
-                                overlayGeometryStage(layout.settings.domain,
-                                                     layout.settings.pointMode)));
+  passStages.push_back(
+      ownStage(tesskit::kCompositeGeometry, "tessview overlay geometry",
+               overlayGeometryStage(layout.settings.domain, layout.settings.pointMode)));
   passStages.push_back(
       ownStage(tesskit::kCompositeFragment, "tessview overlay fragment", overlayFragmentStage()));
   std::string report;
@@ -177,9 +169,7 @@ bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
   return true;
 }
 
-bool OverlayPasses::makesLines() const {
-  return surface && !layout.settings.pointMode;
-}
+bool OverlayPasses::makesLines() const { return surface && !layout.settings.pointMode; }
 
 bool OverlayPasses::makesTriangles() const {
   return makesLines() && layout.settings.domain != Domain::Isolines;
@@ -263,8 +253,8 @@ bool OverlayPasses::drawColoured(const FrameState& state, ColorMode colour, bool
                           : patchColour(p);
       bool striped = false;
       if (colour == ColorMode::Levels) {
-        const LevelColouring by = colourByLevels(layout.settings, levels[static_cast<size_t>(p)],
-                                                 maxLevel);
+        const LevelColouring by =
+            colourByLevels(layout.settings, levels[static_cast<size_t>(p)], maxLevel);
         c = by.colour;
         striped = by.atMaximum;
       }
@@ -285,9 +275,9 @@ bool OverlayPasses::drawColoured(const FrameState& state, ColorMode colour, bool
     colouredLevels = levels;
     colouredMaxLevel = maxLevel;
   }
-  const OverlayShape shape = layout.settings.pointMode ? OverlayShape::Dots
+  const OverlayShape shape = layout.settings.pointMode  ? OverlayShape::Dots
                              : fill && makesTriangles() ? OverlayShape::Fill
-                                                           : OverlayShape::Wire;
+                                                        : OverlayShape::Wire;
   const float width = shape == OverlayShape::Dots ? kDotSide : kColouredWireWidth;
   drawSurface(state, shape, OverlayColouring::PerPatch, kWireOverFill, width, fill);
   return true;
@@ -304,8 +294,7 @@ void OverlayPasses::drawShade(const FrameState& state) {
 
 void OverlayPasses::drawWire(const FrameState& state) {
   if (makesLines())
-    drawSurface(state, OverlayShape::Wire, OverlayColouring::One, kWireOverFill, kWireWidth,
-                true);
+    drawSurface(state, OverlayShape::Wire, OverlayColouring::One, kWireOverFill, kWireWidth, true);
 }
 
 void OverlayPasses::drawDots(const FrameState& state, bool overFill) {
@@ -314,8 +303,8 @@ void OverlayPasses::drawDots(const FrameState& state, bool overFill) {
 
 void OverlayPasses::drawOuterEdges(const FrameState& state, bool overFill) {
   if (makesLines())
-    drawSurface(state, OverlayShape::OuterEdges, OverlayColouring::One, kWireOverFill,
-                kEdgeWidth, overFill);
+    drawSurface(state, OverlayShape::OuterEdges, OverlayColouring::One, kWireOverFill, kEdgeWidth,
+                overFill);
 }
 
 void OverlayPasses::drawSegments(const FrameState& state, const std::vector<Segment>& segments,
@@ -436,9 +425,9 @@ void OverlayPasses::drawDirections(const FrameState& state) {
   // The strokes, given in pixels, through the line program (unblended, as
   // the other marks): pixels to clip space.
   FrameState inPixels = state;
-  inPixels.mvp = tesskit::Matrix4::translate(Vector3(-1.0f, 1.0f, 0.0f)) *
-                 tesskit::Matrix4::scale(
-                     Vector3(2.0f / state.viewport[0], -2.0f / state.viewport[1], 1.0f));
+  inPixels.mvp =
+      tesskit::Matrix4::translate(Vector3(-1.0f, 1.0f, 0.0f)) *
+      tesskit::Matrix4::scale(Vector3(2.0f / state.viewport[0], -2.0f / state.viewport[1], 1.0f));
   std::vector<Segment> strokes;
   for (const DirectionArrow& a : arrows)
     strokes.insert(strokes.end(), {a.shaft, a.head[0], a.head[1]});
@@ -504,7 +493,7 @@ void OverlayPasses::drawEdgeLabels(const FrameState& state) {
 }
 
 void OverlayPasses::drawLegend(const FrameState& state, const std::string& title,
-                              const std::vector<LegendEntry>& entries) {
+                               const std::vector<LegendEntry>& entries) {
   if (!textOverlay.begin(static_cast<int>(state.viewport[0]), static_cast<int>(state.viewport[1])))
     return;
   float w, h;

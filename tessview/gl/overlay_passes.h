@@ -32,9 +32,9 @@
 // Draws the surface passes through the scene's renderer: the drawing's own
 // when given to create() (shared, not owned, which must outlive the passes),
 // or else a copy of its own. Owns its two programs, a line buffer and the
-// per-patch colour buffer texture (unit 1), and the TextOverlay; create() and setStages() make them, the destructor
-// frees them while a GL context is current; move-only. Needs OpenGL 4.1
-// with GLEW initialised and a complete framebuffer bound.
+// per-patch colour buffer texture (unit 1), and the TextOverlay; create() and setStages() make
+// them, the destructor frees them while a GL context is current; move-only. Needs OpenGL 4.1 with
+// GLEW initialised and a complete framebuffer bound.
 
 #include "colour_scale.h"
 #include "coordinate_capture.h"
@@ -140,8 +140,7 @@ public:
   // Every patch's outline in kOutlineColour.
   void drawOutlines(const FrameState& state);
   // The patches GL discards (by colourByLevels), crossed in kDiscardedColour.
-  void drawDiscarded(const FrameState& state, const std::vector<PatchLevels>& levels,
-                     int maxLevel);
+  void drawDiscarded(const FrameState& state, const std::vector<PatchLevels>& levels, int maxLevel);
   void drawCracks(const FrameState& state, const std::vector<CrackEdge>& cracks);
   // A legend under its title, top right: the level scale's ("largest
   // level", levelLegend) or the subdiv scene's kinds ("patch kind",
@@ -176,12 +175,12 @@ private:
 
   Scene scene;
   ProgramLayout layout;
-  std::unique_ptr<SceneRenderer> ownRenderer; // when none is shared
-  SceneRenderer* renderer = nullptr;          // ownRenderer's or the shared one
+  std::unique_ptr<SceneRenderer> ownRenderer;      // when none is shared
+  SceneRenderer* renderer = nullptr;               // ownRenderer's or the shared one
   std::unique_ptr<tesskit::ShaderProgram> surface; // the surface passes' program
   std::unique_ptr<tesskit::ShaderProgram> lines;   // the line program
-  CoordinateCapture marksCapture;                   // where the stages put patch 0's marks
-  std::vector<CapturedVertex> marked;               // its last capture, of markedState
+  CoordinateCapture marksCapture;                  // where the stages put patch 0's marks
+  std::vector<CapturedVertex> marked;              // its last capture, of markedState
   FrameState markedState;
   bool marksCaptured = false;
   GLuint lineArray = 0;

@@ -80,9 +80,9 @@ std::unique_ptr<ShaderProgram> buildProgram(const std::vector<StageSource>& stag
     tesskit::DataBuffer text(const_cast<char*>(source.text.data()),
                              static_cast<int32_t>(source.text.size()));
     if (!program->loadShader(&text, tesskit::kShaderStages[source.stage].type)) {
-      report = source.file + ": the " + stageName(source.stage) + " stage does not compile:\n" +
-               nameLogLines(failure(program->getCompileLog(), *program), source.file,
-                            source.firstLine);
+      report =
+          source.file + ": the " + stageName(source.stage) + " stage does not compile:\n" +
+          nameLogLines(failure(program->getCompileLog(), *program), source.file, source.firstLine);
       return nullptr;
     }
   }

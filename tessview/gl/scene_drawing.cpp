@@ -12,7 +12,6 @@ using tesskit::ShaderProgram;
 
 namespace tessview {
 
-
 bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
                           const std::vector<float>& map, std::string& error) {
   scene_ = scene;
@@ -77,13 +76,12 @@ const Prediction& SceneDrawing::predict(const FrameState& state, int maxLevel) {
   last = Prediction();
   if (programLayout_.tessellates) {
     if (levelsFixed) {
-      last.primitives = static_cast<long long>(patchCount()) *
-                        [&] {
-                          TessSettings s = programLayout_.settings;
-                          std::memcpy(s.inner, state.settings.inner, sizeof s.inner);
-                          std::memcpy(s.outer, state.settings.outer, sizeof s.outer);
-                          return predictPrimitives(s, maxLevel);
-                        }();
+      last.primitives = static_cast<long long>(patchCount()) * [&] {
+        TessSettings s = programLayout_.settings;
+        std::memcpy(s.inner, state.settings.inner, sizeof s.inner);
+        std::memcpy(s.outer, state.settings.outer, sizeof s.outer);
+        return predictPrimitives(s, maxLevel);
+      }();
     } else {
       std::string error;
       ShaderProgram* capture = captures.levelCapture(error);
@@ -109,8 +107,7 @@ std::vector<DrawPart> SceneDrawing::partsFor(const FrameState& state, bool& alia
   std::vector<long long> vertices;
   if (levelsFixed) {
     const long long each =
-        tessellatedVertices(programLayout_.settings, {levelsOf(state.settings, 0)},
-                            driverMaxLevel)
+        tessellatedVertices(programLayout_.settings, {levelsOf(state.settings, 0)}, driverMaxLevel)
             .front();
     vertices.assign(static_cast<size_t>(patchCount()), each);
   } else {
@@ -146,18 +143,19 @@ bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long draw
     return false;
   upload.bindHeightmap();
   const TessSettings& layout = coordinates->layout().settings;
-  const long long perPrimitive =
-      programLayout_.settings.pointMode ? 1 : layout.domain == Domain::Isolines ? 2 : 3;
+  const long long perPrimitive = programLayout_.settings.pointMode   ? 1
+                                 : layout.domain == Domain::Isolines ? 2
+                                                                     : 3;
   // Room for what the picture made, within reason: past it the capture
   // grows to the driver's count.
   const long long hint = std::min(drawnPrimitives * perPrimitive, 1LL << 20);
   if (!coordinates->capture(upload.renderer(), state, hint, inspection.vertices, inspection.levels,
-                           error))
+                            error))
     return false;
 
   std::vector<PatchLevels>& levels = inspection.levels;
-  const bool discarded = std::any_of(levels.begin(), levels.end(),
-                                     [](const PatchLevels& p) { return p.patch < 0; });
+  const bool discarded =
+      std::any_of(levels.begin(), levels.end(), [](const PatchLevels& p) { return p.patch < 0; });
   if (levelsFixed) {
     for (int p = 0; p < patchCount(); ++p)
       levels[static_cast<size_t>(p)] = levelsOf(state.settings, p);

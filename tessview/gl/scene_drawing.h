@@ -50,7 +50,6 @@
 
 namespace tessview {
 
-
 struct Prediction {
   long long primitives = 0;
   bool captured = false;           // the levels came from the level capture
@@ -142,9 +141,9 @@ private:
   bool sharedEdgesFound = false;
   SceneUpload upload;
   DrawQueries queries;
-  bool batches = false;        // the driver is Mesa's, which batches patches
+  bool batches = false;          // the driver is Mesa's, which batches patches
   bool readsPrimitiveId = false; // the stages read gl_PrimitiveID
-  int driverMaxLevel = 64;     // GL_MAX_TESS_GEN_LEVEL
+  int driverMaxLevel = 64;       // GL_MAX_TESS_GEN_LEVEL
   tesskit::ShaderProgram* program = nullptr;
   bool levelsFixed = true;
   ProgramLayout programLayout_;

@@ -81,8 +81,7 @@ std::vector<DrawPart> SceneRenderer::parts() const {
   return parts_;
 }
 
-long long SceneRenderer::draw(tesskit::ShaderProgram& program, const FrameState& state,
-                              bool fill) {
+long long SceneRenderer::draw(tesskit::ShaderProgram& program, const FrameState& state, bool fill) {
   prepare(program, state);
   // The driver may crash on the user's stages, at the draw or at the wait
   // for its count.

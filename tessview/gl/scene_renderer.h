@@ -34,7 +34,6 @@
 
 namespace tessview {
 
-
 class SceneRenderer {
 public:
   SceneRenderer() = default;

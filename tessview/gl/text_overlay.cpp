@@ -21,13 +21,11 @@ ImU32 packed(const Colour& c) {
 
 } // namespace
 
-TextOverlay::~TextOverlay() {
-  release();
-}
+TextOverlay::~TextOverlay() { release(); }
 
 TextOverlay::TextOverlay(TextOverlay&& other) noexcept
-    : context(std::exchange(other.context, nullptr)),
-      inFrame(std::exchange(other.inFrame, false)), log(std::move(other.log)) {}
+    : context(std::exchange(other.context, nullptr)), inFrame(std::exchange(other.inFrame, false)),
+      log(std::move(other.log)) {}
 
 TextOverlay& TextOverlay::operator=(TextOverlay&& other) noexcept {
   if (this != &other) {

@@ -16,8 +16,7 @@ namespace {
 
 const char* const kAcceptedFile = "(accepted: a readable file of Bezier control points)";
 const char* const kAcceptedPoints = "(accepted: lines of three numbers x y z, 16 for each patch)";
-const char* const kAcceptedNumber =
-    "(accepted: decimal numbers such as 2, -0.5, .5, 5., 1e3)";
+const char* const kAcceptedNumber = "(accepted: decimal numbers such as 2, -0.5, .5, 5., 1e3)";
 
 // Bad text longer than this is cut short in an error.
 constexpr size_t kExcerptBytes = 40;

@@ -133,8 +133,7 @@ void toHeights(const Decoding& d, Heightmap& map) {
         *out++ = static_cast<float>(sample[0]) / top;
         continue;
       }
-      const double luminance =
-          (0.2126 * sample[0] + 0.7152 * sample[1] + 0.0722 * sample[2]) / top;
+      const double luminance = (0.2126 * sample[0] + 0.7152 * sample[1] + 0.0722 * sample[2]) / top;
       *out++ = static_cast<float>(std::min(luminance, 1.0));
     }
   }

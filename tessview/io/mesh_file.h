@@ -15,7 +15,7 @@ namespace tessview {
 
 struct MeshCorner {
   tesskit::Vector3 position;
-  tesskit::Vector3 normal; // unit length
+  tesskit::Vector3 normal;   // unit length
   tesskit::Vector2 uv{0, 0}; // the file's first texture coordinates, or (0, 0)
 };
 

@@ -74,8 +74,8 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   const ProgramLayout& layout = result.layout;
   const bool triangles = layout.tessellates && !layout.settings.pointMode &&
                          layout.settings.domain != Domain::Isolines;
-  for (Finding& finding : compareApis(gl, vulkan, result.scene.patches, triangles,
-                                      layout.clockwise, domainOriginName(options.origin)))
+  for (Finding& finding : compareApis(gl, vulkan, result.scene.patches, triangles, layout.clockwise,
+                                      domainOriginName(options.origin)))
     result.findings.push_back(std::move(finding));
   result.compared = true;
   return true;
@@ -112,8 +112,7 @@ std::vector<uint8_t> pagePicture(const Options& options) {
 int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix) {
   const char* const p = prefix.c_str();
-  std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counts.counted,
-              result.predicted);
+  std::printf("%sprimitives: %lld, predicted: %lld\n", p, result.counts.counted, result.predicted);
   printParts(p, result.counts);
   if (options.stats)
     printStats(p, result.counts, cpuMs);
@@ -208,8 +207,8 @@ int runBatch(const Options& options) {
   if (!builtin)
     picture.stages = files;
   const bool reports = options.check && !options.reports.empty();
-  const int status = drawPicture(options, options.settings, drawing, options.output, "",
-                                 nullptr, reports ? &picture : nullptr);
+  const int status = drawPicture(options, options.settings, drawing, options.output, "", nullptr,
+                                 reports ? &picture : nullptr);
   if (!reports || (status == 1 && picture.error.empty()))
     return status;
   std::string failed, reason;
@@ -250,8 +249,8 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     const bool both = options.api == Api::Both;
     if (!runCheck(drawing, state, options, counts, maxLevel, result, error,
                   both ? &vertices : nullptr) ||
-        (both && !compareWithVulkan(options, drawing, state, counts.counted,
-                                    std::move(vertices), result, error))) {
+        (both && !compareWithVulkan(options, drawing, state, counts.counted, std::move(vertices),
+                                    result, error))) {
       std::fprintf(stderr, "tessview: %sthe check cannot run: %s\n", p, error.c_str());
       if (checked)
         checked->error = error;
@@ -288,8 +287,7 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());
     std::printf("%sprimitives: %lld, predicted: n/a\n", p, counts.counted);
   } else {
-    std::printf("%sprimitives: %lld, predicted: %lld\n", p, counts.counted,
-                prediction.primitives);
+    std::printf("%sprimitives: %lld, predicted: %lld\n", p, counts.counted, prediction.primitives);
   }
   printParts(p, counts);
   if (options.stats)

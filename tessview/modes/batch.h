@@ -43,11 +43,10 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 // lines, each after prefix: "primitives: N, predicted: M", then with
 // --stats the statistics, or with --check the findings (check.h) and the
 // report; with --check the picture written is drawn again first, the
-// cracks and holes found marked in red. 0, or 3 with a finding; 1, with the reason on standard error,
-// when the picture cannot be written or the check cannot run.
-// With --check and checked given, the check's result goes there (or why
-// it could not run), with the pictures a page needs when options.reports
-// has one; the caller writes the reports.
+// cracks and holes found marked in red. 0, or 3 with a finding; 1, with the reason on standard
+// error, when the picture cannot be written or the check cannot run. With --check and checked
+// given, the check's result goes there (or why it could not run), with the pictures a page needs
+// when options.reports has one; the caller writes the reports.
 // --check's lines: "primitives: N, predicted: M", the parts' line, the
 // statistics with --stats (cpuMs below 0: none measured), the findings and
 // "check: N findings" (checkText), each after prefix. 0 with no finding, 3

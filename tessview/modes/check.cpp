@@ -12,20 +12,19 @@ namespace {
 
 // Each patch's corners (a Bezier patch's corner control points 0, 3, 15,
 // 12) through mvp, in pixels from the picture's top left.
-std::vector<std::vector<std::array<float, 2>>> patchOutlines(const Scene& scene,
-                                                             const tesskit::Matrix4& mvp,
-                                                             int width, int height) {
+std::vector<std::vector<std::array<float, 2>>>
+patchOutlines(const Scene& scene, const tesskit::Matrix4& mvp, int width, int height) {
   const bool bezier = scene.verticesPerPatch == 16;
   const std::vector<int> corners =
-      bezier ? std::vector<int>{0, 3, 15, 12}
-             : std::vector<int>{0, 1, 2, 3};
+      bezier ? std::vector<int>{0, 3, 15, 12} : std::vector<int>{0, 1, 2, 3};
   const size_t n = bezier ? 4 : std::min<size_t>(4, static_cast<size_t>(scene.verticesPerPatch));
   std::vector<std::vector<std::array<float, 2>>> outlines(static_cast<size_t>(scene.patchCount()));
   for (size_t p = 0; p < outlines.size(); ++p)
     for (size_t c = 0; c < n; ++c) {
-      const float* at =
-          scene.vertices[p * static_cast<size_t>(scene.verticesPerPatch) +
-                         static_cast<size_t>(corners[c])].position;
+      const float* at = scene
+                            .vertices[p * static_cast<size_t>(scene.verticesPerPatch) +
+                                      static_cast<size_t>(corners[c])]
+                            .position;
       const tesskit::Vector4 clip = mvp * tesskit::Vector4(at[0], at[1], at[2], 1.0f);
       if (clip.w <= 0.0f)
         continue;
@@ -110,7 +109,8 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   const long long total = tally.capturedTotal, expected = tally.expectedTotal;
   if (counts.counted == inspection.predicted && total < expected) {
     error = "the vertex capture kept " + std::to_string(total) + " of the " +
-            std::to_string(expected) + " vertices the rules count, while the picture has every "
+            std::to_string(expected) +
+            " vertices the rules count, while the picture has every "
             "primitive they count";
     return false;
   }
@@ -134,9 +134,9 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   for (const Crack& crack : cracks)
     result.findings.push_back(crackFinding(crack));
 
-  for (const VisibleCull& cull : findVisibleCulls(scene, result.traces, state.settings.outer,
-                                                  state.mvp, state.heightScale,
-                                                  result.summary.offScreen))
+  for (const VisibleCull& cull :
+       findVisibleCulls(scene, result.traces, state.settings.outer, state.mvp, state.heightScale,
+                        result.summary.offScreen))
     result.findings.push_back(cullFinding(cull));
   return true;
 }

@@ -45,7 +45,7 @@ struct CheckResult {
   DrawCounts counts;
   unsigned inspectors = kAllInspectors; // those that ran
   long long predicted = 0;
-  std::vector<Finding> findings; // in the order of findings.h
+  std::vector<Finding> findings;  // in the order of findings.h
   std::vector<LevelTrace> traces; // every patch's levels, written to used
   LevelSummary summary;
   // The program's active uniforms that tessview does not set (uniform_contract.h).

@@ -20,11 +20,11 @@ int exportStages(const Options& options) {
   StageSources sources = sceneSources(stageChoice(options, options.settings));
   if (options.api == Api::Vulkan) {
     // The same stages in the Vulkan form of the input contract.
-    const std::vector<StageSource> vulkan = vulkanFormOfStages(
-        {{tesskit::kCompositeVertex, "", 1, sources.vertex},
-         {tesskit::kCompositeTessControl, "", 1, sources.control},
-         {tesskit::kCompositeTessEval, "", 1, sources.evaluation},
-         {tesskit::kCompositeFragment, "", 1, sources.fragment}});
+    const std::vector<StageSource> vulkan =
+        vulkanFormOfStages({{tesskit::kCompositeVertex, "", 1, sources.vertex},
+                            {tesskit::kCompositeTessControl, "", 1, sources.control},
+                            {tesskit::kCompositeTessEval, "", 1, sources.evaluation},
+                            {tesskit::kCompositeFragment, "", 1, sources.fragment}});
     sources = {vulkan[0].text, vulkan[1].text, vulkan[2].text, vulkan[3].text};
   }
   const std::string base = options.exportDir + "/" + sceneName(options.scene);
@@ -48,8 +48,8 @@ int exportStages(const Options& options) {
   std::filesystem::create_directories(options.exportDir, made);
   for (const auto& file : files) {
     int error = 0;
-    if (!tesskit::writeFileAtomically(file.first.c_str(), file.second->data(),
-                                      file.second->size(), &error)) {
+    if (!tesskit::writeFileAtomically(file.first.c_str(), file.second->data(), file.second->size(),
+                                      &error)) {
       std::fprintf(stderr, "tessview: cannot write '%s': %s\n", file.first.c_str(),
                    std::strerror(error));
       return 1;

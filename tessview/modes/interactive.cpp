@@ -120,8 +120,7 @@ void limitToDriver(WindowSession& s) {
 
 bool uploadScene(WindowSession& s) {
   std::string error;
-  if (s.drawing->create(s.scene, s.heightmap.width, s.heightmap.height, s.heightmap.values,
-                        error))
+  if (s.drawing->create(s.scene, s.heightmap.width, s.heightmap.height, s.heightmap.values, error))
     return true;
   std::fprintf(stderr, "tessview: %s\n", error.c_str());
   return false;

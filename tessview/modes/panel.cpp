@@ -137,8 +137,8 @@ void ControlPanel::place(const std::string& name) {
   const ImVec2 min(std::max(itemMin.x, at.x), std::max(itemMin.y, at.y));
   const ImVec2 max(std::min(itemMax.x, at.x + size.x), std::min(itemMax.y, at.y + size.y));
   building += "panel: " + name + " " + std::to_string(std::lround(min.x)) + " " +
-              std::to_string(std::lround(min.y)) + " " + std::to_string(std::lround(max.x)) +
-              " " + std::to_string(std::lround(max.y)) + "\n";
+              std::to_string(std::lround(min.y)) + " " + std::to_string(std::lround(max.x)) + " " +
+              std::to_string(std::lround(max.y)) + "\n";
 }
 
 void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel,
@@ -158,8 +158,8 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
              display.y - 2 * kMargin));
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::Begin("tessview (Tab hides)", nullptr,
-               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                   ImGuiWindowFlags_NoSavedSettings |
                    // The room for the scroll bar kept from the first frame,
                    // so the wrapped lines stay where that frame put them.
                    ImGuiWindowFlags_AlwaysVerticalScrollbar);
@@ -221,8 +221,8 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
     radios(Control::Domain, "domain", static_cast<int>(e.settings.domain), kDomains, domainName,
            true);
   ImGui::TextUnformatted("spacing");
-  radios(Control::Spacing, "spacing", static_cast<int>(e.settings.spacing), kSpacings,
-         spacingName, true);
+  radios(Control::Spacing, "spacing", static_cast<int>(e.settings.spacing), kSpacings, spacingName,
+         true);
   check(Control::PointMode, "point mode (p)", "point mode", e.settings.pointMode);
   sameLineIfFits(markedWidth("fill (f)"));
   check(Control::Fill, "fill (f)", "fill", e.fill);
@@ -297,8 +297,9 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
     }();
     ImGui::Text("%s: %s", label, last.c_str());
     if (!values.empty())
-      ImGui::PlotLines((std::string("##") + label).c_str(), values.data(), static_cast<int>(values.size()), 0, nullptr, 0.0f,
-                       FLT_MAX, ImVec2(ImGui::GetContentRegionAvail().x, 40));
+      ImGui::PlotLines((std::string("##") + label).c_str(), values.data(),
+                       static_cast<int>(values.size()), 0, nullptr, 0.0f, FLT_MAX,
+                       ImVec2(ImGui::GetContentRegionAvail().x, 40));
   };
   plot("cpu frame time", cpuTimes);
   plot("gpu time, as the driver reports it", gpuTimes);

@@ -63,8 +63,8 @@ public:
   // touched. inspecting: the inspectors' check box; findings: those of the
   // last check, of which the one selected (-1: none) is kept here.
   void build(const Explorer& explorer, const Options& options, int maxLevel,
-             const PanelFigures& figures, bool inspecting,
-             const std::vector<std::string>& findings, std::vector<ControlInput>& touched);
+             const PanelFigures& figures, bool inspecting, const std::vector<std::string>& findings,
+             std::vector<ControlInput>& touched);
   // Draws the frame over the bound framebuffer and ends it.
   void draw();
 

@@ -41,14 +41,14 @@ json reportJsonHead(const CheckResult& result) {
   const DrawCounts& counts = result.counts;
   const ProgramLayout& layout = result.layout;
   json report;
-  report["driver"] = {{"api", driver.api},
-                      {"vendor", driver.vendor},
-                      {"renderer", driver.renderer},
-                      {"version", driver.version},
-                      {"glsl", driver.glsl},
-                      {"parts", counts.parts},
-                      {"partsNote", counts.partsNote.empty() ? json(nullptr)
-                                                             : json(counts.partsNote)}};
+  report["driver"] = {
+      {"api", driver.api},
+      {"vendor", driver.vendor},
+      {"renderer", driver.renderer},
+      {"version", driver.version},
+      {"glsl", driver.glsl},
+      {"parts", counts.parts},
+      {"partsNote", counts.partsNote.empty() ? json(nullptr) : json(counts.partsNote)}};
   report["limits"] = {{"GL_MAX_TESS_GEN_LEVEL", driver.maxTessGenLevel},
                       {"GL_MAX_PATCH_VERTICES", driver.maxPatchVertices}};
   report["scene"] = {{"name", sceneName(result.scene.kind)},
@@ -73,10 +73,10 @@ json reportJsonValue(const CheckResult& result) {
   json report = reportJsonHead(result);
   json patches = json::array();
   for (const LevelTrace& t : result.traces) {
-    json written = {{"inner", {level(t.written[0]), level(t.written[1])}},
-                    {"outer",
-                     {level(t.written[2]), level(t.written[3]), level(t.written[4]),
-                      level(t.written[5])}}};
+    json written = {
+        {"inner", {level(t.written[0]), level(t.written[1])}},
+        {"outer",
+         {level(t.written[2]), level(t.written[3]), level(t.written[4]), level(t.written[5])}}};
     json segments = {{"inner", {t.segments[0], t.segments[1]}},
                      {"outer", {t.segments[2], t.segments[3], t.segments[4], t.segments[5]}}};
     json patch = {{"patch", t.patch},
@@ -118,8 +118,8 @@ json reportJsonValue(const CheckResult& result) {
       segments.push_back(side.segments);
       discarded.push_back(side.discarded);
     }
-    const json place = c.placed ? json({c.scenePosition.x, c.scenePosition.y, c.scenePosition.z})
-                                : json(nullptr);
+    const json place =
+        c.placed ? json({c.scenePosition.x, c.scenePosition.y, c.scenePosition.z}) : json(nullptr);
     cracks.push_back({{"patches", sidePatches},
                       {"outer", outer},
                       {"levels", levels},
@@ -137,9 +137,7 @@ json reportJsonValue(const CheckResult& result) {
   return report;
 }
 
-std::string reportJson(const CheckResult& result) {
-  return reportJsonValue(result).dump(2) + "\n";
-}
+std::string reportJson(const CheckResult& result) { return reportJsonValue(result).dump(2) + "\n"; }
 
 namespace {
 
@@ -152,11 +150,21 @@ std::string xmlText(const std::string& text) {
   std::string out;
   for (char c : text)
     switch (c) {
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '&': out += "&amp;"; break;
-    case '"': out += "&quot;"; break;
-    case '\'': out += "&apos;"; break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '&':
+      out += "&amp;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\'':
+      out += "&apos;";
+      break;
     default:
       // XML 1.0 has no control characters but tab and the line ends.
       if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -211,7 +219,8 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
     long long suiteTests = 0, suiteFailures = 0, suiteErrors = 0;
     if (!picture.error.empty()) {
       suiteTests = suiteErrors = 1;
-      cases += "    <testcase classname=\"" + xmlText(suite) + "\" name=\"check\">\n"
+      cases += "    <testcase classname=\"" + xmlText(suite) +
+               "\" name=\"check\">\n"
                "      <error type=\"check\" message=\"" +
                xmlText("the check cannot run: " + picture.error) + "\"/>\n    </testcase>\n";
     }
@@ -235,10 +244,9 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
       cases += "    <testcase classname=\"" + xmlText(suite) + "\" name=\"" + inspector.name +
                "\"" + (body.empty() ? "/>\n" : ">\n" + body + "    </testcase>\n");
     }
-    suites += "  <testsuite name=\"" + xmlText(suite) + "\" tests=\"" +
-              std::to_string(suiteTests) + "\" failures=\"" + std::to_string(suiteFailures) +
-              "\" errors=\"" + std::to_string(suiteErrors) + "\" skipped=\"0\">\n" + cases +
-              "  </testsuite>\n";
+    suites += "  <testsuite name=\"" + xmlText(suite) + "\" tests=\"" + std::to_string(suiteTests) +
+              "\" failures=\"" + std::to_string(suiteFailures) + "\" errors=\"" +
+              std::to_string(suiteErrors) + "\" skipped=\"0\">\n" + cases + "  </testsuite>\n";
     tests += suiteTests;
     failures += suiteFailures;
     errors += suiteErrors;

@@ -23,8 +23,8 @@ namespace tessview {
 
 // One picture's check as the reports show it.
 struct CheckedPicture {
-  std::string name;  // the picture's file, or its settings in a sweep
-  std::string error; // not empty: the check could not run, and why
+  std::string name;                // the picture's file, or its settings in a sweep
+  std::string error;               // not empty: the check could not run, and why
   std::vector<std::string> stages; // the user's stage files, none for the built-in stages
   CheckResult result;
   // PNG file: the picture with the findings marked (made only for a page,

@@ -29,8 +29,7 @@ namespace {
 std::string dataUri(const std::vector<uint8_t>& png) {
   if (png.empty())
     return "";
-  static const char digits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out = "data:image/png;base64,";
   out.reserve(out.size() + (png.size() + 2) / 3 * 4);
   for (size_t i = 0; i < png.size(); i += 3) {
@@ -92,7 +91,8 @@ std::string tracesText(const std::vector<LevelTrace>& traces,
   out.reserve(traces.size() * 48);
   out += '{';
   const size_t n = traces.size();
-  appendColumn(out, "patch", n, [&](size_t i) { appendInt(out, traces[i].patch); }, true);
+  appendColumn(
+      out, "patch", n, [&](size_t i) { appendInt(out, traces[i].patch); }, true);
   // Neighbouring patches mostly share their levels: keep the last text.
   float last = 0.0f;
   std::string lastText = levelText(last);
@@ -206,12 +206,12 @@ std::string pictureData(const CheckedPicture& picture) {
   json findings = json::array();
   for (const Finding& f : r.findings) {
     const bool placed = f.kind == FindingKind::Crack && f.crack.placed;
-    findings.push_back({{"kind", findingKindName(f.kind)},
-                        {"line", findingLine(f)},
-                        {"patches", f.patches()},
-                        {"outers", outerPair(f)},
-                        {"pixel", placed ? json({f.crack.pixel[0], f.crack.pixel[1]})
-                                         : json(nullptr)}});
+    findings.push_back(
+        {{"kind", findingKindName(f.kind)},
+         {"line", findingLine(f)},
+         {"patches", f.patches()},
+         {"outers", outerPair(f)},
+         {"pixel", placed ? json({f.crack.pixel[0], f.crack.pixel[1]}) : json(nullptr)}});
   }
   const std::string text = picture.error.empty() ? checkText(r, "") : "";
   const auto lineStarting = [&](const std::string& start) {

@@ -78,8 +78,7 @@ bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneB
       if (notice && mesh.normalsFromFile && options.surface != Surface::Flat &&
           normalsAreFaceNormals(mesh.triangles))
         *notice = std::string("tessview: the mesh's normals are its faces' own, so the ") +
-                  surfaceName(options.surface) +
-                  " surface stays flat; --normals smooth smooths it";
+                  surfaceName(options.surface) + " surface stays flat; --normals smooth smooths it";
       break;
     case MeshNormals::Smooth:
       useSmoothNormals(mesh.triangles);
@@ -120,8 +119,8 @@ bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneB
 
 } // namespace
 
-bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap,
-                    std::string& error, bool* broken, std::string* notice) {
+bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap, std::string& error,
+                    bool* broken, std::string* notice) {
   heightmap = Heightmap();
   const SceneDescriptor& d = sceneDescriptor(options.scene);
   SceneBuildInput input;

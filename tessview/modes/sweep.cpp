@@ -221,8 +221,8 @@ int runSweep(const Options& options) {
     // build leaves nothing behind.
     std::string reason;
     if (i == 0 && !makeFolder(options.renderDir, reason)) {
-      std::fprintf(stderr, "tessview: cannot make the folder '%s': %s\n",
-                   options.renderDir.c_str(), reason.c_str());
+      std::fprintf(stderr, "tessview: cannot make the folder '%s': %s\n", options.renderDir.c_str(),
+                   reason.c_str());
       return 1;
     }
     const std::string path = dir + sweepFileName(options.sweeps, i);

@@ -103,8 +103,8 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
   if (!run.renderer->create(options.width, options.height, error) ||
       !run.renderer->upload(run.scene, error) ||
       (run.heightmap.width > 0 &&
-       !run.renderer->setHeightmap(run.heightmap.width, run.heightmap.height,
-                                   run.heightmap.values, error))) {
+       !run.renderer->setHeightmap(run.heightmap.width, run.heightmap.height, run.heightmap.values,
+                                   error))) {
     error = "tessview: " + error;
     return 1;
   }
@@ -161,9 +161,9 @@ std::vector<uint8_t> rgbOf(const std::vector<unsigned char>& rgba) {
 int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked, bool print,
                  ApiRun* compared) {
   std::string error;
-  const FrameState state = frameState(options, run.scene, options.settings,
-                                      viewOfCamera(options.camera), options.width,
-                                      options.height, options.time);
+  const FrameState state =
+      frameState(options, run.scene, options.settings, viewOfCamera(options.camera), options.width,
+                 options.height, options.time);
   VulkanDrawOptions drawOptions;
   drawOptions.fill = options.fill;
   drawOptions.upperLeftOrigin = options.origin == DomainOrigin::UpperLeft;
@@ -185,8 +185,8 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   const bool mesa = run.context.driverName() == "llvmpipe";
   std::vector<DrawPart> parts;
   if (mesa)
-    parts = drawParts(tessellatedVertices(layout, levels, run.maxLevel),
-                      run.scene.verticesPerPatch);
+    parts =
+        drawParts(tessellatedVertices(layout, levels, run.maxLevel), run.scene.verticesPerPatch);
   if (parts.size() > 1)
     run.renderer->setParts(parts);
   VulkanCounts vkCounts;

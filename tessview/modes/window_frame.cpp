@@ -23,7 +23,7 @@ namespace tessview {
 
 namespace {
 
-const int kAnimateMs = 16; // the frame interval with --animate
+const int kAnimateMs = 16;           // the frame interval with --animate
 const int kWindowPictureFrames = 30; // --save-window: frames drawn first, for the time plots
 
 // The window as drawn into path, and a line that says where or why not.
@@ -73,8 +73,7 @@ void display() {
   }
   if (hasEvent) {
     const bool keyboard = event.kind == InputEvent::Key || event.kind == InputEvent::Special;
-    const bool taken =
-        panel && (keyboard ? s.panel.wantsKeyboard() : s.panel.wantsMouse());
+    const bool taken = panel && (keyboard ? s.panel.wantsKeyboard() : s.panel.wantsMouse());
     if (!taken)
       sceneEvent(s, event);
   }
@@ -83,8 +82,7 @@ void display() {
   const auto started = std::chrono::steady_clock::now();
   const DrawCounts counts = s.drawing->draw(state, s.explorer.fill, s.cage, panel);
   const double cpuMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-          .count();
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   // The inspectors, on, follow every change of the view.
   if (s.inspecting && !(sameFrameState(state, s.checked) && s.checkedProgram == s.program.get() &&
                         s.checkedDrawing == s.drawing.get()))

@@ -116,9 +116,7 @@ void mouse(int button, int state, int x, int y) {
   pushEvent({InputEvent::Button, button, state == GLUT_DOWN, x, y, glutGetModifiers()});
 }
 
-void motion(int x, int y) {
-  pushEvent({InputEvent::Motion, 0, true, x, y, 0});
-}
+void motion(int x, int y) { pushEvent({InputEvent::Motion, 0, true, x, y, 0}); }
 
 void passiveMotion(int x, int y) {
   if (windowSession().panelShown)

@@ -99,8 +99,7 @@ void rebuildUserProgram(WindowSession& s, bool first) {
   std::string names;
   for (const std::string& file : files)
     names += (names.empty() ? "" : ", ") + file;
-  say(std::string(first ? "built the program from " : "rebuilt the program from ") + names +
-      "\n");
+  say(std::string(first ? "built the program from " : "rebuilt the program from ") + names + "\n");
   for (const std::string& name : unsetUniforms(activeUniforms(program->getProgramId())))
     complain(unsetUniformLine(name) + "\n");
   s.program = std::move(program);
@@ -183,10 +182,9 @@ std::string findingKey(const std::string& finding) {
 }
 
 bool sameFindings(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const std::string& x, const std::string& y) {
-                      return findingKey(x) == findingKey(y);
-                    });
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const std::string& x, const std::string& y) { return findingKey(x) == findingKey(y); });
 }
 
 } // namespace
@@ -216,8 +214,8 @@ void changeScene(WindowSession& s, const Options& before, Domain domain) {
   // "r" keeps a scene's own domain; in the others it goes back to the
   // command line's (your stages' own stays).
   if (!s.userMode)
-    s.start.settings.domain = sceneDomain(s.scene.kind) >= 0 ? s.explorer.settings.domain
-                                                             : s.commandLineDomain;
+    s.start.settings.domain =
+        sceneDomain(s.scene.kind) >= 0 ? s.explorer.settings.domain : s.commandLineDomain;
   s.findings.clear();
   s.findingLines.clear();
   s.panel.clearSelection();
@@ -277,8 +275,7 @@ void inspectFrame(WindowSession& s, const FrameState& state, const DrawCounts& c
 
 void checkView(WindowSession& s) {
   const FrameState state = currentState(s);
-  inspectFrame(s, state, s.drawing->draw(state, s.explorer.fill, s.cage, false),
-               true);
+  inspectFrame(s, state, s.drawing->draw(state, s.explorer.fill, s.cage, false), true);
 }
 
 void printCameraAndStats(WindowSession& s) {

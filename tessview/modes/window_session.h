@@ -49,7 +49,7 @@ struct WindowSession {
   Explorer explorer;
   bool userMode = false;
   Domain commandLineDomain = Domain::Triangles; // the start's, for "r" in the patch and grid
-  std::vector<StageSource> userSources; // the user's stages of the program drawn
+  std::vector<StageSource> userSources;         // the user's stages of the program drawn
   FileWatch watch; // the user's composite file, or the stage files of the folder
   std::unique_ptr<tesskit::ShaderProgram> program;
   std::vector<StageSource> builtStages; // what program was built from
@@ -69,12 +69,12 @@ struct WindowSession {
   ControlPanel panel;
   bool panelShown = false;
   std::deque<InputEvent> input;
-  bool inspecting = false;           // the inspectors' check box
+  bool inspecting = false; // the inspectors' check box
   // What the findings are of: the state, the program and the drawing.
   FrameState checked;
   const void* checkedProgram = nullptr;
   const void* checkedDrawing = nullptr;
-  std::vector<Finding> findings;     // the last check's (key c)
+  std::vector<Finding> findings;         // the last check's (key c)
   std::vector<std::string> findingLines; // their lines, as the panel lists them
   std::string printedLayout;
   int framesDrawn = 0;

@@ -14,7 +14,8 @@ extern "C" const char etext[];
 
 namespace tessview {
 
-const char kDriverCrashLine[] = "tessview: the driver crashed (signal %d) while drawing your stages";
+const char kDriverCrashLine[] =
+    "tessview: the driver crashed (signal %d) while drawing your stages";
 
 namespace {
 
@@ -38,8 +39,7 @@ uintptr_t faultAddress(void* context) {
 }
 
 bool inOwnCode(uintptr_t at) {
-  return at >= reinterpret_cast<uintptr_t>(__ehdr_start) &&
-         at < reinterpret_cast<uintptr_t>(etext);
+  return at >= reinterpret_cast<uintptr_t>(__ehdr_start) && at < reinterpret_cast<uintptr_t>(etext);
 }
 
 // Only write(2), sigaction, raise and _exit: all async-signal-safe.

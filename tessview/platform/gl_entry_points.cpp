@@ -11,8 +11,8 @@ namespace tessview {
 
 bool loadBatchGlEntryPoints(GlProcLookup lookup) {
   bool all = true;
-#define BATCH_LOAD(name)                                                                          \
-  __glew##name = reinterpret_cast<decltype(__glew##name)>(lookup("gl" #name));                   \
+#define BATCH_LOAD(name)                                                                           \
+  __glew##name = reinterpret_cast<decltype(__glew##name)>(lookup("gl" #name));                     \
   all = all && __glew##name;
   BATCH_GL_FUNCTIONS(BATCH_LOAD)
 #undef BATCH_LOAD
@@ -37,8 +37,8 @@ bool loadBatchGlEntryPoints(GlProcLookup lookup) {
     const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
     if (!name || std::strncmp(name, "GL_", 3) != 0)
       continue;
-#define BATCH_SET(ext)                                                                            \
-  if (std::strcmp(name + 3, #ext) == 0)                                                           \
+#define BATCH_SET(ext)                                                                             \
+  if (std::strcmp(name + 3, #ext) == 0)                                                            \
     __GLEW_##ext = GL_TRUE;
     BATCH_GL_EXTENSIONS(BATCH_SET)
 #undef BATCH_SET

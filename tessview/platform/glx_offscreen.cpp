@@ -48,9 +48,12 @@ GLXContext createGlx(Display* display) {
   GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
   if (!configs)
     return nullptr;
-  const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 4,
-                            GLX_CONTEXT_MINOR_VERSION_ARB, 1,
-                            GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+  const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
+                            4,
+                            GLX_CONTEXT_MINOR_VERSION_ARB,
+                            1,
+                            GLX_CONTEXT_PROFILE_MASK_ARB,
+                            GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
                             GLX_CONTEXT_FLAGS_ARB,
                             GLX_CONTEXT_DEBUG_BIT_ARB | GLX_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
                             None};

@@ -16,7 +16,8 @@ struct GlxEntries {
   std::string error;
 };
 
-template <typename F> void take(F& function, const char* entry, std::string& error) {
+template <typename F>
+void take(F& function, const char* entry, std::string& error) {
   if (error.empty())
     function = reinterpret_cast<F>(moduleEntry(TESSVIEW_WINDOW_MODULE, entry, "the window", error));
 }

@@ -68,8 +68,8 @@ bool PrivateXServer::writeCookie(std::string& error) {
   appendField(entry, "MIT-MAGIC-COOKIE-1");
   appendField(entry, std::string(cookie, sizeof cookie));
   const int fd = ::open(cookieFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool written = fd >= 0 && ::write(fd, entry.data(), entry.size()) ==
-                                static_cast<ssize_t>(entry.size());
+  bool written =
+      fd >= 0 && ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
   if (fd >= 0 && ::close(fd) != 0)
     written = false;
   if (!written)
@@ -99,9 +99,10 @@ bool PrivateXServer::start(int timeoutMs, std::string& error,
     error = "cannot make a pipe for Xvfb";
     return false;
   }
-  std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                    "-auth", cookieFile, "-nolisten", "tcp",
-                                    "-screen", "0", "64x64x24"};
+  std::vector<std::string> words = {"Xvfb",    "-displayfd", std::to_string(fds[1]),
+                                    "-auth",   cookieFile,   "-nolisten",
+                                    "tcp",     "-screen",    "0",
+                                    "64x64x24"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words)

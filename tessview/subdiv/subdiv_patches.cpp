@@ -140,8 +140,8 @@ const char* subdivPatchTypeName(SubdivPatchType type) {
 bool buildSubdivPatches(const SubdivCage& cage, int level, SubdivPatches& patches,
                         std::string& error) {
   if (level < kMinSubdivLevel || level > kMaxSubdivLevel)
-    return fail(error, "subdivision level " + std::to_string(level) + " (accepted: " +
-                           std::to_string(kMinSubdivLevel) + " to " +
+    return fail(error, "subdivision level " + std::to_string(level) +
+                           " (accepted: " + std::to_string(kMinSubdivLevel) + " to " +
                            std::to_string(kMaxSubdivLevel) + ")");
   if (!checkCage(cage, error))
     return false;
@@ -196,10 +196,10 @@ bool buildSubdivPatches(const SubdivCage& cage, int level, SubdivPatches& patche
   out.patches.reserve(patchCount);
   for (int array = 0; array < table->GetNumPatchArrays(); ++array) {
     if (table->GetPatchArrayDescriptor(array).GetNumControlVertices() != 16)
-      return fail(error, "subdivision cage gives OpenSubdiv patches of " +
-                             std::to_string(table->GetPatchArrayDescriptor(array)
-                                                .GetNumControlVertices()) +
-                             " points (accepted: 16)");
+      return fail(
+          error, "subdivision cage gives OpenSubdiv patches of " +
+                     std::to_string(table->GetPatchArrayDescriptor(array).GetNumControlVertices()) +
+                     " points (accepted: 16)");
     for (int patch = 0; patch < table->GetNumPatches(array); ++patch) {
       const Far::ConstIndexArray indices = table->GetPatchVertices(array, patch);
       const Far::PatchParam param = table->GetPatchParam(array, patch);
@@ -216,9 +216,9 @@ bool buildSubdivPatches(const SubdivCage& cage, int level, SubdivPatches& patche
       Point bezier[16];
       bsplineToBezier(net, bezier);
       for (const Point& p : bezier)
-        out.controlPoints.insert(out.controlPoints.end(), {static_cast<float>(p.x),
-                                                           static_cast<float>(p.y),
-                                                           static_cast<float>(p.z)});
+        out.controlPoints.insert(
+            out.controlPoints.end(),
+            {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
       out.patches.push_back(info);
     }
   }

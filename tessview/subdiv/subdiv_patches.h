@@ -62,9 +62,9 @@ constexpr int kSubdivEdgeOuterLevel[4] = {1, 2, 3, 0};
 
 struct SubdivPatchInfo {
   SubdivPatchType type = SubdivPatchType::Regular;
-  int depth = 0;                // the refinement level the patch was made at
-  uint8_t transitionEdges = 0;  // SubdivEdge bits: edges with finer neighbours
-  uint8_t boundaryEdges = 0;    // SubdivEdge bits: edges on the mesh's border
+  int depth = 0;               // the refinement level the patch was made at
+  uint8_t transitionEdges = 0; // SubdivEdge bits: edges with finer neighbours
+  uint8_t boundaryEdges = 0;   // SubdivEdge bits: edges on the mesh's border
 };
 
 struct SubdivPatches {

@@ -53,22 +53,32 @@ int graphicsQueueFamily(VkPhysicalDevice device) {
 
 std::string resultName(VkResult result) {
   switch (result) {
-  case VK_SUCCESS: return "VK_SUCCESS";
-  case VK_ERROR_OUT_OF_HOST_MEMORY: return "VK_ERROR_OUT_OF_HOST_MEMORY";
-  case VK_ERROR_OUT_OF_DEVICE_MEMORY: return "VK_ERROR_OUT_OF_DEVICE_MEMORY";
-  case VK_ERROR_INITIALIZATION_FAILED: return "VK_ERROR_INITIALIZATION_FAILED";
-  case VK_ERROR_DEVICE_LOST: return "VK_ERROR_DEVICE_LOST";
-  case VK_ERROR_LAYER_NOT_PRESENT: return "VK_ERROR_LAYER_NOT_PRESENT";
-  case VK_ERROR_EXTENSION_NOT_PRESENT: return "VK_ERROR_EXTENSION_NOT_PRESENT";
-  case VK_ERROR_FEATURE_NOT_PRESENT: return "VK_ERROR_FEATURE_NOT_PRESENT";
-  case VK_ERROR_INCOMPATIBLE_DRIVER: return "VK_ERROR_INCOMPATIBLE_DRIVER";
-  default: return std::to_string(static_cast<int>(result));
+  case VK_SUCCESS:
+    return "VK_SUCCESS";
+  case VK_ERROR_OUT_OF_HOST_MEMORY:
+    return "VK_ERROR_OUT_OF_HOST_MEMORY";
+  case VK_ERROR_OUT_OF_DEVICE_MEMORY:
+    return "VK_ERROR_OUT_OF_DEVICE_MEMORY";
+  case VK_ERROR_INITIALIZATION_FAILED:
+    return "VK_ERROR_INITIALIZATION_FAILED";
+  case VK_ERROR_DEVICE_LOST:
+    return "VK_ERROR_DEVICE_LOST";
+  case VK_ERROR_LAYER_NOT_PRESENT:
+    return "VK_ERROR_LAYER_NOT_PRESENT";
+  case VK_ERROR_EXTENSION_NOT_PRESENT:
+    return "VK_ERROR_EXTENSION_NOT_PRESENT";
+  case VK_ERROR_FEATURE_NOT_PRESENT:
+    return "VK_ERROR_FEATURE_NOT_PRESENT";
+  case VK_ERROR_INCOMPATIBLE_DRIVER:
+    return "VK_ERROR_INCOMPATIBLE_DRIVER";
+  default:
+    return std::to_string(static_cast<int>(result));
   }
 }
 
-VKAPI_ATTR VkBool32 VKAPI_CALL VulkanContext::onMessage(
-    VkDebugUtilsMessageSeverityFlagBitsEXT, VkDebugUtilsMessageTypeFlagsEXT,
-    const VkDebugUtilsMessengerCallbackDataEXT* data, void* user) {
+VKAPI_ATTR VkBool32 VKAPI_CALL
+VulkanContext::onMessage(VkDebugUtilsMessageSeverityFlagBitsEXT, VkDebugUtilsMessageTypeFlagsEXT,
+                         const VkDebugUtilsMessengerCallbackDataEXT* data, void* user) {
   static_cast<VulkanContext*>(user)->messages_.push_back(data->pMessage ? data->pMessage : "");
   return VK_FALSE;
 }
@@ -86,8 +96,8 @@ bool VulkanContext::create(bool validation, std::string& error) {
   messenger.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
   messenger.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
                               VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-  messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
-                          VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
+  messenger.messageType =
+      VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
   messenger.pfnUserCallback = onMessage;
   messenger.pUserData = this;
   const char* debugUtils = VK_EXT_DEBUG_UTILS_EXTENSION_NAME;
@@ -156,14 +166,16 @@ bool VulkanContext::create(bool validation, std::string& error) {
   features.fillModeNonSolid = VK_TRUE;
   // Extensions used where the device has them, with their features chained.
   VkPhysicalDevicePrimitivesGeneratedQueryFeaturesEXT generatedFeatures{};
-  generatedFeatures.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRIMITIVES_GENERATED_QUERY_FEATURES_EXT;
+  generatedFeatures.sType =
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRIMITIVES_GENERATED_QUERY_FEATURES_EXT;
   generatedFeatures.primitivesGeneratedQuery = VK_TRUE;
   VkPhysicalDeviceDepthClipControlFeaturesEXT clipFeatures{};
   clipFeatures.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_CONTROL_FEATURES_EXT;
   clipFeatures.depthClipControl = VK_TRUE;
   std::vector<const char*> extensions;
   void* chain = nullptr;
-  primitivesGenerated_ = hasDeviceExtension(physical_, VK_EXT_PRIMITIVES_GENERATED_QUERY_EXTENSION_NAME);
+  primitivesGenerated_ =
+      hasDeviceExtension(physical_, VK_EXT_PRIMITIVES_GENERATED_QUERY_EXTENSION_NAME);
   primitivesGenerated_ = primitivesGenerated_ &&
                          hasDeviceExtension(physical_, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME);
   if (primitivesGenerated_) {

@@ -12,8 +12,8 @@
 // range); the caller prints it and ends with status 1.
 //
 // With validation on, VK_LAYER_KHRONOS_validation is enabled and each of its
-// validation warnings and errors (not its performance hints) is kept, in order, in messages(); create() fails when
-// the layer is not installed.
+// validation warnings and errors (not its performance hints) is kept, in order, in messages();
+// create() fails when the layer is not installed.
 
 #include <vulkan/vulkan.h>
 
@@ -53,7 +53,8 @@ public:
 
   // Records a command buffer through record, submits it and waits for the
   // queue to finish. False with error set when a call fails.
-  template <typename Record> bool submit(Record record, std::string& error) {
+  template <typename Record>
+  bool submit(Record record, std::string& error) {
     VkCommandBuffer commands = beginCommands();
     if (!commands) {
       error = "vkAllocateCommandBuffers failed";

@@ -19,11 +19,16 @@ constexpr VkQueryPipelineStatisticFlags kStatistics =
 
 VkShaderStageFlagBits vulkanStage(tesskit::CompositeStage stage) {
   switch (stage) {
-  case tesskit::kCompositeVertex: return VK_SHADER_STAGE_VERTEX_BIT;
-  case tesskit::kCompositeTessControl: return VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT;
-  case tesskit::kCompositeTessEval: return VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT;
-  case tesskit::kCompositeGeometry: return VK_SHADER_STAGE_GEOMETRY_BIT;
-  default: return VK_SHADER_STAGE_FRAGMENT_BIT;
+  case tesskit::kCompositeVertex:
+    return VK_SHADER_STAGE_VERTEX_BIT;
+  case tesskit::kCompositeTessControl:
+    return VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT;
+  case tesskit::kCompositeTessEval:
+    return VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT;
+  case tesskit::kCompositeGeometry:
+    return VK_SHADER_STAGE_GEOMETRY_BIT;
+  default:
+    return VK_SHADER_STAGE_FRAGMENT_BIT;
   }
 }
 
@@ -295,8 +300,8 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
                              VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
                              &barrier);
         const VkClearColorValue zero{};
-        vkCmdClearColorImage(commands, heightmap.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                             &zero, 1, &barrier.subresourceRange);
+        vkCmdClearColorImage(commands, heightmap.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero,
+                             1, &barrier.subresourceRange);
         barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
         barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
         barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
@@ -402,7 +407,8 @@ bool VulkanSceneRenderer::upload(const Scene& scene, std::string& error) {
   if (!makeBuffer(size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, vertices, error))
     return false;
   if (!scene.vertices.empty())
-    std::memcpy(vertices.mapped, scene.vertices.data(), scene.vertices.size() * sizeof(SceneVertex));
+    std::memcpy(vertices.mapped, scene.vertices.data(),
+                scene.vertices.size() * sizeof(SceneVertex));
   return true;
 }
 
@@ -440,7 +446,8 @@ bool VulkanSceneRenderer::makePipeline(const std::vector<SpirvStage>& stages,
     stageInfos.push_back(stageInfo);
   }
 
-  const VkVertexInputBindingDescription binding{0, sizeof(SceneVertex), VK_VERTEX_INPUT_RATE_VERTEX};
+  const VkVertexInputBindingDescription binding{0, sizeof(SceneVertex),
+                                                VK_VERTEX_INPUT_RATE_VERTEX};
   const VkVertexInputAttributeDescription attributes[3] = {
       {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(SceneVertex, position)},
       {1, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(SceneVertex, normal)},
@@ -575,8 +582,9 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
           vkCmdEndQuery(commands, generated, 0);
         vkCmdEndQuery(commands, statistics, 0);
         vkCmdEndRenderPass(commands);
-        const VkBufferImageCopy copy{0, 0, 0, {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1}, {0, 0, 0},
-                                     {uint32_t(width_), uint32_t(height_), 1}};
+        const VkBufferImageCopy copy{0,         0,
+                                     0,         {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
+                                     {0, 0, 0}, {uint32_t(width_), uint32_t(height_), 1}};
         vkCmdCopyImageToBuffer(commands, colour.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                                pixels.buffer, 1, &copy);
       },
@@ -628,7 +636,9 @@ bool captureStages(const std::vector<StageSource>& stages, bool levels,
     StageSource copy = stage;
     bool ok = true;
     switch (stage.stage) {
-    case tesskit::kCompositeVertex: ok = vulkanNumberedVertexStage(stage.text, copy.text, error); break;
+    case tesskit::kCompositeVertex:
+      ok = vulkanNumberedVertexStage(stage.text, copy.text, error);
+      break;
     case tesskit::kCompositeTessControl:
       control = true;
       ok = vulkanNumberedControlStage(stage.text, levels, copy.text, error);
@@ -639,7 +649,8 @@ bool captureStages(const std::vector<StageSource>& stages, bool levels,
       else
         ok = vulkanCoordinateEvaluationStage(stage.text, copy.text, error);
       break;
-    default: continue;
+    default:
+      continue;
     }
     if (!ok) {
       error = stage.file + ": " + error;
@@ -678,7 +689,8 @@ bool VulkanSceneRenderer::captureCoordinates(const std::vector<StageSource>& sta
     std::memcpy(&made, records.mapped, sizeof made);
     const long long room = (static_cast<long long>(records.size) - 16) / (kVulkanRecordFloats * 4);
     if (made <= room) {
-      const float* data = reinterpret_cast<const float*>(static_cast<const char*>(records.mapped) + 16);
+      const float* data =
+          reinterpret_cast<const float*>(static_cast<const char*>(records.mapped) + 16);
       captured.assign(made, CapturedVertex());
       for (uint32_t i = 0; i < made; ++i) {
         const float* record = data + size_t(i) * kVulkanRecordFloats;
@@ -687,8 +699,8 @@ bool VulkanSceneRenderer::captureCoordinates(const std::vector<StageSource>& sta
         std::copy(record + 1, record + 4, vertex.coord);
         std::copy(record + 4, record + 8, vertex.position);
         if (vertex.patch < 0 || vertex.patch >= patches) {
-          error = "a captured vertex names patch " + std::to_string(vertex.patch) +
-                  ", not one drawn";
+          error =
+              "a captured vertex names patch " + std::to_string(vertex.patch) + ", not one drawn";
           return false;
         }
       }
@@ -700,8 +712,8 @@ bool VulkanSceneRenderer::captureCoordinates(const std::vector<StageSource>& sta
 }
 
 bool VulkanSceneRenderer::captureLevels(const std::vector<StageSource>& stages,
-                                        const FrameState& state,
-                                        std::vector<PatchLevels>& levels, std::string& error) {
+                                        const FrameState& state, std::vector<PatchLevels>& levels,
+                                        std::string& error) {
   std::vector<SpirvStage> compiled;
   if (!captureStages(stages, true, compiled, error) || !makeRecords(patches, error))
     return false;

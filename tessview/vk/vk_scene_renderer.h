@@ -90,8 +90,8 @@ public:
   // vertex in the order the device wrote them. False with error set when the
   // stages cannot be wrapped or compiled, or a record names no patch drawn.
   bool captureCoordinates(const std::vector<StageSource>& stages, const FrameState& state,
-                          const VulkanDrawOptions& options,
-                          std::vector<CapturedVertex>& vertices, std::string& error);
+                          const VulkanDrawOptions& options, std::vector<CapturedVertex>& vertices,
+                          std::string& error);
   // Every patch's levels as the GLSL control stage wrote them, one a patch
   // in patch order, discarded patches included. False with error set as
   // above, or when a patch has no record.

@@ -17,11 +17,16 @@ namespace {
 
 glslang_stage_t glslangStage(tesskit::CompositeStage stage) {
   switch (stage) {
-  case tesskit::kCompositeVertex: return GLSLANG_STAGE_VERTEX;
-  case tesskit::kCompositeTessControl: return GLSLANG_STAGE_TESSCONTROL;
-  case tesskit::kCompositeTessEval: return GLSLANG_STAGE_TESSEVALUATION;
-  case tesskit::kCompositeGeometry: return GLSLANG_STAGE_GEOMETRY;
-  default: return GLSLANG_STAGE_FRAGMENT;
+  case tesskit::kCompositeVertex:
+    return GLSLANG_STAGE_VERTEX;
+  case tesskit::kCompositeTessControl:
+    return GLSLANG_STAGE_TESSCONTROL;
+  case tesskit::kCompositeTessEval:
+    return GLSLANG_STAGE_TESSEVALUATION;
+  case tesskit::kCompositeGeometry:
+    return GLSLANG_STAGE_GEOMETRY;
+  default:
+    return GLSLANG_STAGE_FRAGMENT;
   }
 }
 
@@ -81,15 +86,15 @@ bool compileStage(const StageSource& source, SpirvStage& compiled, std::string& 
   }
   if (!glslang_shader_preprocess(shader.get(), &input) ||
       !glslang_shader_parse(shader.get(), &input)) {
-    report = glslangLogLines(glslang_shader_get_info_log(shader.get()), source.file,
-                             source.firstLine);
+    report =
+        glslangLogLines(glslang_shader_get_info_log(shader.get()), source.file, source.firstLine);
     return false;
   }
   glslang_program_add_shader(program.get(), shader.get());
   if (!glslang_program_link(program.get(),
                             GLSLANG_MSG_SPV_RULES_BIT | GLSLANG_MSG_VULKAN_RULES_BIT)) {
-    report = glslangLogLines(glslang_program_get_info_log(program.get()), source.file,
-                             source.firstLine);
+    report =
+        glslangLogLines(glslang_program_get_info_log(program.get()), source.file, source.firstLine);
     return false;
   }
   glslang_program_SPIRV_generate(program.get(), input.stage);
@@ -116,13 +121,16 @@ bool readSpirvFile(const std::string& path, SpirvStage& stage, std::string& erro
   const std::string suffix = ".spv";
   const size_t slash = path.find_last_of('/');
   const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+  if (name.size() <= suffix.size() ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
     error = path + ": not a .spv file";
     return false;
   }
-  const tesskit::CompositeStage which = stageOfFileName(name.substr(0, name.size() - suffix.size()));
+  const tesskit::CompositeStage which =
+      stageOfFileName(name.substr(0, name.size() - suffix.size()));
   if (which == tesskit::kCompositeStageCount) {
-    error = path + ": the name names no stage (NAME.vert.spv, .tesc.spv, .tese.spv, .geom.spv, .frag.spv)";
+    error = path +
+            ": the name names no stage (NAME.vert.spv, .tesc.spv, .tese.spv, .geom.spv, .frag.spv)";
     return false;
   }
   std::ifstream file(path, std::ios::binary);
@@ -170,29 +178,50 @@ bool readProgramLayout(const std::vector<SpirvStage>& stages, VulkanProgramLayou
     spvc_compiler compiler = nullptr;
     const SpvExecutionMode* modes = nullptr;
     size_t count = 0;
-    if (spvc_context_parse_spirv(context, stage.code.data(), stage.code.size(), &ir) != SPVC_SUCCESS ||
+    if (spvc_context_parse_spirv(context, stage.code.data(), stage.code.size(), &ir) !=
+            SPVC_SUCCESS ||
         spvc_context_create_compiler(context, SPVC_BACKEND_NONE, ir,
                                      SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) != SPVC_SUCCESS ||
         spvc_compiler_get_execution_modes(compiler, &modes, &count) != SPVC_SUCCESS) {
-      error = stage.file + ": SPIRV-Cross cannot read it: " + spvc_context_get_last_error_string(context);
+      error = stage.file +
+              ": SPIRV-Cross cannot read it: " + spvc_context_get_last_error_string(context);
       return false;
     }
     for (size_t i = 0; i < count; ++i) {
       switch (modes[i]) {
-      case SpvExecutionModeTriangles: layout.settings.domain = Domain::Triangles; break;
-      case SpvExecutionModeQuads: layout.settings.domain = Domain::Quads; break;
-      case SpvExecutionModeIsolines: layout.settings.domain = Domain::Isolines; break;
-      case SpvExecutionModeSpacingEqual: layout.settings.spacing = Spacing::Equal; break;
-      case SpvExecutionModeSpacingFractionalEven: layout.settings.spacing = Spacing::FractionalEven; break;
-      case SpvExecutionModeSpacingFractionalOdd: layout.settings.spacing = Spacing::FractionalOdd; break;
-      case SpvExecutionModeVertexOrderCw: layout.clockwise = true; break;
-      case SpvExecutionModeVertexOrderCcw: layout.clockwise = false; break;
-      case SpvExecutionModePointMode: layout.settings.pointMode = true; break;
+      case SpvExecutionModeTriangles:
+        layout.settings.domain = Domain::Triangles;
+        break;
+      case SpvExecutionModeQuads:
+        layout.settings.domain = Domain::Quads;
+        break;
+      case SpvExecutionModeIsolines:
+        layout.settings.domain = Domain::Isolines;
+        break;
+      case SpvExecutionModeSpacingEqual:
+        layout.settings.spacing = Spacing::Equal;
+        break;
+      case SpvExecutionModeSpacingFractionalEven:
+        layout.settings.spacing = Spacing::FractionalEven;
+        break;
+      case SpvExecutionModeSpacingFractionalOdd:
+        layout.settings.spacing = Spacing::FractionalOdd;
+        break;
+      case SpvExecutionModeVertexOrderCw:
+        layout.clockwise = true;
+        break;
+      case SpvExecutionModeVertexOrderCcw:
+        layout.clockwise = false;
+        break;
+      case SpvExecutionModePointMode:
+        layout.settings.pointMode = true;
+        break;
       case SpvExecutionModeOutputVertices:
         result.outputVertices = static_cast<int>(
             spvc_compiler_get_execution_mode_argument(compiler, SpvExecutionModeOutputVertices));
         break;
-      default: break;
+      default:
+        break;
       }
     }
   }

@@ -52,7 +52,8 @@ TEST_F(ApiCheck, VulkanFindsWhatGlFindsForEveryDomainSpacingAndRule) {
       {plus(grid, {"--domain", "triangles", "--lod", "distance", "--camera", "30,40,0.8"}), 0},
       {plus(grid, {"--domain", "quads", "--lod", "screen", "--camera", "20,30,1"}), 0},
       // Levels from each patch's centre: neighbours disagree and crack.
-      {plus(grid, {"--domain", "quads", "--lod", "centre", "--outer", "8", "--camera", "0,50,0.6"}), 3},
+      {plus(grid, {"--domain", "quads", "--lod", "centre", "--outer", "8", "--camera", "0,50,0.6"}),
+       3},
       // Patches outside the view discarded by culling, none of them visible.
       {plus(grid, {"--domain", "quads", "--cull", "--outer", "4", "--camera", "0,0,0.3"}), 0},
       // Every patch discarded.
@@ -99,11 +100,11 @@ TEST_F(ApiCheck, BothApisAgreeOnTheBuiltInStagesUntilTheOriginIsUpperLeft) {
     EXPECT_EQ(same.status, 0) << name << same.err << same.out;
     EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
     EXPECT_EQ(same.err.find("vulkan validation"), std::string::npos) << name << same.err;
-    const RunResult flipped = runTessview(
-        plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args),
-        dir.path.string());
-    const bool triangles = name.find("isolines") == std::string::npos &&
-                           name.find("--points") == std::string::npos;
+    const RunResult flipped =
+        runTessview(plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args),
+                    dir.path.string());
+    const bool triangles =
+        name.find("isolines") == std::string::npos && name.find("--points") == std::string::npos;
     EXPECT_EQ(flipped.status, triangles ? 3 : 0) << name << flipped.err << flipped.out;
     EXPECT_EQ(flipped.out.find(winding) != std::string::npos, triangles) << name << flipped.out;
     EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
@@ -117,8 +118,8 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   const RunResult window = runTessview({"--api", "vulkan"}, dir.path.string());
   EXPECT_EQ(window.status, 2);
   EXPECT_NE(window.err.find("--api vulkan is batch mode's"), std::string::npos) << window.err;
-  const RunResult origin = runTessview({"--render", "a.png", "--domain-origin", "upper-left"},
-                                       dir.path.string());
+  const RunResult origin =
+      runTessview({"--render", "a.png", "--domain-origin", "upper-left"}, dir.path.string());
   EXPECT_EQ(origin.status, 2) << origin.err;
   // No Vulkan driver the loader can find: status 1 and one line.
   ::setenv("VK_ICD_FILENAMES", (dir / "none.json").c_str(), 1);

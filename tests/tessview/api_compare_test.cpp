@@ -29,18 +29,26 @@ TEST(ApiCompare, EachDifferenceIsOneFindingNamingIt) {
     std::vector<std::string> lines;
   };
   const std::vector<Row> rows = {
-      {"the same, in another order", [](ApiRun& r) { std::swap(r.vertices[0], r.vertices[4]); }, {}},
-      {"positions within the tolerance",
-       [](ApiRun& r) { r.vertices[1].position[0] += 5e-5f; }, {}},
-      {"a primitive more", [](ApiRun& r) { r.primitives = 3; },
+      {"the same, in another order",
+       [](ApiRun& r) { std::swap(r.vertices[0], r.vertices[4]); },
+       {}},
+      {"positions within the tolerance", [](ApiRun& r) { r.vertices[1].position[0] += 5e-5f; }, {}},
+      {"a primitive more",
+       [](ApiRun& r) { r.primitives = 3; },
        {"api: 2 primitives on gl, 3 on vulkan"}},
-      {"a vertex more", [](ApiRun& r) { r.vertices.push_back({1, {0.25f, 0.75f, 0}, {}}); },
+      {"a vertex more",
+       [](ApiRun& r) {
+         r.vertices.push_back({1, {0.25f, 0.75f, 0}, {}});
+       },
        {"api: patch 1: 3 vertices on gl, 4 on vulkan"}},
-      {"a coordinate moved", [](ApiRun& r) { r.vertices[4].coord[2] = 0.25f; },
+      {"a coordinate moved",
+       [](ApiRun& r) { r.vertices[4].coord[2] = 0.25f; },
        {"api: patch 1: vertex 1 at (0.5, 0.5, 0) on gl, (0.5, 0.5, 0.25) on vulkan"}},
-      {"a position moved", [](ApiRun& r) { r.vertices[2].position[1] = 2.5f; },
+      {"a position moved",
+       [](ApiRun& r) { r.vertices[2].position[1] = 2.5f; },
        {"api: patch 0: vertex (1, 0, 0) placed at (1, 2, -1, 1) on gl, (1, 2.5, -1, 1) on vulkan"}},
-      {"front faces culled", [](ApiRun& r) { r.frontKept = 10; },
+      {"front faces culled",
+       [](ApiRun& r) { r.frontKept = 10; },
        {"api: triangles wound clockwise on vulkan (upper-left domain origin), counter-clockwise "
         "on gl"}},
       {"nothing on the screen", [](ApiRun& r) { r.covered = r.frontKept = 0; }, {}},
@@ -69,8 +77,8 @@ TEST(ApiCompare, WindingCountsOnlyForTrianglesAndNamesGlsOrder) {
 TEST(ApiCompare, FrontPixelsAreThoseACulledPictureLeftTheSame) {
   const unsigned char bg[3] = {13, 13, 20}; // kBackground in bytes
   const std::vector<unsigned char> full = {bg[0], bg[1], bg[2], 200, 0, 0, 0, 200, 0, 9, 9, 9};
-  const std::vector<unsigned char> culled = {bg[0], bg[1], bg[2], 200, 0, 0, bg[0], bg[1], bg[2],
-                                             9, 9, 8};
+  const std::vector<unsigned char> culled = {bg[0], bg[1], bg[2], 200, 0, 0,
+                                             bg[0], bg[1], bg[2], 9,   9, 8};
   ApiRun run;
   countFrontPixels(full, culled, run);
   EXPECT_EQ(run.covered, 3);

@@ -53,7 +53,8 @@ bool nearPolygon(const std::vector<std::pair<double, double>>& poly, double x, d
   for (size_t i = 0; i < poly.size(); ++i) {
     const auto& a = poly[i];
     const auto& b = poly[(i + 1) % poly.size()];
-    const double cross = (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
+    const double cross =
+        (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
     allLeft = allLeft && cross >= 0;
     allRight = allRight && cross <= 0;
     nearest = std::fmin(nearest, segmentDistance(x, y, a.first, a.second, b.first, b.second));
@@ -73,8 +74,8 @@ double polygonArea(const std::vector<std::pair<double, double>>& poly) {
 
 std::string outputLine(const TessSettings& settings) {
   const long long predicted = predictPrimitives(settings, glInteger(GL_MAX_TESS_GEN_LEVEL));
-  return "primitives: " + std::to_string(predicted) + ", predicted: " +
-         std::to_string(predicted) + "\n";
+  return "primitives: " + std::to_string(predicted) + ", predicted: " + std::to_string(predicted) +
+         "\n";
 }
 
 // Sets or removes an environment variable for one scope.
@@ -111,8 +112,8 @@ std::vector<std::string> librariesLoaded(const std::string& err, std::string& re
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);) {
     const size_t colon = line.find(":\t");
-    const bool loaders = colon != std::string::npos &&
-                         line.find_first_not_of(" 0123456789") == colon;
+    const bool loaders =
+        colon != std::string::npos && line.find_first_not_of(" 0123456789") == colon;
     if (!loaders)
       rest += line + "\n";
     else if (line.compare(colon + 2, 14, "calling init: ") == 0)
@@ -123,8 +124,8 @@ std::vector<std::string> librariesLoaded(const std::string& err, std::string& re
 
 // The window's libraries: freeglut, GLEW, GLX (libGL is GLX's) and Xlib.
 bool windowLibrary(const std::string& name) {
-  for (const char* prefix : {"libglut.so", "libGLEW.so", "libGLX.so", "libGL.so", "libX11.so",
-                             "tessview-window.so"})
+  for (const char* prefix :
+       {"libglut.so", "libGLEW.so", "libGLX.so", "libGL.so", "libX11.so", "tessview-window.so"})
     if (name.rfind(prefix, 0) == 0)
       return true;
   return false;
@@ -152,16 +153,22 @@ TEST_F(TessviewBatch, DrawsEachDomainInsideThePatchAndPrintsOneLine) {
   };
   const Row rows[] = {
       {{"--domain", "triangles", "--inner", "3", "--outer", "2,3,4"},
-       makeSettings(Domain::Triangles, Spacing::Equal, false, 3, 3, 2, 3, 4, 1), false},
-      {{"--domain", "quads", "--spacing", "fractional_odd", "--inner", "3.5,2", "--outer", "1,2,3,4"},
-       makeSettings(Domain::Quads, Spacing::FractionalOdd, false, 3.5f, 2, 1, 2, 3, 4), false},
+       makeSettings(Domain::Triangles, Spacing::Equal, false, 3, 3, 2, 3, 4, 1),
+       false},
+      {{"--domain", "quads", "--spacing", "fractional_odd", "--inner", "3.5,2", "--outer",
+        "1,2,3,4"},
+       makeSettings(Domain::Quads, Spacing::FractionalOdd, false, 3.5f, 2, 1, 2, 3, 4),
+       false},
       {{"--domain", "isolines", "--outer", "4,8"},
-       makeSettings(Domain::Isolines, Spacing::Equal, false, 1, 1, 4, 8, 1, 1), false},
+       makeSettings(Domain::Isolines, Spacing::Equal, false, 1, 1, 4, 8, 1, 1),
+       false},
       {{"--inner", "5", "--outer", "5", "--fill"},
-       makeSettings(Domain::Triangles, Spacing::Equal, false, 5, 5, 5, 5, 5, 5), true},
+       makeSettings(Domain::Triangles, Spacing::Equal, false, 5, 5, 5, 5, 5, 5),
+       true},
       {{"--domain", "quads", "--spacing", "fractional_even", "--inner", "6.5", "--outer", "7",
         "--points", "--size", "300x200"},
-       makeSettings(Domain::Quads, Spacing::FractionalEven, true, 6.5f, 6.5f, 7, 7, 7, 7), false},
+       makeSettings(Domain::Quads, Spacing::FractionalEven, true, 6.5f, 6.5f, 7, 7, 7, 7),
+       false},
   };
   for (const Row& row : rows) {
     std::vector<std::string> args = {"--render", "out.png"};
@@ -204,7 +211,8 @@ TEST_F(TessviewBatch, DrawsEachDomainInsideThePatchAndPrintsOneLine) {
 // colour, on the patch, where the default picture also has tessview's
 // marks and labels in colours of their own, outside the patch too.
 TEST_F(TessviewBatch, PlainDrawsTheStagesAlone) {
-  const std::vector<std::string> settings = {"--domain", "quads", "--inner", "3", "--outer", "2,3,4,5"};
+  const std::vector<std::string> settings = {"--domain", "quads",   "--inner",
+                                             "3",        "--outer", "2,3,4,5"};
   const auto picture = [&](bool plain) {
     std::vector<std::string> args = {"--render", "p.png"};
     args.insert(args.end(), settings.begin(), settings.end());
@@ -212,8 +220,8 @@ TEST_F(TessviewBatch, PlainDrawsTheStagesAlone) {
       args.push_back("--plain");
     const RunResult run = runTessview(args, dir.path.string());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, outputLine(makeSettings(Domain::Quads, Spacing::Equal, false, 3, 3, 2, 3,
-                                               4, 5)));
+    EXPECT_EQ(run.out,
+              outputLine(makeSettings(Domain::Quads, Spacing::Equal, false, 3, 3, 2, 3, 4, 5)));
     return readPng(dir / "p.png");
   };
   const auto patch = projectedPatch(Domain::Quads, 512, 512);
@@ -248,9 +256,8 @@ TEST_F(TessviewBatch, LevelsOfZeroDiscardThePatch) {
   const float dot[3] = {kDotColour.r, kDotColour.g, kDotColour.b};
   for (const Domain d : {Domain::Triangles, Domain::Quads, Domain::Isolines}) {
     const char* const domain = domainName(d);
-    const RunResult run =
-        runTessview({"--render", "zero.png", "--domain", domain, "--outer", "0,1,1,1"},
-                    dir.path.string());
+    const RunResult run = runTessview(
+        {"--render", "zero.png", "--domain", domain, "--outer", "0,1,1,1"}, dir.path.string());
     ASSERT_EQ(run.status, 0) << domain << run.err;
     EXPECT_EQ(run.out, "primitives: 0, predicted: 0\n") << domain;
     const Image image = readPng(dir / "zero.png");
@@ -288,8 +295,10 @@ TEST_F(TessviewBatch, BadInputEndsWithStatusTwoAndWritesNothing) {
   GLint viewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
   const GLint largest = std::min({glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[0], viewport[1]});
-  const std::string tooWide = std::to_string(std::min(glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[0]) + 1) + "x1";
-  const std::string tooTall = "1x" + std::to_string(std::min(glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[1]) + 1);
+  const std::string tooWide =
+      std::to_string(std::min(glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[0]) + 1) + "x1";
+  const std::string tooTall =
+      "1x" + std::to_string(std::min(glInteger(GL_MAX_RENDERBUFFER_SIZE), viewport[1]) + 1);
   ASSERT_GT(largest, 0);
   struct Row {
     std::vector<std::string> args;
@@ -329,9 +338,8 @@ TEST_F(TessviewBatch, BadInputEndsWithStatusTwoAndWritesNothing) {
     EXPECT_TRUE(dir.entries().empty()) << name << ": a file was written";
   }
   // The largest size the driver reports is accepted.
-  const RunResult run = runTessview({"--render", "wide.png", "--size",
-                                     std::to_string(largest) + "x1"},
-                                    dir.path.string());
+  const RunResult run = runTessview(
+      {"--render", "wide.png", "--size", std::to_string(largest) + "x1"}, dir.path.string());
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
@@ -353,8 +361,8 @@ TEST_F(TessviewBatch, AnUnwritablePathEndsWithStatusOneAndLeavesNoFile) {
 
 TEST_F(TessviewBatch, WorksWithNoDisplay) {
   const ScopedEnv noDisplay("DISPLAY", nullptr);
-  RunResult run = runTessview({"--render", "a.png", "--domain", "quads", "--inner", "2"},
-                              dir.path.string());
+  RunResult run =
+      runTessview({"--render", "a.png", "--domain", "quads", "--inner", "2"}, dir.path.string());
   ASSERT_EQ(run.status, 0) << run.err;
   TessSettings quads;
   quads.domain = Domain::Quads;
@@ -419,8 +427,8 @@ TEST_F(TessviewBatch, UserStagesFromAFolderOrACompositeFile) {
   for (const std::vector<std::string>& source :
        {std::vector<std::string>{"--shaders", TESSVIEW_EXAMPLES "/colored"},
         std::vector<std::string>{"--composite", TESSVIEW_EXAMPLES "/colored.glsl"}}) {
-    std::vector<std::string> args = {"--render", "u.png", "--inner", "3", "--outer", "2,3,4",
-                                     "--fill"};
+    std::vector<std::string> args = {"--render", "u.png", "--inner", "3",
+                                     "--outer",  "2,3,4", "--fill"};
     args.insert(args.end(), source.begin(), source.end());
     const RunResult run = runTessview(args, dir.path.string());
     ASSERT_EQ(run.status, 0) << source[0] << run.err;
@@ -453,8 +461,8 @@ TEST_F(TessviewBatch, UserStagesMakeThePatchesOfTheirDomain) {
   RunResult run = runTessview({"--export-stages", "quads", "--domain", "quads"}, dir.path.string());
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* scene : {"patch", "grid"}) {
-    const std::vector<std::string> common = {"--scene", scene, "--inner", "3", "--outer", "2,3,4,5",
-                                             "--size", "128x128"};
+    const std::vector<std::string> common = {"--scene", scene,     "--inner", "3",
+                                             "--outer", "2,3,4,5", "--size",  "128x128"};
     std::vector<std::string> args = {"--render", "user.png", "--shaders", "quads"};
     args.insert(args.end(), common.begin(), common.end());
     run = runTessview(args, dir.path.string());
@@ -473,7 +481,8 @@ TEST_F(TessviewBatch, UserStagesMakeThePatchesOfTheirDomain) {
 // ignored so the write returns EFBIG) leaves no part of the file: each file
 // there is whole, and no temporary file stays behind.
 TEST_F(TessviewBatch, AFailedExportLeavesNoPartialFile) {
-  RunResult run = runTessview({"--export-stages", "whole", "--scene", "terrain"}, dir.path.string());
+  RunResult run =
+      runTessview({"--export-stages", "whole", "--scene", "terrain"}, dir.path.string());
   ASSERT_EQ(run.status, 0) << run.err;
   size_t largest = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path / "whole"))
@@ -489,8 +498,7 @@ TEST_F(TessviewBatch, AFailedExportLeavesNoPartialFile) {
   if (status == -1)
     killChild(child);
   EXPECT_EQ(status, 1) << child.err;
-  EXPECT_NE(child.err.find("tessview: cannot write 'cut/terrain."), std::string::npos)
-      << child.err;
+  EXPECT_NE(child.err.find("tessview: cannot write 'cut/terrain."), std::string::npos) << child.err;
   EXPECT_NE(child.err.find("File too large"), std::string::npos) << child.err;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path / "cut")) {
     const std::string name = entry.path().filename().string();
@@ -531,8 +539,10 @@ TEST_F(TessviewBatch, TheDemosStagesWorkWithTessviewsUniforms) {
         {"float(outer)", "tessOuter.x"},
         {"float(outer)", "tessOuter.y"},
         {"float(outer)", "tessOuter.z"}}},
-      {"3.tes", {{"uniform mat4 mv;", "uniform mat4 mvp;"}, {"uniform mat4 proj;", ""},
-                 {"proj * mv *", "mvp *"}}},
+      {"3.tes",
+       {{"uniform mat4 mv;", "uniform mat4 mvp;"},
+        {"uniform mat4 proj;", ""},
+        {"proj * mv *", "mvp *"}}},
   };
   for (const auto& file : files) {
     std::ifstream in(demo + "/" + file.name);
@@ -556,9 +566,10 @@ TEST_F(TessviewBatch, TheDemosStagesWorkWithTessviewsUniforms) {
 TEST_F(TessviewBatch, ABrokenStageIsReportedWithItsFileAndLine) {
   std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "stages");
   const std::string frag = dir / "stages/colored.frag";
-  std::ofstream(frag) << "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0)\n}\n";
-  const RunResult run = runTessview({"--render", "x.png", "--shaders", dir / "stages"},
-                                    dir.path.string());
+  std::ofstream(frag)
+      << "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0)\n}\n";
+  const RunResult run =
+      runTessview({"--render", "x.png", "--shaders", dir / "stages"}, dir.path.string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: ", 0),
@@ -592,8 +603,8 @@ TEST_F(TessviewBatch, StagesThatDoNotLinkAreReportedWithTheLinkersMessages) {
   glGetProgramInfoLog(here.getProgramId(), static_cast<GLsizei>(info.size()), nullptr, &info[0]);
   ASSERT_NE(info.c_str(), std::string()) << "the driver says nothing about the link";
 
-  const RunResult run = runTessview({"--render", "x.png", "--shaders", dir / "stages"},
-                                    dir.path.string());
+  const RunResult run =
+      runTessview({"--render", "x.png", "--shaders", dir / "stages"}, dir.path.string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   const std::string report = ") do not link:\n" + nameLogLines(info.c_str(), "link", 1);
@@ -652,7 +663,8 @@ TEST_F(TessviewBatch, HelpListsUsageOptionsAndKeys) {
   const RunResult run = runTessview({"--help"}, dir.path.string());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* text : {"Usage:", "--render OUT.png", "--domain", "--size WxH", "Keys:", "Esc q"})
+  for (const char* text :
+       {"Usage:", "--render OUT.png", "--domain", "--size WxH", "Keys:", "Esc q"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 
@@ -663,10 +675,10 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
   const int size = 256;
   const int maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
   // The grid far away, so the scene's own colours stay clear of the legend.
-  const RunResult run = runTessview({"--render", "legend.png", "--size", "256x256", "--color",
-                                     "levels", "--scene", "grid", "--outer", "3", "--camera",
-                                     "0,0,6"},
-                                    dir.path.string());
+  const RunResult run =
+      runTessview({"--render", "legend.png", "--size", "256x256", "--color", "levels", "--scene",
+                   "grid", "--outer", "3", "--camera", "0,0,6"},
+                  dir.path.string());
   ASSERT_EQ(run.status, 0) << run.err;
   const Image p = readPng(dir / "legend.png");
   ASSERT_EQ(p.width, size);

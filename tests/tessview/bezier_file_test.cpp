@@ -169,15 +169,28 @@ TEST(BezierParse, ReadsEveryDecimalFormToTheNearestFloat) {
     const char* text;
     float value;
   } cases[] = {
-      {"2", 2.0f},          {"+2", 2.0f},         {"-2", -2.0f},
-      {".5", 0.5f},         {"5.", 5.0f},         {"-.5", -0.5f},
-      {"+5.", 5.0f},        {"1e3", 1000.0f},     {"1E-2", 0.01f},
-      {"1.5e+2", 150.0f},   {"2.5E-0", 2.5f},     {"007", 7.0f},
-      {"0.1", 0.1f},        {"-0", -0.0f},        {"0e-999", 0.0f},
+      {"2", 2.0f},
+      {"+2", 2.0f},
+      {"-2", -2.0f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"-.5", -0.5f},
+      {"+5.", 5.0f},
+      {"1e3", 1000.0f},
+      {"1E-2", 0.01f},
+      {"1.5e+2", 150.0f},
+      {"2.5E-0", 2.5f},
+      {"007", 7.0f},
+      {"0.1", 0.1f},
+      {"-0", -0.0f},
+      {"0e-999", 0.0f},
       {"0.333333333333333333333333", 0.333333333333333333333333f},
-      {"3.4028234e38", FLT_MAX},                  {"-3.4028235e38", -FLT_MAX},
-      {"1e-40", 1e-40f},    {"1.4e-45", 1.4e-45f},
-      {"1e-50", 0.0f},      {"-7e-46", -0.0f}, // too small for a float: zero, as strtof reads it
+      {"3.4028234e38", FLT_MAX},
+      {"-3.4028235e38", -FLT_MAX},
+      {"1e-40", 1e-40f},
+      {"1.4e-45", 1.4e-45f},
+      {"1e-50", 0.0f},
+      {"-7e-46", -0.0f}, // too small for a float: zero, as strtof reads it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -193,10 +206,9 @@ TEST(BezierParse, ReadsEveryDecimalFormToTheNearestFloat) {
 
 TEST(BezierParse, RefusesWhatIsNotADecimalNumberNamingTheLineAndText) {
   const std::string refused[] = {
-      "0x10", "0x1p3", "inf",  "-inf", "INF",    "infinity", "nan",  "NaN",   "1e",
-      "e3",   ".",     "+",    "-",    "+.",     "1.2.3",    "1e+",  "1e-",   "--1",
-      "+-1",  "1,5",   "1f",   "1e3.5", "1e2e3", "1_000",    "\xd9\xa1", "1..",   "..5",
-      "5e.",  "1d3",   "(1)",  "1;",
+      "0x10",  "0x1p3", "inf",      "-inf",  "INF", "infinity", "nan", "NaN", "1e",  "e3", ".",
+      "+",     "-",     "+.",       "1.2.3", "1e+", "1e-",      "--1", "+-1", "1,5", "1f", "1e3.5",
+      "1e2e3", "1_000", "\xd9\xa1", "1..",   "..5", "5e.",      "1d3", "(1)", "1;",
   };
   for (const std::string& bad : refused) {
     SCOPED_TRACE(bad);
@@ -396,8 +408,9 @@ TEST(BezierFile, ReadsAtMostTheSizeLimit) {
   std::vector<BezierPatch> patches;
   std::string error;
   ASSERT_FALSE(readBezierPatches(over, patches, error));
-  EXPECT_EQ(error, "'" + over + "' is larger than 64 MiB (accepted: a Bezier patch file of at "
-                                "most 64 MiB)");
+  EXPECT_EQ(error, "'" + over +
+                       "' is larger than 64 MiB (accepted: a Bezier patch file of at "
+                       "most 64 MiB)");
   // A file of the limit's size is read whole and refused for its text.
   ASSERT_FALSE(readBezierPatches(atLimit, patches, error));
   std::string zeros;
@@ -454,9 +467,12 @@ TEST(BezierEvaluate, WeighsEachPointByItsBernsteinPolynomialsInUAndV) {
   const struct {
     float u, v, z;
   } cases[] = {
-      {0.5f, 0.5f, 0.140625f},           {0.25f, 0.75f, 0.177978515625f},
-      {0.75f, 0.25f, 0.019775390625f},   {0.25f, 0.25f, 0.059326171875f},
-      {0.0f, 0.5f, 0.0f},                {1.0f, 0.5f, 0.0f},
+      {0.5f, 0.5f, 0.140625f},
+      {0.25f, 0.75f, 0.177978515625f},
+      {0.75f, 0.25f, 0.019775390625f},
+      {0.25f, 0.25f, 0.059326171875f},
+      {0.0f, 0.5f, 0.0f},
+      {1.0f, 0.5f, 0.0f},
   };
   for (const auto& c : cases) {
     float out[3];
@@ -552,8 +568,7 @@ TEST_F(BezierExample, CoversTheSquareWithAModestCurvedSurface) {
       EXPECT_NEAR(p.points[15][0], -0.5f + static_cast<float>(c + 1) * cell, 1e-4f);
       EXPECT_NEAR(p.points[15][1], -0.5f + static_cast<float>(r + 1) * cell, 1e-4f);
       for (const float* point : p.points) {
-        EXPECT_TRUE(point[0] >= -0.5f && point[0] <= 0.5f && point[1] >= -0.5f &&
-                    point[1] <= 0.5f);
+        EXPECT_TRUE(point[0] >= -0.5f && point[0] <= 0.5f && point[1] >= -0.5f && point[1] <= 0.5f);
         lowest = std::min(lowest, point[2]);
         highest = std::max(highest, point[2]);
       }

@@ -31,8 +31,7 @@ TEST(TessviewCaptureStages, FindsTheFirstDeclarationAndMainsBody) {
     const char* bodyAfter; // the text just before the main body site, spaces aside
   };
   const Row rows[] = {
-      {"plain",
-       "#version 410 core\nlayout(vertices = 3) out;\nvoid main() {\n  barrier();\n}\n",
+      {"plain", "#version 410 core\nlayout(vertices = 3) out;\nvoid main() {\n  barrier();\n}\n",
        "layout(vertices", 2, "void main() {"},
       {"comments and extensions first",
        "#version 410 core\n// void main() { in a comment\n#extension GL_ARB_x : enable\n"
@@ -75,7 +74,8 @@ TEST(TessviewCaptureStages, TextsWithoutMainAreRefused) {
     std::string source;
     const char* error;
   } rows[] = {
-      {"#version 410 core\n// only a comment\n", "the control stage has no declarations or statements"},
+      {"#version 410 core\n// only a comment\n",
+       "the control stage has no declarations or statements"},
       {"#version 410 core\nlayout(vertices = 3) out;\nvoid mainly() {}\n/* void main() {} */\n",
        "the control stage has no definition of main() to capture from"},
       {"#version 410 core\nlayout(vertices = 3) out;\n#if 0\nvoid main() {}\n#endif\n",
@@ -104,14 +104,13 @@ TEST(TessviewCaptureStages, TheWrappedStageKeepsTheTextAndItsLineNumbers) {
   ASSERT_TRUE(levelCaptureControlStage(source, wrapped, error)) << error;
   const std::string head = "#version 410 core\n#extension GL_ARB_x : enable\n";
   EXPECT_EQ(wrapped.compare(0, head.size(), head), 0);
-  const size_t line = wrapped.find(
-      "#line 3\nlayout(vertices = 3)out;\nvoid main(){ tessview_patchNumber = "
-      "tessview_vertex[0] / gl_PatchVerticesIn; tessview_prologue();\n"
-      "  gl_TessLevelOuter[0]= 2.0;");
+  const size_t line =
+      wrapped.find("#line 3\nlayout(vertices = 3)out;\nvoid main(){ tessview_patchNumber = "
+                   "tessview_vertex[0] / gl_PatchVerticesIn; tessview_prologue();\n"
+                   "  gl_TessLevelOuter[0]= 2.0;");
   ASSERT_NE(line, std::string::npos) << wrapped;
   EXPECT_LT(wrapped.find("#define gl_TessLevelOuter tessview_levelOuter"), line);
-  EXPECT_LT(wrapped.find("void tessview_prologue()"),
-            wrapped.find("#define gl_TessLevelOuter"));
+  EXPECT_LT(wrapped.find("void tessview_prologue()"), wrapped.find("#define gl_TessLevelOuter"));
 }
 
 // The numbered vertex stage: the preprocessed text with main renamed from
@@ -207,33 +206,40 @@ TEST(TessviewCaptureStages, TheWrappedStageIsRightAsTheCompilerSeesIt) {
               "void main() {\n  gl_TessLevelOuter[0] = 7.0;\n}\n",
        9},
       {"nested conditionals with a dead main",
-       head + "layout(vertices = 4) out;\n#if 1\n#if 0\nvoid main() {\n  gl_TessLevelOuter[0] = 9.0;\n}\n"
+       head + "layout(vertices = 4) out;\n#if 1\n#if 0\nvoid main() {\n  gl_TessLevelOuter[0] = "
+              "9.0;\n}\n"
               "#endif\n#endif\nvoid main() {\n  gl_TessLevelOuter[0] = 7.0;\n}\n",
        11},
       {"#ifdef and #else alternatives with two mains",
        head + "#define ALT\nlayout(vertices = 4) out;\n#ifdef ALT\nvoid main() {\n"
-              "  gl_TessLevelOuter[0] = 7.0;\n}\n#else\nvoid main() {\n  gl_TessLevelOuter[0] = 9.0;\n}\n#endif\n",
+              "  gl_TessLevelOuter[0] = 7.0;\n}\n#else\nvoid main() {\n  gl_TessLevelOuter[0] = "
+              "9.0;\n}\n#endif\n",
        6},
       {"a continued directive before the first declaration",
-       head + "#define N \\\n  4\nlayout(vertices = N) out;\nvoid main() {\n  gl_TessLevelOuter[0] = 7.0;\n}\n",
+       head + "#define N \\\n  4\nlayout(vertices = N) out;\nvoid main() {\n  gl_TessLevelOuter[0] "
+              "= 7.0;\n}\n",
        6},
       {"a continuation inside the macro of main's brace",
        head + "#define BEGIN \\\n  {\nlayout(vertices = 4) out;\nvoid main() BEGIN\n"
               "  gl_TessLevelOuter[0] = 7.0;\n}\n",
        6},
-      {"#define BEGIN {", head + "#define BEGIN {\nlayout(vertices = 4) out;\nvoid main() BEGIN\n"
-                                 "  gl_TessLevelOuter[0] = 7.0;\n}\n",
+      {"#define BEGIN {",
+       head + "#define BEGIN {\nlayout(vertices = 4) out;\nvoid main() BEGIN\n"
+              "  gl_TessLevelOuter[0] = 7.0;\n}\n",
        5},
       {"macros for the declaration and the statement",
-       head + "#define VERTICES layout(vertices = 4) out;\n#define SET(i, v) gl_TessLevelOuter[i] = v;\n"
+       head + "#define VERTICES layout(vertices = 4) out;\n#define SET(i, v) gl_TessLevelOuter[i] "
+              "= v;\n"
               "VERTICES\nvoid main() {\n  SET(0, 7.0)\n}\n",
        0},
       {"comments with main in them",
        head + "// void main() {\n/* void main() { gl_TessLevelOuter[0] = 9.0; }\n*/\n"
-              "layout(vertices = 4) out;\nvoid /* main */ main() { // main() {\n  gl_TessLevelOuter[0] = 7.0;\n}\n",
+              "layout(vertices = 4) out;\nvoid /* main */ main() { // main() {\n  "
+              "gl_TessLevelOuter[0] = 7.0;\n}\n",
        7},
-      {"void main(void)", head + "layout(vertices = 4) out;\nvoid main(void)\n{\n"
-                                 "  gl_TessLevelOuter[0] = 7.0;\n}\n",
+      {"void main(void)",
+       head + "layout(vertices = 4) out;\nvoid main(void)\n{\n"
+              "  gl_TessLevelOuter[0] = 7.0;\n}\n",
        5},
       {"#version 150 with the extension",
        "#version 150\n#extension GL_ARB_tessellation_shader : require\nlayout(vertices = 4) out;\n"

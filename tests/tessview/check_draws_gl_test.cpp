@@ -86,8 +86,7 @@ struct Opened {
   FrameState state(float distance) const {
     View view;
     view.zoom = distance;
-    return frameState(options, scene, options.settings, view, options.width, options.height,
-                      0.0f);
+    return frameState(options, scene, options.settings, view, options.width, options.height, 0.0f);
   }
 };
 
@@ -118,8 +117,8 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
     CheckResult first;
     FrameState state = opened.state(row.extra == 2 ? 2.5f : 1.0f);
     DrawCounts counts = opened.drawing.draw(state, false, false, true);
-    ASSERT_TRUE(runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, first,
-                         error))
+    ASSERT_TRUE(
+        runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, first, error))
         << error;
     // The culled patches are off screen, and so are the holes beside them:
     // no finding.
@@ -133,8 +132,8 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
     const int picture = draws;
     EXPECT_GT(picture, 0);
     CheckResult result;
-    ASSERT_TRUE(runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, result,
-                         error))
+    ASSERT_TRUE(
+        runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, result, error))
         << error;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool levelsForParts = std::strstr(version, "Mesa") != nullptr;
@@ -172,9 +171,9 @@ TEST_F(TessviewCheckDraws, ACaptureThatLostVerticesIsNoFinding) {
   Opened opened;
   std::string error;
   // 256 patches of 289 vertices in one of Mesa's batches: drawn in parts.
-  ASSERT_TRUE(opened.open({"--scene", "grid", "--grid", "16", "--domain", "quads", "--outer",
-                           "16", "--inner", "16"},
-                          error))
+  ASSERT_TRUE(opened.open(
+      {"--scene", "grid", "--grid", "16", "--domain", "quads", "--outer", "16", "--inner", "16"},
+      error))
       << error;
   struct Row {
     Lose lose;
@@ -239,8 +238,7 @@ TEST_F(TessviewCheckDraws, ChecksOfOneDrawingFollowItsLevels) {
                                         kept.options.width, kept.options.height, 0.0f);
     counts = kept.drawing.draw(state, false, false, true);
     CheckResult result;
-    ASSERT_TRUE(
-        runCheck(kept.drawing, state, kept.options, counts, kept.maxLevel, result, error))
+    ASSERT_TRUE(runCheck(kept.drawing, state, kept.options, counts, kept.maxLevel, result, error))
         << error;
     EXPECT_EQ(checkText(result, ""), checkText(expected, ""));
     EXPECT_EQ(result.cracks().size(), expected.cracks().size());
@@ -253,8 +251,7 @@ namespace {
 GLsizeiptr countedSize = -1;
 int uploads = 0;
 PFNGLBUFFERDATAPROC realBufferData = nullptr;
-void GLAPIENTRY countingBufferData(GLenum target, GLsizeiptr size, const void* data,
-                                 GLenum usage) {
+void GLAPIENTRY countingBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
   if (target == GL_ARRAY_BUFFER && size == countedSize && data)
     ++uploads;
   realBufferData(target, size, data, usage);

@@ -176,12 +176,11 @@ CheckOutput parseCheck(const RunResult& run) {
   for (const std::string& f : out.findings)
     cracks += f.rfind("crack: ", 0) == 0;
   const size_t count = std::stoul(n[1]);
-  out.wellFormed = out.levels.rfind("levels: ", 0) == 0 && count == out.findings.size() &&
-                   (n[2] == "finding") == (count == 1) &&
-                   (out.summary.empty() ? cracks == 0
-                                        : out.summary.rfind("cracks: " + std::to_string(cracks) +
-                                                                ", ",
-                                                            0) == 0);
+  out.wellFormed =
+      out.levels.rfind("levels: ", 0) == 0 && count == out.findings.size() &&
+      (n[2] == "finding") == (count == 1) &&
+      (out.summary.empty() ? cracks == 0
+                           : out.summary.rfind("cracks: " + std::to_string(cracks) + ", ", 0) == 0);
   return out;
 }
 
@@ -191,7 +190,8 @@ CheckOutput parseCheck(const RunResult& run) {
 std::string crackKey(const std::string& finding) {
   if (finding.rfind("crack: ", 0) != 0)
     return finding;
-  static const std::regex levels(" = \\S+ \\("), gap(", gap .*$"), place(" at \\(-?\\d+, -?\\d+\\)$");
+  static const std::regex levels(" = \\S+ \\("), gap(", gap .*$"),
+      place(" at \\(-?\\d+, -?\\d+\\)$");
   std::string key = std::regex_replace(finding, levels, " (");
   key = std::regex_replace(key, place, "");
   return std::regex_replace(key, gap, "");
@@ -396,13 +396,13 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
   const json& l = report.at("levels");
   const int patches = l.at("patches");
   const int discarded = l.at("discarded");
-  EXPECT_EQ(out.levels,
-            "levels: " + std::to_string(patches) + (patches == 1 ? " patch, " : " patches, ") +
-                std::to_string(l.at("atMaximum").get<int>()) + " at the maximum, " +
-                std::to_string(l.at("rounded").get<int>()) + " rounded, " +
-                std::to_string(discarded) + " discarded" +
-                (discarded ? " (" + std::to_string(l.at("offScreen").get<int>()) + " off screen)"
-                           : ""))
+  EXPECT_EQ(
+      out.levels,
+      "levels: " + std::to_string(patches) + (patches == 1 ? " patch, " : " patches, ") +
+          std::to_string(l.at("atMaximum").get<int>()) + " at the maximum, " +
+          std::to_string(l.at("rounded").get<int>()) + " rounded, " + std::to_string(discarded) +
+          " discarded" +
+          (discarded ? " (" + std::to_string(l.at("offScreen").get<int>()) + " off screen)" : ""))
       << name;
   std::vector<std::string> crackLines;
   for (const std::string& f : out.findings)
@@ -914,7 +914,8 @@ TEST_F(TessviewCheck, NothingDrawnAndUnsetUniformsAreReported) {
   std::string unset = kCentreControl;
   unset.replace(unset.find("uniform vec3 eye;\n"), 0, "uniform vec4 uTessLevels;\n");
   const std::string computed = "float level = max(";
-  unset.replace(unset.find(computed), computed.size(), "float level = uTessLevels.x; float unused = max(");
+  unset.replace(unset.find(computed), computed.size(),
+                "float level = uTessLevels.x; float unused = max(");
   const std::string unsetStages = stages("unset", unset, quadsEvaluation("equal"));
   const std::string setStages = stages("set", kCentreControl, quadsEvaluation("equal"));
   const std::vector<std::string> grid = {"--scene", "grid", "--grid", "3", "--domain", "quads"};
@@ -975,8 +976,8 @@ TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
   numbered.replace(numbered.find("void main() {"), 13,
                    "void main() {\n  float unused = float(gl_PrimitiveID);");
   const std::string byId = stages("by-id", "", numbered);
-  const CheckOutput out = check({"--scene", "grid", "--domain", "quads", "--inner", "64",
-                                 "--outer", "64", "--shaders", byId});
+  const CheckOutput out = check({"--scene", "grid", "--domain", "quads", "--inner", "64", "--outer",
+                                 "64", "--shaders", byId});
   ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
   EXPECT_EQ(out.parts, "") << "one draw";
   if (out.run.status == 3) {
@@ -1160,9 +1161,9 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
     const bool nothing = out.primitives == 0;
     EXPECT_EQ(out.run.status, nothing ? 3 : 0) << name << "\n" << out.run.out;
     if (nothing) {
-      EXPECT_EQ(out.findings, std::vector<std::string>{"nothing drawn: all " +
-                                                       row.levels.substr(8, 1) +
-                                                       " patches discarded"})
+      EXPECT_EQ(out.findings,
+                std::vector<std::string>{"nothing drawn: all " + row.levels.substr(8, 1) +
+                                         " patches discarded"})
           << name;
     }
     EXPECT_EQ(out.levels, row.levels) << name;
@@ -1275,11 +1276,11 @@ struct Mesh {
 Mesh icosahedron() {
   const double g = (1.0 + std::sqrt(5.0)) / 2.0;
   Mesh m;
-  m.points = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
-              {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
-  m.faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+  m.points = {{-1, g, 0},  {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g},  {0, 1, g},
+              {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
+  m.faces = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-             {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+             {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
   return m;
 }
 
@@ -1334,8 +1335,8 @@ std::string objText(const Mesh& mesh) {
 // and the fine ones curve apart under PN.
 Mesh tJunction() {
   Mesh m;
-  m.points = {{-1, 0, 0},   {1, 0, 0}, {0, 1, 0.6}, {0, -1, -0.6},
-              {0, 0, 0},    {-1.6, 0.4, 1.2}, {1.6, -0.4, 1.2}};
+  m.points = {{-1, 0, 0}, {1, 0, 0},        {0, 1, 0.6},     {0, -1, -0.6},
+              {0, 0, 0},  {-1.6, 0.4, 1.2}, {1.6, -0.4, 1.2}};
   m.faces = {{0, 1, 2}, {0, 3, 4}, {4, 3, 1}, {0, 2, 5}, {1, 6, 2}};
   return m;
 }
@@ -1372,9 +1373,9 @@ TEST_F(TessviewCheck, PnTrianglesAreWatertight) {
   for (const std::string& mesh : {shipped, std::string("sphere.obj")})
     for (const char* level : {"3", "8", "17"})
       for (const char* camera : {"0,0,1", "35,-50,0.7", "120,30,1.6"}) {
-        const std::vector<std::string> args = {"--scene", "mesh",  "--mesh",   mesh,
-                                               "--surface", "pn", "--outer", level,
-                                               "--inner", level,   "--camera", camera};
+        const std::vector<std::string> args = {"--scene",   "mesh", "--mesh",   mesh,
+                                               "--surface", "pn",   "--outer",  level,
+                                               "--inner",   level,  "--camera", camera};
         const std::string name = joined(args);
         const CheckOutput out = check(args);
         ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
@@ -1389,13 +1390,14 @@ TEST_F(TessviewCheck, PnTrianglesAreWatertight) {
 TEST_F(TessviewCheck, ATJunctionIsFoundAndNamesEveryPatch) {
   std::ofstream(dir / "t.obj") << objText(tJunction());
   static const std::regex line(
-      "crack: patch 0 outer\\[2\\] = 3 \\(3 segments\\) / patch 1 outer\\[1\\] = 3 \\(3 segments\\) "
+      "crack: patch 0 outer\\[2\\] = 3 \\(3 segments\\) / patch 1 outer\\[1\\] = 3 \\(3 "
+      "segments\\) "
       "\\+ patch 2 outer\\[1\\] = 3 \\(3 segments\\), a T-junction, gap ([0-9.]+) px at "
       "\\(\\d+, \\d+\\)");
   for (const char* surface : {"pn", "flat"}) {
-    const std::vector<std::string> args = {"--scene", "mesh",    "--mesh",  "t.obj",
+    const std::vector<std::string> args = {"--scene",   "mesh",  "--mesh",  "t.obj",
                                            "--surface", surface, "--outer", "3",
-                                           "--inner", "3",       "--size",  "400x300"};
+                                           "--inner",   "3",     "--size",  "400x300"};
     const std::string name = joined(args);
     json report;
     const CheckOutput out = check(args, report);
@@ -1424,7 +1426,8 @@ TEST_F(TessviewCheck, BuiltInCullingIsNoFinding) {
       {"--scene", "grid", "--grid", "6", "--domain", "quads"},
       {"--scene", "grid", "--grid", "6"},
   };
-  static const std::regex levels("levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  static const std::regex levels(
+      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
   for (const auto& scene : scenes) {
     int culled = 0;
     for (const char* camera : {"0,0,0.35", "30,-40,0.4", "-60,-20,0.3"}) {
@@ -1444,7 +1447,6 @@ TEST_F(TessviewCheck, BuiltInCullingIsNoFinding) {
     EXPECT_GT(culled, 0) << joined(scene) << ": no camera culls";
   }
 }
-
 
 namespace {
 
@@ -1605,22 +1607,22 @@ TEST_F(TessviewCheck, TheRenderedPictureMarksTheCracksInRed) {
   const Scene scene = gridScene(Domain::Quads, 3);
   const int width = 300, height = 200;
   const std::string camera = "35,-50,0.7";
-  const std::vector<std::string> view = {"--scene",  "grid",  "--grid", "3",
-                                         "--domain", "quads", "--inner", "5",
-                                         "--outer",  "5",     "--camera", camera,
-                                         "--size",   std::to_string(width) + "x" +
-                                                         std::to_string(height)};
+  const std::vector<std::string> view = {
+      "--scene",  "grid",
+      "--grid",   "3",
+      "--domain", "quads",
+      "--inner",  "5",
+      "--outer",  "5",
+      "--camera", camera,
+      "--size",   std::to_string(width) + "x" + std::to_string(height)};
   struct Row {
     std::vector<std::string> stages;
     bool faulty;
   };
   const Row rows[] = {
-      {{"--lod", "centre"}, true},
-      {{"--shaders", holes}, true},
-      {{"--lod", "centre", "--fill"}, true},
-      {{"--lod", "distance"}, false},
-      {{"--lod", "screen"}, false},
-      {{"--lod", "distance", "--fill"}, false},
+      {{"--lod", "centre"}, true},           {{"--shaders", holes}, true},
+      {{"--lod", "centre", "--fill"}, true}, {{"--lod", "distance"}, false},
+      {{"--lod", "screen"}, false},          {{"--lod", "distance", "--fill"}, false},
   };
   Camera c;
   std::sscanf(camera.c_str(), "%f,%f,%f", &c.yaw, &c.pitch, &c.distance);

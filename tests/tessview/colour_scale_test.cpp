@@ -79,7 +79,12 @@ TEST(ColourByLevels, TakesTheLargestUsedLevelAndMarksTheMaximumAndTheDiscarded) 
       {"odd top", Domain::Quads, Spacing::FractionalOdd, {2, 2}, {100, 1, 1, 1}, 63, true},
       {"odd 61", Domain::Quads, Spacing::FractionalOdd, {2, 2}, {61, 1, 1, 1}, 61, false},
       // Isolines count their lines as equal spacing does: 64 lines is the top.
-      {"lines at the top", Domain::Isolines, Spacing::FractionalOdd, {0, 0}, {64, 3, 0, 0}, 64,
+      {"lines at the top",
+       Domain::Isolines,
+       Spacing::FractionalOdd,
+       {0, 0},
+       {64, 3, 0, 0},
+       64,
        true},
       {"discarded by 0", Domain::Quads, Spacing::Equal, {4, 4}, {4, 0, 4, 4}, 0, false},
       {"discarded by NaN", Domain::Triangles, Spacing::Equal, {4, 4}, {4, 4, nan, 4}, 0, false},

@@ -148,7 +148,8 @@ TEST_F(TessviewCoordinateCapture, TheDriversCoordinatesAreGlsReferenceSet) {
     for (Spacing spacing : kSpacings)
       for (bool points : {false, true})
         for (const float* r : rows) {
-          TessSettings s = makeSettings(domain, spacing, points, r[0], r[1], r[2], r[3], r[4], r[5]);
+          TessSettings s =
+              makeSettings(domain, spacing, points, r[0], r[1], r[2], r[3], r[4], r[5]);
           SCOPED_TRACE(describe(s) + ", max " + std::to_string(m));
           const std::vector<CapturedVertex> vertices = captureOne(s);
           s.pointMode = true;
@@ -175,7 +176,8 @@ TEST_F(TessviewCoordinateCapture, AWrongReferenceIsFoundOut) {
       {makeSettings(Domain::Quads, Spacing::FractionalEven, false, 5.5f, 2.5f, 3.3f, 4, 6.2f, 7),
        makeSettings(Domain::Quads, Spacing::FractionalEven, false, 2.5f, 5.5f, 3.3f, 4, 6.2f, 7)},
       // Five segments either way, but fractional ones are not all equal.
-      {makeSettings(Domain::Quads, Spacing::FractionalOdd, false, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f),
+      {makeSettings(Domain::Quads, Spacing::FractionalOdd, false, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f,
+                    4.5f),
        makeSettings(Domain::Quads, Spacing::Equal, false, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f)},
       {makeSettings(Domain::Isolines, Spacing::FractionalEven, false, 1, 1, 3, 5.5f, 1, 1),
        makeSettings(Domain::Isolines, Spacing::FractionalEven, false, 1, 1, 4, 5.5f, 1, 1)},
@@ -185,8 +187,7 @@ TEST_F(TessviewCoordinateCapture, AWrongReferenceIsFoundOut) {
     std::vector<CapturedVertex> vertices = captureOne(row.drawn);
     ASSERT_FALSE(vertices.empty());
     EXPECT_EQ(joined(checkCoordinates(row.drawn, {levelsOf(row.drawn, 0)}, vertices, m)), "");
-    EXPECT_NE(joined(checkCoordinates(row.compared, {levelsOf(row.compared, 0)}, vertices, m)),
-              "");
+    EXPECT_NE(joined(checkCoordinates(row.compared, {levelsOf(row.compared, 0)}, vertices, m)), "");
     std::vector<CapturedVertex> moved = vertices;
     moved[vertices.size() / 2].coord[0] += 0.002f;
     moved[vertices.size() / 2].coord[2] -= 0.002f;
@@ -261,8 +262,7 @@ void main() {
   ASSERT_EQ(captured.size(), levels.size());
   for (size_t p = 0; p < levels.size(); ++p) {
     EXPECT_EQ(captured[p].patch, levels[p].patch);
-    EXPECT_EQ(describe(withLevels(layout, captured[p])),
-              describe(withLevels(layout, levels[p])));
+    EXPECT_EQ(describe(withLevels(layout, captured[p])), describe(withLevels(layout, levels[p])));
   }
   EXPECT_EQ(joined(checkCoordinates(layout, levels, vertices, maxLevel())), "");
   // The patches told apart: the levels of patch 0 for patch 1 do not hold.
@@ -280,18 +280,20 @@ namespace {
 std::vector<std::array<float, 4>> plainPositions(tesskit::ShaderProgram& program,
                                                  const TessSettings& s, int maxLevel) {
   const Scene scene = patchScene(s.domain);
-  const GLenum mode = s.pointMode                      ? GL_POINTS
+  const GLenum mode = s.pointMode                    ? GL_POINTS
                       : s.domain == Domain::Isolines ? GL_LINES
                                                      : GL_TRIANGLES;
-  const long long vertices = predictPrimitives(s, maxLevel) *
-                             (mode == GL_POINTS ? 1 : mode == GL_LINES ? 2 : 3);
+  const long long vertices = predictPrimitives(s, maxLevel) * (mode == GL_POINTS  ? 1
+                                                               : mode == GL_LINES ? 2
+                                                                                  : 3);
   GLuint vao = 0, corners = 0, feedback = 0;
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &corners);
   glGenBuffers(1, &feedback);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, corners);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.vertices.size() * sizeof(SceneVertex)),
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(scene.vertices.size() * sizeof(SceneVertex)),
                scene.vertices.data(), GL_STATIC_DRAW);
   program.bind();
   program.setAttribute("position", 3, sizeof(SceneVertex), 0, GL_FLOAT, false);
@@ -390,20 +392,18 @@ void main(void) {
   renderer.create();
   renderer.upload(patchScene(Domain::Triangles));
   FrameState state;
-  state.settings = makeSettings(Domain::Triangles, Spacing::FractionalOdd, true, 3.5f, 1, 2.5f,
-                                3.5f, 4, 1);
+  state.settings =
+      makeSettings(Domain::Triangles, Spacing::FractionalOdd, true, 3.5f, 1, 2.5f, 3.5f, 4, 1);
   std::vector<CapturedVertex> vertices;
   std::vector<PatchLevels> levels;
   std::string error;
   ASSERT_TRUE(capture.capture(renderer, state, 1, vertices, levels, error)) << error;
   EXPECT_EQ(static_cast<long long>(vertices.size()), predictPrimitives(state.settings, maxLevel()));
-  EXPECT_EQ(joined(checkCoordinates(state.settings, {levelsOf(state.settings, 0)}, vertices,
-                                    maxLevel())),
-            "");
-  const CapturedVertex& corner = *std::find_if(vertices.begin(), vertices.end(),
-                                               [](const CapturedVertex& v) {
-                                                 return v.coord[0] == 1.0f;
-                                               });
+  EXPECT_EQ(
+      joined(checkCoordinates(state.settings, {levelsOf(state.settings, 0)}, vertices, maxLevel())),
+      "");
+  const CapturedVertex& corner = *std::find_if(
+      vertices.begin(), vertices.end(), [](const CapturedVertex& v) { return v.coord[0] == 1.0f; });
   EXPECT_EQ(corner.position[0], -0.5f) << "corner 0 of the patch";
   EXPECT_EQ(corner.position[1], -0.5f);
 
@@ -421,7 +421,8 @@ void main(void) {
   EXPECT_FALSE(capture.built());
 
   EXPECT_FALSE(capture.build(stagesOf("#version 410 core\nlayout(quads) in;\n"), report));
-  EXPECT_EQ(report, "test.tese: the evaluation stage has no void main() definition to capture from");
+  EXPECT_EQ(report,
+            "test.tese: the evaluation stage has no void main() definition to capture from");
 }
 
 namespace {
@@ -430,7 +431,8 @@ namespace {
 std::string levelsThree(const std::string& more) {
   return "#version 410 core\n"
          "layout(vertices = 4) out;\n"
-         "void main() {\n" + more +
+         "void main() {\n" +
+         more +
          "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
          "  for (int i = 0; i < 4; ++i)\n"
          "    gl_TessLevelOuter[i] = 3.0;\n"

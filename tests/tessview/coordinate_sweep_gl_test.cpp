@@ -120,12 +120,11 @@ TEST_P(TessviewCoordinateSweep, NoFindingsAtAnyLevel) {
   layout.pointMode = true;
 
   std::string report;
-  std::unique_ptr<tesskit::ShaderProgram> program =
-      buildProgram({{tesskit::kCompositeVertex, "sweep.vert", 1, kVertex},
-                    {tesskit::kCompositeTessControl, "sweep.tesc", 1, kControl},
-                    {tesskit::kCompositeTessEval, "sweep.tese", 1,
-                     evaluation(layout.domain, layout.spacing)}},
-                   report);
+  std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(
+      {{tesskit::kCompositeVertex, "sweep.vert", 1, kVertex},
+       {tesskit::kCompositeTessControl, "sweep.tesc", 1, kControl},
+       {tesskit::kCompositeTessEval, "sweep.tese", 1, evaluation(layout.domain, layout.spacing)}},
+      report);
   ASSERT_TRUE(program) << report;
   program->setTransformFeedbackVaryings("coord, patchIndex", GL_INTERLEAVED_ATTRIBS);
   ASSERT_TRUE(program->link()) << program->getLog();
@@ -204,8 +203,8 @@ TEST_P(TessviewCoordinateSweep, NoFindingsAtAnyLevel) {
   std::string shown;
   for (size_t i = 0; i < findings.size() && i < 8; ++i) {
     const size_t patch = static_cast<size_t>(findings[i].patch);
-    shown += coordinateLine(findings[i]) + "  [" + describe(withLevels(layout, levels[patch])) +
-             "]\n";
+    shown +=
+        coordinateLine(findings[i]) + "  [" + describe(withLevels(layout, levels[patch])) + "]\n";
   }
   EXPECT_EQ(findings.size(), 0u) << shown;
 }

@@ -97,10 +97,10 @@ void evaluate(const Scene& scene, int patch, const float coord[3], float positio
   for (int i = 0; i < (scene.domain == Domain::Triangles ? 3 : 4); ++i)
     c[i] = cornerOf(scene, patch, i);
   for (int k = 0; k < 3; ++k)
-    position[k] = scene.domain == Domain::Triangles
-                      ? coord[0] * c[0][k] + coord[1] * c[1][k] + coord[2] * c[2][k]
-                      : mix(mix(c[0][k], c[1][k], coord[0]), mix(c[3][k], c[2][k], coord[0]),
-                            coord[1]);
+    position[k] =
+        scene.domain == Domain::Triangles
+            ? coord[0] * c[0][k] + coord[1] * c[1][k] + coord[2] * c[2][k]
+            : mix(mix(c[0][k], c[1][k], coord[0]), mix(c[3][k], c[2][k], coord[0]), coord[1]);
 }
 
 // Which corner weight a tessellation coordinate gives, as an evaluation stage
@@ -209,15 +209,15 @@ std::vector<MeshTriangle> meshTriangles() {
   using tesskit::Vector3;
   const Vector3 px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
   const Vector3 a(3, 0, 0), b(4, 0, 0), c(4, 1, 0), d(3, 1, 0);
-  const Vector3 faces[][3] = {{px, py, pz}, {py, nx, pz}, {nx, ny, pz}, {ny, px, pz},
-                              {py, px, nz}, {nx, py, nz}, {ny, nx, nz}, {px, ny, nz},
-                              {a, b, c},    {a, c, d}};
+  const Vector3 faces[][3] = {{px, py, pz}, {py, nx, pz}, {nx, ny, pz}, {ny, px, pz}, {py, px, nz},
+                              {nx, py, nz}, {ny, nx, nz}, {px, ny, nz}, {a, b, c},    {a, c, d}};
   std::vector<MeshTriangle> triangles;
   int i = 0;
   for (const auto& face : faces) {
     MeshTriangle t;
     for (int k = 0; k < 3; ++k)
-      t.corners[k] = {face[k], Vector3(0.0f, 0.6f, 0.8f) * (1.0f - 0.01f * static_cast<float>(i++))};
+      t.corners[k] = {face[k],
+                      Vector3(0.0f, 0.6f, 0.8f) * (1.0f - 0.01f * static_cast<float>(i++))};
     triangles.push_back(t);
   }
   return triangles;
@@ -292,11 +292,10 @@ TEST(TessviewCracks, EdgesAreNamedByTheirOuterLevelAndDirection) {
   // Quads, cells in rows of x: 0 (lower left), 1, 2, 3. Right edges are
   // outer[2] and left ones outer[0], both running up; tops outer[3] and
   // bottoms outer[1], both running right.
-  EXPECT_EQ(rowsOf(findSharedPatchEdges(gridScene(Domain::Quads, 2))),
-            (std::vector<EdgeRow>{{0, 2, 1, 0, false},
-                                  {0, 3, 2, 1, false},
-                                  {1, 3, 3, 1, false},
-                                  {2, 2, 3, 0, false}}));
+  EXPECT_EQ(
+      rowsOf(findSharedPatchEdges(gridScene(Domain::Quads, 2))),
+      (std::vector<EdgeRow>{
+          {0, 2, 1, 0, false}, {0, 3, 2, 1, false}, {1, 3, 3, 1, false}, {2, 2, 3, 0, false}}));
   // Triangles: cell k is patch 2k (corners a, b, c: outer[0] its right side
   // b-c, outer[1] the diagonal c-a, outer[2] its bottom a-b) and 2k + 1
   // (a, c, d: outer[0] its top c-d, outer[1] its left side d-a, outer[2] the
@@ -373,33 +372,46 @@ TEST(TessviewCracks, EachCrackNamesBothSidesAndTheirCounts) {
     float gap;
   };
   const Row rows[] = {
-      {"patch 1 at other levels", grid,
+      {"patch 1 at other levels",
+       grid,
        [](std::vector<PatchLevels>& levels) { setLevels(levels[1], 5.0f); },
-       flatClip, {{0, 2, 4, 1, 0, 5}, {1, 3, 5, 3, 1, 4}}, 0.0f},
-      {"patch 3 culled to one segment", grid,
+       flatClip,
+       {{0, 2, 4, 1, 0, 5}, {1, 3, 5, 3, 1, 4}},
+       0.0f},
+      {"patch 3 culled to one segment",
+       grid,
        [](std::vector<PatchLevels>& levels) { setLevels(levels[3], 1.0f); },
-       flatClip, {{1, 3, 4, 3, 1, 1}, {2, 2, 4, 3, 0, 1}}, 0.0f},
+       flatClip,
+       {{1, 3, 4, 3, 1, 1}, {2, 2, 4, 3, 0, 1}},
+       0.0f},
       // The middle patch's left and right edges (x = -1/6 and 1/6) take
       // levels 5.5 and 7.5 (6 and 8 segments) from their corners; exchanged,
       // neither neighbour agrees.
-      {"outer[0] and outer[2] exchanged", centred,
+      {"outer[0] and outer[2] exchanged",
+       centred,
        [](std::vector<PatchLevels>& levels) { std::swap(levels[4].outer[0], levels[4].outer[2]); },
-       flatClip, {{3, 2, 6, 4, 0, 8}, {4, 2, 6, 5, 0, 8}}, 0.0f},
+       flatClip,
+       {{3, 2, 6, 4, 0, 8}, {4, 2, 6, 5, 0, 8}},
+       0.0f},
       // Patch 1 raised by 0.03 in clip y: 1.5 pixels of a 100 pixels high picture.
-      {"patch 1 displaced", grid, [](std::vector<PatchLevels>&) {},
+      {"patch 1 displaced",
+       grid,
+       [](std::vector<PatchLevels>&) {},
        [](int patch, const float p[3], float clip[4]) {
          flatClip(patch, p, clip);
          if (patch == 1)
            clip[1] += 0.03f;
        },
-       {{0, 2, 4, 1, 0, 4}, {1, 3, 4, 3, 1, 4}}, 1.5f},
+       {{0, 2, 4, 1, 0, 4}, {1, 3, 4, 3, 1, 4}},
+       1.5f},
   };
   for (const Row& row : rows) {
     std::vector<PatchLevels> levels =
         &row.scene == &grid ? uniformLevels(grid, 4.0f) : levelsByEdge(row.scene);
     row.change(levels);
     const CrackCheck check = checkFor(Domain::Quads);
-    const std::vector<CapturedVertex> capture = captureOf(row.scene, check.layout, levels, row.clip);
+    const std::vector<CapturedVertex> capture =
+        captureOf(row.scene, check.layout, levels, row.clip);
     const std::vector<Crack> cracks = cracksOf(row.scene, levels, capture, check);
     EXPECT_EQ(crackRows(cracks), row.cracks) << row.what;
     for (const Crack& c : cracks) {
@@ -476,10 +488,9 @@ TEST(TessviewCracks, ADiscardedPatchLeavesAHoleBesideAKeptOne) {
   levels[1].outer[0] = std::nanf("");
   levels[0].outer[3] = -1.0f; // patches 0 and 1 both discarded: no hole between them
   const CrackCheck check = checkFor(Domain::Quads);
-  const std::vector<Crack> cracks = cracksOf(grid, levels, captureOf(grid, check.layout, levels),
-                                             check);
-  ASSERT_EQ(crackRows(cracks),
-            (std::vector<CrackRow>{{0, 3, 0, 2, 1, 4}, {2, 2, 4, 3, 0, 0}}));
+  const std::vector<Crack> cracks =
+      cracksOf(grid, levels, captureOf(grid, check.layout, levels), check);
+  ASSERT_EQ(crackRows(cracks), (std::vector<CrackRow>{{0, 3, 0, 2, 1, 4}, {2, 2, 4, 3, 0, 0}}));
   EXPECT_TRUE(cracks[0].sides[0].discarded && !cracks[0].sides[1].discarded);
   EXPECT_TRUE(!cracks[1].sides[0].discarded && cracks[1].sides[1].discarded);
   EXPECT_EQ(cracks[0].sides[0].level, -1.0f);
@@ -530,8 +541,11 @@ TEST(TessviewCracks, PositionsCompareBitwiseOrWithinATolerance) {
     float tolerance;
     bool cracked;
   };
-  const Row rows[] = {{true, 0.0f, true},  {true, 0.01f, false}, {false, 0.0f, true},
-                      {false, 0.3f, true}, {false, 0.5f, false}};
+  const Row rows[] = {{true, 0.0f, true},
+                      {true, 0.01f, false},
+                      {false, 0.0f, true},
+                      {false, 0.3f, true},
+                      {false, 0.5f, false}};
   for (const Row& row : rows) {
     const ClipMap clip = [&](int patch, const float p[3], float c[4]) {
       flatClip(patch, p, c);
@@ -604,7 +618,8 @@ TEST(TessviewCracks, IsolinesNeverCrack) {
 TEST(TessviewCracks, InputsThatDoNotFitTheSceneAreRefused) {
   const Scene grid = gridScene(Domain::Quads, 2);
   const std::vector<PatchLevels> levels = uniformLevels(grid, 2.0f);
-  const std::vector<CapturedVertex> capture = captureOf(grid, checkFor(Domain::Quads).layout, levels);
+  const std::vector<CapturedVertex> capture =
+      captureOf(grid, checkFor(Domain::Quads).layout, levels);
   std::vector<CapturedVertex> stray = capture;
   stray[5].patch = 4;
   std::vector<CapturedVertex> negative = capture;
@@ -634,9 +649,9 @@ TEST(TessviewCracks, InputsThatDoNotFitTheSceneAreRefused) {
 
 TEST(TessviewCracks, TheLineGivesTheGapWithThreeSignificantDigits) {
   const std::pair<float, const char*> rows[] = {
-      {2.5f, "gap 2.5 px"},       {0.25f, "gap 0.25 px"},     {12.0f, "gap 12 px"},
-      {1234.0f, "gap 1230 px"},   {0.0001234f, "gap 0 px"},   {0.0016f, "gap 0.002 px"},
-      {9.996f, "gap 10 px"},      {2.3456f, "gap 2.35 px"},   {0.0f, "gap 0 px"},
+      {2.5f, "gap 2.5 px"},     {0.25f, "gap 0.25 px"},   {12.0f, "gap 12 px"},
+      {1234.0f, "gap 1230 px"}, {0.0001234f, "gap 0 px"}, {0.0016f, "gap 0.002 px"},
+      {9.996f, "gap 10 px"},    {2.3456f, "gap 2.35 px"}, {0.0f, "gap 0 px"},
   };
   for (const auto& row : rows) {
     Crack crack;
@@ -726,9 +741,9 @@ TEST(TessviewCracks, PositionsCompareAsNumbers) {
         clip[k] = clip[k] == 0.0f ? -0.0f : clip[k];
   };
   const CrackCheck check = checkFor(Domain::Quads);
-  EXPECT_EQ(crackRows(cracksOf(grid, levels, captureOf(grid, check.layout, levels, negativeZero),
-                               check)),
-            std::vector<CrackRow>{});
+  EXPECT_EQ(
+      crackRows(cracksOf(grid, levels, captureOf(grid, check.layout, levels, negativeZero), check)),
+      std::vector<CrackRow>{});
 }
 
 TEST(TessviewCracks, AGapExactlyAtTheToleranceIsAdmitted) {
@@ -763,8 +778,8 @@ Scene tJunctionMesh() {
   using tesskit::Vector3;
   const Vector3 a(-0.5f, 0, 0), b(0.5f, 0, 0), c(0, 0.5f, 0), d(0, -0.5f, 0), m(0, 0, 0);
   const Vector3 n(0, 0, 1);
-  return meshSceneOf({{{{a, n}, {b, n}, {c, n}}}, {{{a, n}, {d, n}, {m, n}}},
-                      {{{m, n}, {d, n}, {b, n}}}});
+  return meshSceneOf(
+      {{{{a, n}, {b, n}, {c, n}}}, {{{a, n}, {d, n}, {m, n}}}, {{{m, n}, {d, n}, {b, n}}}});
 }
 
 } // namespace
@@ -822,7 +837,8 @@ TEST(TessviewCracks, AnEdgeAlongTwoOthersIsATJunction) {
     EXPECT_EQ(c.paths[0].size(), static_cast<size_t>(row.coarse) + 1) << row.what;
   }
   std::vector<PatchLevels> levels = uniformLevels(mesh, 3.0f);
-  const std::vector<Crack> flat = cracksOf(mesh, levels, captureOf(mesh, check.layout, levels), check);
+  const std::vector<Crack> flat =
+      cracksOf(mesh, levels, captureOf(mesh, check.layout, levels), check);
   ASSERT_EQ(flat.size(), 1u);
   // Without a gap, at the middle of the longer side: M, the picture's middle.
   EXPECT_EQ(crackLine(flat[0]),
@@ -839,8 +855,8 @@ TEST(TessviewCracks, OpenBoundariesAreNoTJunctions) {
   // A thin triangle (patch 1: A, M', B with M' just off A-B) beside
   // patch 0's edge A-B, which it shares: only its own edges run along it.
   const Vector3 a(-0.5f, 0, 0), b(0.5f, 0, 0), c(0, 0.5f, 0), m(0, -0.01f, 0), e(0, -0.5f, 0);
-  const Scene sliver = meshSceneOf({{{{a, n}, {b, n}, {c, n}}}, {{{a, n}, {m, n}, {b, n}}},
-                                    {{{a, n}, {e, n}, {m, n}}}});
+  const Scene sliver = meshSceneOf(
+      {{{{a, n}, {b, n}, {c, n}}}, {{{a, n}, {m, n}, {b, n}}}, {{{a, n}, {e, n}, {m, n}}}});
   const Scene scenes[] = {gridScene(Domain::Triangles, 4), gridScene(Domain::Quads, 4),
                           terrainScene(3), sliver};
   for (const Scene& scene : scenes) {
@@ -887,7 +903,7 @@ TEST(TessviewCracks, TheSummaryCountsCracksByTheirOuterIndices) {
   };
   EXPECT_EQ(crackSummary({}), "");
   EXPECT_EQ(crackSummary({crack({3, 1}), crack({3, 1})}), "cracks: 2, outer[3]/outer[1] 2");
-  EXPECT_EQ(crackSummary({crack({2, 0}), crack({3, 1}), crack({3, 1}), crack({2, 0, 1}),
-                          crack({3, 1})}),
-            "cracks: 5, outer[3]/outer[1] 3, outer[2]/outer[0] 1, outer[2]/outer[0]+outer[1] 1");
+  EXPECT_EQ(
+      crackSummary({crack({2, 0}), crack({3, 1}), crack({3, 1}), crack({2, 0, 1}), crack({3, 1})}),
+      "cracks: 5, outer[3]/outer[1] 3, outer[2]/outer[0] 1, outer[2]/outer[0]+outer[1] 1");
 }

@@ -20,8 +20,8 @@ TEST(TessviewDrawParts, NoBatchOfAPartHoldsMoreVerticesThanTheBound) {
     std::vector<DrawPart> parts;
     bool aliases;
   };
-  const std::vector<long long> few(3000, 3);       // 1365 patches a batch at P = 3
-  const std::vector<long long> many(32, 4225);     // quads at level 64: 15 fit 65536
+  const std::vector<long long> few(3000, 3);   // 1365 patches a batch at P = 3
+  const std::vector<long long> many(32, 4225); // quads at level 64: 15 fit 65536
   std::vector<long long> uneven(10, 30000);
   uneven[4] = 70000; // a patch alone past the bound still makes a part
   const Row rows[] = {
@@ -50,8 +50,8 @@ TEST(TessviewDrawParts, NoBatchOfAPartHoldsMoreVerticesThanTheBound) {
       EXPECT_GE(part.count, 1);
       for (int first = part.first; first < part.first + part.count; first += batch) {
         const int end = std::min(first + batch, part.first + part.count);
-        const long long sum = std::accumulate(row.vertices.begin() + first,
-                                              row.vertices.begin() + end, 0LL);
+        const long long sum =
+            std::accumulate(row.vertices.begin() + first, row.vertices.begin() + end, 0LL);
         EXPECT_TRUE(sum <= kPartVertices || end - first == 1) << first;
       }
       next += part.count;

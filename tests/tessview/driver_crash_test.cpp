@@ -62,7 +62,8 @@ Outcome inChild(const std::function<void()>& body) {
   return outcome;
 }
 
-const std::string kReported = "tessview: the driver crashed (signal 11) while drawing your stages\n";
+const std::string kReported =
+    "tessview: the driver crashed (signal 11) while drawing your stages\n";
 
 bool reported(const Outcome& o) {
   return WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1 && o.err == kReported;
@@ -97,38 +98,48 @@ struct GuardCase {
 TEST(DriverCrashGuard, ReportsOnlyFaultsOutsideOwnCodeWhileArmed) {
   using tessview::DriverCrashGuard;
   const GuardCase cases[] = {
-      {"armed, a fault in a library", [] {
+      {"armed, a fault in a library",
+       [] {
          const DriverCrashGuard guard;
          faultInLibrary();
-       }, true},
-      {"nested, the inner guard ended", [] {
+       },
+       true},
+      {"nested, the inner guard ended",
+       [] {
          const DriverCrashGuard outer;
          { const DriverCrashGuard inner; }
          faultInLibrary();
-       }, true},
-      {"armed and ended, a fault in a library", [] {
+       },
+       true},
+      {"armed and ended, a fault in a library",
+       [] {
          { const DriverCrashGuard guard; }
          faultInLibrary();
-       }, false},
+       },
+       false},
       {"never armed, a fault in a library", [] { faultInLibrary(); }, false},
-      {"armed, a fault in tessview's own code", [] {
+      {"armed, a fault in tessview's own code",
+       [] {
          const DriverCrashGuard guard;
          faultInOwnCode();
-       }, false},
-      {"armed, SIGSEGV sent by another process", [] {
+       },
+       false},
+      {"armed, SIGSEGV sent by another process",
+       [] {
          const DriverCrashGuard guard;
          kill(getpid(), SIGSEGV);
          pause();
-       }, false},
+       },
+       false},
   };
   for (const GuardCase& row : cases) {
     const Outcome outcome = inChild(row.body);
     if (row.expectReported)
-      EXPECT_TRUE(reported(outcome)) << row.name << ": status " << outcome.status << ", stderr "
-                                     << outcome.err;
+      EXPECT_TRUE(reported(outcome))
+          << row.name << ": status " << outcome.status << ", stderr " << outcome.err;
     else
-      EXPECT_TRUE(crashed(outcome)) << row.name << ": status " << outcome.status << ", stderr "
-                                    << outcome.err;
+      EXPECT_TRUE(crashed(outcome))
+          << row.name << ": status " << outcome.status << ", stderr " << outcome.err;
   }
 }
 
@@ -186,16 +197,21 @@ void drawBlockStages() {
   const auto fail = [](const char* what) { std::printf("error: %s\n", what); };
   const auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  EGLDisplay display =
-      getDisplay ? getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                 : EGL_NO_DISPLAY;
+  EGLDisplay display = getDisplay
+                           ? getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                           : EGL_NO_DISPLAY;
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
       !eglBindAPI(EGL_OPENGL_API))
     return fail("no EGL surfaceless display");
-  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 1,
+  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                      4,
+                                      EGL_CONTEXT_MINOR_VERSION,
+                                      1,
                                       EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-  EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
+                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                      EGL_NONE};
+  EGLContext context =
+      eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
   if (context == EGL_NO_CONTEXT ||
       !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
     return fail("no OpenGL 4.1 core context");

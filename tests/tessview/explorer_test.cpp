@@ -78,23 +78,23 @@ TEST(TessviewExplorer, LevelKeysChangeTheSelectedLevels) {
       {"++-", {2, 2}, {1, 1, 1, 1}},
       {"*", {1, 1}, {2, 2, 2, 2}},
       {"**/", {1, 1}, {2, 2, 2, 2}},
-      {"]]]]]", {1.5f, 1.5f}, {1, 1, 1, 1}},          // ten steps of 0.1 do not drift
+      {"]]]]]", {1.5f, 1.5f}, {1, 1, 1, 1}}, // ten steps of 0.1 do not drift
       {"]]]]]]]]]]", {2, 2}, {1, 1, 1, 1}},
       {"+[", {1.9f, 1.9f}, {1, 1, 1, 1}},
       {"...", {1, 1}, {1.3f, 1.3f, 1.3f, 1.3f}},
       {"*,", {1, 1}, {1.9f, 1.9f, 1.9f, 1.9f}},
-      {"-[/,", {1, 1}, {1, 1, 1, 1}},                    // never below 1
+      {"-[/,", {1, 1}, {1, 1, 1, 1}}, // never below 1
       {"+++----", {1, 1}, {1, 1, 1, 1}},
-      {"]]]]]-", {1, 1}, {1, 1, 1, 1}},                  // 1.5 - 1 stops at 1
-      {"2*", {1, 1}, {1, 2, 1, 1}},                      // one edge at a time
+      {"]]]]]-", {1, 1}, {1, 1, 1, 1}}, // 1.5 - 1 stops at 1
+      {"2*", {1, 1}, {1, 2, 1, 1}},     // one edge at a time
       {"2*4**", {1, 1}, {1, 2, 1, 3}},
       {"1.3...", {1, 1}, {1.1f, 1, 1.3f, 1}},
-      {"3*0*", {1, 1}, {2, 2, 3, 2}},                    // 0: all four again
+      {"3*0*", {1, 1}, {2, 2, 3, 2}}, // 0: all four again
       {"i+", {2, 1}, {1, 1, 1, 1}},
       {"I++", {1, 3}, {1, 1, 1, 1}},
       {"i+I]]", {2, 1.2f}, {1, 1, 1, 1}},
-      {"ii+", {2, 2}, {1, 1, 1, 1}},                     // the same key again: both
-      {"i*", {1, 1}, {2, 2, 2, 2}},                      // inner selection leaves outer keys
+      {"ii+", {2, 2}, {1, 1, 1, 1}}, // the same key again: both
+      {"i*", {1, 1}, {2, 2, 2, 2}},  // inner selection leaves outer keys
   };
   for (const Row& row : rows) {
     const Explorer e = pressed(row.keys, startIn(Domain::Quads)); // quads use all six
@@ -163,17 +163,37 @@ TEST(TessviewExplorer, LevelsStopOneAboveTheDriversMaximum) {
   const Row rows[] = {
       {64, startIn(Q, {63, 63}), "+", {64, 64}, {1, 1, 1, 1}, ""},
       {64, startIn(Q, {63, 63}), "++", {65, 65}, {1, 1, 1, 1}, ""},
-      {64, startIn(Q, {63, 63}), "+++", {65, 65}, {1, 1, 1, 1},
+      {64,
+       startIn(Q, {63, 63}),
+       "+++",
+       {65, 65},
+       {1, 1, 1, 1},
        "inner levels 1-2 are already at 65, the highest (GL_MAX_TESS_GEN_LEVEL + 1)"},
       {64, startIn(Q, {63, 63}), "+++-", {64, 64}, {1, 1, 1, 1}, ""},
       {64, startIn(Q, {65, 2}), "+", {65, 3}, {1, 1, 1, 1}, ""},
-      {16, startIn(Q, {1, 1}, {16.95f, 16.95f, 16.95f, 16.95f}), ".", {1, 1}, {17, 17, 17, 17},
+      {16,
+       startIn(Q, {1, 1}, {16.95f, 16.95f, 16.95f, 16.95f}),
+       ".",
+       {1, 1},
+       {17, 17, 17, 17},
        ""}, // 17.05 stops at 17
-      {16, startIn(Q, {1, 1}, {16.95f, 16.95f, 16.95f, 16.95f}), "..", {1, 1}, {17, 17, 17, 17},
+      {16,
+       startIn(Q, {1, 1}, {16.95f, 16.95f, 16.95f, 16.95f}),
+       "..",
+       {1, 1},
+       {17, 17, 17, 17},
        "outer levels 1-4 are already at 17, the highest (GL_MAX_TESS_GEN_LEVEL + 1)"},
-      {16, startIn(T, {17, 1}), "]", {17, 1}, {1, 1, 1, 1},
+      {16,
+       startIn(T, {17, 1}),
+       "]",
+       {17, 1},
+       {1, 1, 1, 1},
        "inner level 1 is already at 17, the highest (GL_MAX_TESS_GEN_LEVEL + 1)"},
-      {16, startIn(T, {1, 1}, {1, 17, 1, 1}), "2*", {1, 1}, {1, 17, 1, 1},
+      {16,
+       startIn(T, {1, 1}, {1, 17, 1, 1}),
+       "2*",
+       {1, 1},
+       {1, 17, 1, 1},
        "outer level 2 is already at 17, the highest (GL_MAX_TESS_GEN_LEVEL + 1)"},
   };
   for (const Row& row : rows) {
@@ -206,18 +226,16 @@ TEST(TessviewExplorer, KeyEffects) {
     unsigned char key;
     KeyEffect effect;
   };
-  const Row rows[] = {{27, KeyEffect::Quit},      {'q', KeyEffect::Quit},
-                      {'h', KeyEffect::Help},     {'S', KeyEffect::Save},
-                      {'d', KeyEffect::Redraw},   {'s', KeyEffect::Redraw},
-                      {'p', KeyEffect::Redraw},   {'f', KeyEffect::Redraw},
-                      {'+', KeyEffect::Redraw},   {'-', KeyEffect::Unchanged}, // at 1
-                      {'*', KeyEffect::Redraw},   {'/', KeyEffect::Unchanged},
-                      {']', KeyEffect::Redraw},   {'[', KeyEffect::Unchanged},
-                      {'.', KeyEffect::Redraw},   {',', KeyEffect::Unchanged},
-                      {'r', KeyEffect::Redraw},   {'0', KeyEffect::Selection},
-                      {'4', KeyEffect::Selection}, {'i', KeyEffect::Selection},
-                      {'I', KeyEffect::Selection}, {'x', KeyEffect::Nothing},
-                      {'5', KeyEffect::Nothing},     {'Q', KeyEffect::Nothing}};
+  const Row rows[] = {
+      {27, KeyEffect::Quit},       {'q', KeyEffect::Quit},      {'h', KeyEffect::Help},
+      {'S', KeyEffect::Save},      {'d', KeyEffect::Redraw},    {'s', KeyEffect::Redraw},
+      {'p', KeyEffect::Redraw},    {'f', KeyEffect::Redraw},    {'+', KeyEffect::Redraw},
+      {'-', KeyEffect::Unchanged}, // at 1
+      {'*', KeyEffect::Redraw},    {'/', KeyEffect::Unchanged}, {']', KeyEffect::Redraw},
+      {'[', KeyEffect::Unchanged}, {'.', KeyEffect::Redraw},    {',', KeyEffect::Unchanged},
+      {'r', KeyEffect::Redraw},    {'0', KeyEffect::Selection}, {'4', KeyEffect::Selection},
+      {'i', KeyEffect::Selection}, {'I', KeyEffect::Selection}, {'x', KeyEffect::Nothing},
+      {'5', KeyEffect::Nothing},   {'Q', KeyEffect::Nothing}};
   for (const Row& row : rows)
     EXPECT_EQ(press(std::string(1, static_cast<char>(row.key)), Explorer()).last, row.effect)
         << "key " << int(row.key);

@@ -70,8 +70,8 @@ std::string withoutConnections(const std::string& err) {
 // then); else what happened.
 std::string reconnectedAfterLeaving(const std::vector<Connection>& log) {
   std::map<std::string, std::string> displayOf; // open connection -> display
-  std::map<std::string, int> openOn;             // display -> open connections
-  std::map<std::string, bool> left;              // display -> its last one closed
+  std::map<std::string, int> openOn;            // display -> open connections
+  std::map<std::string, bool> left;             // display -> its last one closed
   for (const Connection& c : log) {
     if (c.event == "open") {
       if (left[c.name] && openOn[c.name] == 0)
@@ -179,14 +179,16 @@ protected:
 // and no other; once tessview ends the cookie and its folder are gone.
 TEST_F(TessviewFallback, ThePrivateServerAdmitsOnlyTessviewsCookie) {
   start({"-u", "DISPLAY", "X_CONNECTION_STOP=1"}, {"--render", "p.png"});
-  ASSERT_TRUE(waitFor([&] { return !connections(child.err).empty() &&
-                                   connections(child.err).back().event == "open"; }));
+  ASSERT_TRUE(waitFor([&] {
+    return !connections(child.err).empty() && connections(child.err).back().event == "open";
+  }));
   const Connection first = connections(child.err).back();
   siginfo_t info{};
   ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
   ASSERT_EQ(info.si_code, CLD_STOPPED) << "tessview ended instead of stopping";
   const std::string folder = std::filesystem::path(first.authority).parent_path();
-  struct stat folderInfo {}, fileInfo {};
+  struct stat folderInfo {
+  }, fileInfo{};
   ASSERT_EQ(::stat(folder.c_str(), &folderInfo), 0) << first.authority;
   ASSERT_EQ(::stat(first.authority.c_str(), &fileInfo), 0) << first.authority;
   EXPECT_EQ(folderInfo.st_mode & 0777, 0700u);

@@ -58,9 +58,9 @@ TEST(BatchGlLoading, LoadsEveryFunctionAndFlagTheBatchPathUses) {
   std::string error;
   ASSERT_TRUE(context.create(error)) << error;
   int major = 0, minor = 0;
-  ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "%d.%d", &major,
-                        &minor),
-            2);
+  ASSERT_EQ(
+      std::sscanf(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "%d.%d", &major, &minor),
+      2);
   for (const std::string& name : names) {
     void* symbol = ::dlsym(RTLD_DEFAULT, name.c_str());
     ASSERT_NE(symbol, nullptr) << name;

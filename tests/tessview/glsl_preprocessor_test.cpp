@@ -46,12 +46,15 @@ TEST(TessviewGlslPreprocessor, KeepsTheTakenTextOnItsLines) {
     const char* gone; // a word that goes (nullptr: none)
   };
   const Row rows[] = {
-      {"nested conditionals", std::string(kHead) + "#if 1\n#if 0\nint dead;\n#endif\nint live;\n#endif\n",
-       "live", 6, "dead"},
-      {"#ifdef alternatives", std::string(kHead) + "#define A\n#ifdef A\nint live;\n#else\nint dead;\n#endif\n",
-       "live", 4, "dead"},
-      {"#ifndef of a defined name", std::string(kHead) + "#define A\n#ifndef A\nint dead;\n#elif 1\nint live;\n#endif\n",
-       "live", 6, "dead"},
+      {"nested conditionals",
+       std::string(kHead) + "#if 1\n#if 0\nint dead;\n#endif\nint live;\n#endif\n", "live", 6,
+       "dead"},
+      {"#ifdef alternatives",
+       std::string(kHead) + "#define A\n#ifdef A\nint live;\n#else\nint dead;\n#endif\n", "live", 4,
+       "dead"},
+      {"#ifndef of a defined name",
+       std::string(kHead) + "#define A\n#ifndef A\nint dead;\n#elif 1\nint live;\n#endif\n", "live",
+       6, "dead"},
       {"a continuation inside a directive",
        std::string(kHead) + "#define N \\\n  4\nint live[N];\n", "live[4]", 4, "N"},
       {"a comment across lines", std::string(kHead) + "/* dead\n dead */ int live;\n", "live", 3,

@@ -86,10 +86,10 @@ TEST(TessviewGlslang, EveryStageTessviewMakesCompiles) {
   const StageVisitor add = [&](const std::string& key, const char* extension,
                                const std::string& text) { files.add(key, extension, text); };
   for (const SceneDescriptor& d : sceneTable())
-    forEachSceneStage(d.kind, [&](const std::string& key, const char* extension,
-                                  const std::string& text) {
-      add(std::string(d.name) + " " + key, extension, text);
-    });
+    forEachSceneStage(d.kind,
+                      [&](const std::string& key, const char* extension, const std::string& text) {
+                        add(std::string(d.name) + " " + key, extension, text);
+                      });
   forEachSceneStage(
       SceneKind::Mesh,
       [&](const std::string& key, const char* extension, const std::string& text) {

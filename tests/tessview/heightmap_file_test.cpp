@@ -56,10 +56,14 @@ struct PngImage {
 
 int channelsOf(int colourType) {
   switch (colourType) {
-  case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-  case PNG_COLOR_TYPE_RGB: return 3;
-  case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-  default: return 1; // gray, palette
+  case PNG_COLOR_TYPE_GRAY_ALPHA:
+    return 2;
+  case PNG_COLOR_TYPE_RGB:
+    return 3;
+  case PNG_COLOR_TYPE_RGB_ALPHA:
+    return 4;
+  default:
+    return 1; // gray, palette
   }
 }
 
@@ -73,8 +77,7 @@ PngImage image(int colourType, int bitDepth, int width, std::vector<unsigned> sa
   return p;
 }
 
-PngImage withPalette(PngImage p, std::vector<png_color> palette,
-                     std::vector<png_byte> alpha = {}) {
+PngImage withPalette(PngImage p, std::vector<png_color> palette, std::vector<png_byte> alpha = {}) {
   p.palette = std::move(palette);
   p.paletteAlpha = std::move(alpha);
   return p;
@@ -231,14 +234,18 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
         {2, 1, 1}},
        0},
       {"1-bit gray across a byte boundary",
-       image(PNG_COLOR_TYPE_GRAY, 1, 10, {1, 0, 0, 0, 0, 0, 0, 1, 0, 1,
-                                          0, 1, 1, 1, 1, 1, 1, 1, 1, 0}),
+       image(PNG_COLOR_TYPE_GRAY, 1, 10,
+             {1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0}),
        {{0, 0, 1}, {1, 0, 0}, {7, 0, 1}, {8, 0, 0}, {9, 0, 1}, {0, 1, 0}, {8, 1, 1}, {9, 1, 0}},
        0},
-      {"2-bit gray", image(PNG_COLOR_TYPE_GRAY, 2, 5, {0, 1, 2, 3, 1}),
-       {{0, 0, 0}, {1, 0, 1 / 3.0f}, {2, 0, 2 / 3.0f}, {3, 0, 1}, {4, 0, 1 / 3.0f}}, 0},
-      {"4-bit gray", image(PNG_COLOR_TYPE_GRAY, 4, 5, {0, 5, 15, 7, 1}),
-       {{0, 0, 0}, {1, 0, 5 / 15.0f}, {2, 0, 1}, {3, 0, 7 / 15.0f}, {4, 0, 1 / 15.0f}}, 0},
+      {"2-bit gray",
+       image(PNG_COLOR_TYPE_GRAY, 2, 5, {0, 1, 2, 3, 1}),
+       {{0, 0, 0}, {1, 0, 1 / 3.0f}, {2, 0, 2 / 3.0f}, {3, 0, 1}, {4, 0, 1 / 3.0f}},
+       0},
+      {"4-bit gray",
+       image(PNG_COLOR_TYPE_GRAY, 4, 5, {0, 5, 15, 7, 1}),
+       {{0, 0, 0}, {1, 0, 5 / 15.0f}, {2, 0, 1}, {3, 0, 7 / 15.0f}, {4, 0, 1 / 15.0f}},
+       0},
       {"8-bit RGB by luminance",
        image(PNG_COLOR_TYPE_RGB, 8, 5,
              {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 255, 255, 255}),
@@ -246,7 +253,8 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
        1e-6},
       {"16-bit RGB keeps its precision",
        image(PNG_COLOR_TYPE_RGB, 16, 3, {65535, 0, 0, 1, 1, 1, 0, 0, 65535}),
-       {{0, 0, 0.2126}, {1, 0, 1 / 65535.0}, {2, 0, 0.0722}}, 1e-7},
+       {{0, 0, 0.2126}, {1, 0, 1 / 65535.0}, {2, 0, 0.0722}},
+       1e-7},
       {"8-bit RGBA: alpha changes nothing",
        image(PNG_COLOR_TYPE_RGB_ALPHA, 8, 4,
              {200, 100, 50, 0, 200, 100, 50, 1, 200, 100, 50, 128, 200, 100, 50, 255}),
@@ -257,14 +265,20 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
        1e-6},
       {"16-bit RGBA: alpha changes nothing",
        image(PNG_COLOR_TYPE_RGB_ALPHA, 16, 2, {0, 65535, 0, 0, 1000, 2000, 3000, 65535}),
-       {{0, 0, 0.7152}, {1, 0, luma(1000, 2000, 3000, 65535)}}, 1e-7},
-      {"8-bit gray with alpha", image(PNG_COLOR_TYPE_GRAY_ALPHA, 8, 3, {77, 0, 77, 255, 200, 10}),
-       {{0, 0, 77 / 255.0f}, {1, 0, 77 / 255.0f}, {2, 0, 200 / 255.0f}}, 0},
-      {"16-bit gray with alpha", image(PNG_COLOR_TYPE_GRAY_ALPHA, 16, 2, {1, 0, 65534, 300}),
-       {{0, 0, 1 / 65535.0f}, {1, 0, 65534 / 65535.0f}}, 0},
+       {{0, 0, 0.7152}, {1, 0, luma(1000, 2000, 3000, 65535)}},
+       1e-7},
+      {"8-bit gray with alpha",
+       image(PNG_COLOR_TYPE_GRAY_ALPHA, 8, 3, {77, 0, 77, 255, 200, 10}),
+       {{0, 0, 77 / 255.0f}, {1, 0, 77 / 255.0f}, {2, 0, 200 / 255.0f}},
+       0},
+      {"16-bit gray with alpha",
+       image(PNG_COLOR_TYPE_GRAY_ALPHA, 16, 2, {1, 0, 65534, 300}),
+       {{0, 0, 1 / 65535.0f}, {1, 0, 65534 / 65535.0f}},
+       0},
       {"8-bit palette with transparent entries",
        withPalette(image(PNG_COLOR_TYPE_PALETTE, 8, 4, {2, 0, 1, 3}), primaries, {0, 128}),
-       {{0, 0, 1}, {1, 0, 0.2126}, {2, 0, 0.0722}, {3, 0, 0}}, 1e-6},
+       {{0, 0, 1}, {1, 0, 0.2126}, {2, 0, 0.0722}, {3, 0, 0}},
+       1e-6},
       {"4-bit palette",
        withPalette(image(PNG_COLOR_TYPE_PALETTE, 4, 5, {15, 0, 7, 3, 9}), sixteen),
        {{0, 0, sixteenAt(15)}, {1, 0, sixteenAt(0)}, {2, 0, sixteenAt(7)}, {4, 0, sixteenAt(9)}},
@@ -272,19 +286,24 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
       {"1-bit palette",
        withPalette(image(PNG_COLOR_TYPE_PALETTE, 1, 9, {1, 0, 0, 0, 0, 0, 0, 0, 1}),
                    {{0, 0, 255}, {0, 255, 0}}),
-       {{0, 0, 0.7152}, {1, 0, 0.0722}, {8, 0, 0.7152}}, 1e-6},
+       {{0, 0, 0.7152}, {1, 0, 0.0722}, {8, 0, 0.7152}},
+       1e-6},
       {"8-bit gray with a linear gAMA",
        withGamma(image(PNG_COLOR_TYPE_GRAY, 8, 4, {0, 30, 128, 255}), 1.0),
-       {{0, 0, 0}, {1, 0, 30 / 255.0f}, {2, 0, 128 / 255.0f}, {3, 0, 1}}, 0},
+       {{0, 0, 0}, {1, 0, 30 / 255.0f}, {2, 0, 128 / 255.0f}, {3, 0, 1}},
+       0},
       {"16-bit gray with a linear gAMA",
        withGamma(image(PNG_COLOR_TYPE_GRAY, 16, 3, {1, 20000, 65535}), 1.0),
-       {{0, 0, 1 / 65535.0f}, {1, 0, 20000 / 65535.0f}, {2, 0, 1}}, 0},
+       {{0, 0, 1 / 65535.0f}, {1, 0, 20000 / 65535.0f}, {2, 0, 1}},
+       0},
       {"8-bit RGB with an odd gAMA",
        withGamma(image(PNG_COLOR_TYPE_RGB, 8, 2, {40, 80, 120, 250, 20, 5}), 0.25),
-       {{0, 0, luma(40, 80, 120, 255)}, {1, 0, luma(250, 20, 5, 255)}}, 1e-6},
+       {{0, 0, luma(40, 80, 120, 255)}, {1, 0, luma(250, 20, 5, 255)}},
+       1e-6},
       {"palette with a gAMA",
        withGamma(withPalette(image(PNG_COLOR_TYPE_PALETTE, 8, 2, {0, 4}), sixteen), 1.0),
-       {{0, 0, sixteenAt(0)}, {1, 0, sixteenAt(4)}}, 1e-6},
+       {{0, 0, sixteenAt(0)}, {1, 0, sixteenAt(4)}},
+       1e-6},
   };
   Folder folder;
   for (const ValueCase& c : cases) {
@@ -302,8 +321,7 @@ TEST(ReadHeightmap, ValuesAtChosenPixels) {
         EXPECT_EQ(heightAt(map, p.x, p.y), static_cast<float>(p.expected))
             << "at " << p.x << "," << p.y;
       else
-        EXPECT_NEAR(heightAt(map, p.x, p.y), p.expected, c.tolerance)
-            << "at " << p.x << "," << p.y;
+        EXPECT_NEAR(heightAt(map, p.x, p.y), p.expected, c.tolerance) << "at " << p.x << "," << p.y;
     }
     for (float v : map.values)
       EXPECT_TRUE(v >= 0 && v <= 1) << v;
@@ -329,8 +347,8 @@ TEST(ReadHeightmap, InterlacedReadsLikeNonInterlaced) {
   } cases[] = {
       {"16-bit gray", image(PNG_COLOR_TYPE_GRAY, 16, width, samples(1, 65535))},
       {"8-bit RGB", image(PNG_COLOR_TYPE_RGB, 8, width, samples(3, 255))},
-      {"4-bit palette", withPalette(image(PNG_COLOR_TYPE_PALETTE, 4, width, samples(1, 15)),
-                                    palette)},
+      {"4-bit palette",
+       withPalette(image(PNG_COLOR_TYPE_PALETTE, 4, width, samples(1, 15)), palette)},
       {"1-bit gray", image(PNG_COLOR_TYPE_GRAY, 1, width, samples(1, 1))},
   };
   Folder folder;
@@ -367,8 +385,8 @@ TEST(ReadHeightmap, SidesUpTo8192) {
     int width, height;
     bool accepted;
   } cases[] = {
-      {8192, 1, true}, {1, 8192, true}, {8193, 1, false}, {2, 8193, false},
-      {1000001, 1, false}, // beyond libpng's own default limit too
+      {8192, 1, true},  {1, 8192, true},     {8193, 1, false},
+      {2, 8193, false}, {1000001, 1, false}, // beyond libpng's own default limit too
   };
   Folder folder;
   for (const auto& c : cases) {
@@ -445,8 +463,7 @@ TEST(ReadHeightmap, BrokenFilesGiveOneLineErrors) {
        "is not a PNG file", false},
       {"part of the signature", "signature.png", valid.substr(0, 5), "is cut short", false},
       {"the signature alone", "eight.png", valid.substr(0, 8), "is cut short", false},
-      {"cut within the pixels", "pixels.png", valid.substr(0, idat + 8 + 3), "is cut short",
-       false},
+      {"cut within the pixels", "pixels.png", valid.substr(0, idat + 8 + 3), "is cut short", false},
       {"no end chunk", "noend.png", valid.substr(0, iend), "is cut short", false},
       {"damaged checksum", "crc.png", badIdatCrc, "is a corrupt PNG: IDAT: CRC error", false},
       {"damaged compressed data", "deflate.png", badDeflate, "is a corrupt PNG: ", true},
@@ -463,9 +480,8 @@ TEST(ReadHeightmap, BrokenFilesGiveOneLineErrors) {
     else if (c.fileName != "missing.png")
       writeFile(path, c.bytes);
     std::string shownPath = path;
-    for (auto [from, to] : {std::pair<std::string, std::string>{"\n", "\\n"},
-                            {"\t", "\\t"},
-                            {"\x01", "\\x01"}}) {
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"\n", "\\n"}, {"\t", "\\t"}, {"\x01", "\\x01"}}) {
       for (size_t at; (at = shownPath.find(from)) != std::string::npos;)
         shownPath.replace(at, from.size(), to);
     }

@@ -66,7 +66,7 @@ TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
   writeSphere(dir / "sphere100k.obj", 158); // 99,224 triangles
   writeSphere(dir / "sphere1m.obj", 500);   // 998,000 triangles
   const std::vector<std::string> grid = {"--scene", "grid", "--grid", "64", "--outer", "2"};
-  const std::vector<std::string> quads = {"--scene", "grid",   "--grid",  "64",
+  const std::vector<std::string> quads = {"--scene",  "grid",  "--grid",  "64",
                                           "--domain", "quads", "--outer", "2"};
   const std::vector<std::string> terrain = {"--scene", "terrain", "--grid", "64", "--outer", "2"};
   const std::vector<std::string> mesh = {"--scene", "mesh", "--mesh", "sphere100k.obj"};
@@ -76,14 +76,16 @@ TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
   };
   std::vector<Row> rows;
   for (const auto& scene : {grid, quads, terrain, mesh})
-    for (const std::vector<std::string>& rule :
-         {std::vector<std::string>{"--lod", "fixed"}, {"--lod", "distance"}, {"--lod", "screen"},
-          {"--lod", "centre"}, {"--lod", "distance", "--cull"}})
+    for (const std::vector<std::string>& rule : {std::vector<std::string>{"--lod", "fixed"},
+                                                 {"--lod", "distance"},
+                                                 {"--lod", "screen"},
+                                                 {"--lod", "centre"},
+                                                 {"--lod", "distance", "--cull"}})
       rows.push_back({scene, rule});
-  // The million-triangle mesh in every build but the sanitizers': there it
-  // takes the better part of ten minutes on its own (the driver's buffers
-  // grow through the sanitizer's allocator), and the 100k rows above take
-  // the same code paths.
+      // The million-triangle mesh in every build but the sanitizers': there it
+      // takes the better part of ten minutes on its own (the driver's buffers
+      // grow through the sanitizer's allocator), and the 100k rows above take
+      // the same code paths.
 #if !defined(__SANITIZE_ADDRESS__)
   rows.push_back({{"--scene", "mesh", "--mesh", "sphere1m.obj"}, {"--lod", "fixed"}});
 #endif
@@ -112,11 +114,10 @@ TEST_F(TessviewLargeScenes, AFlatGridCoversTheSamePixelsAtEveryLevel) {
     std::vector<int> pixels;
     for (const char* level : {"20", "40", "64"}) {
       const std::string file = std::string(domain) + level + ".png";
-      const RunResult run =
-          runTessview({"--render", file, "--scene", "grid", "--grid", "8", "--domain", domain,
-                       "--inner", level, "--outer", level, "--plain", "--fill", "--size",
-                       "200x200"},
-                      dir.path.string());
+      const RunResult run = runTessview({"--render", file, "--scene", "grid", "--grid", "8",
+                                         "--domain", domain, "--inner", level, "--outer", level,
+                                         "--plain", "--fill", "--size", "200x200"},
+                                        dir.path.string());
       ASSERT_EQ(run.status, 0) << run.err;
       pixels.push_back(covered(readPng(dir / file)));
     }

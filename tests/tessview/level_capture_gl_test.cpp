@@ -147,8 +147,9 @@ TEST_F(TessviewLevelCapture, AWrappedStagesErrorsKeepTheirLines) {
     std::string source;
     const char* line; // the driver's line of the fault, as it reports it
   } rows[] = {
-      {"4.10 core", "#version 410 core\nlayout(vertices = 3) out;\nvoid main() {\n"
-                    "  gl_TessLevelOuter[0] = undeclared;\n}\n",
+      {"4.10 core",
+       "#version 410 core\nlayout(vertices = 3) out;\nvoid main() {\n"
+       "  gl_TessLevelOuter[0] = undeclared;\n}\n",
        ":4("},
       {"1.50 with the extension",
        "#version 150\n#extension GL_ARB_tessellation_shader : require\nlayout(vertices = 3) out;\n"
@@ -159,8 +160,9 @@ TEST_F(TessviewLevelCapture, AWrappedStagesErrorsKeepTheirLines) {
        "#if 0\nvoid main() {}\n#endif\n#define BEGIN {\nvoid main() BEGIN // main() {\n"
        "  gl_TessLevelOuter[0] = undeclared;\n}\n",
        ":11("},
-      {"a #line directive", "#version 410 core\nlayout(vertices = 3) out;\n#line 50\n"
-                            "void main() {\n  gl_TessLevelOuter[0] = undeclared;\n}\n",
+      {"a #line directive",
+       "#version 410 core\nlayout(vertices = 3) out;\n#line 50\n"
+       "void main() {\n  gl_TessLevelOuter[0] = undeclared;\n}\n",
        ":51("},
       {"a #line directive in 1.50",
        "#version 150\n#extension GL_ARB_tessellation_shader : require\n#line 50\n"

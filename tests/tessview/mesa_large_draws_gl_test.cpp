@@ -91,8 +91,7 @@ class Capture {
 public:
   explicit Capture(const char* layout) {
     const GLuint shaders[] = {
-        compile(GL_VERTEX_SHADER, kVertex, log),
-        compile(GL_TESS_CONTROL_SHADER, kControl, log),
+        compile(GL_VERTEX_SHADER, kVertex, log), compile(GL_TESS_CONTROL_SHADER, kControl, log),
         compile(GL_TESS_EVALUATION_SHADER,
                 std::string("#version 410 core\nlayout(") + layout + ") in;\n" + kEvaluationBody,
                 log)};
@@ -261,9 +260,9 @@ TEST_F(MesaLargeDraws, OutputsAliasPast65536VerticesAndPartsStayRight) {
       << patches << " patches at level " << level << " (" << patches * verticesAPatch
       << " tessellated vertices) in one draw came out right";
 
-  const std::vector<Record> parts = capture.run(
-      4, static_cast<float>(level), {{0, partPatches}, {partPatches, patches - partPatches}},
-      GL_TRIANGLES, records);
+  const std::vector<Record> parts =
+      capture.run(4, static_cast<float>(level),
+                  {{0, partPatches}, {partPatches, patches - partPatches}}, GL_TRIANGLES, records);
   ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(parts.size(), records);
   EXPECT_EQ(wrongPatches(parts, patches, level), 0)

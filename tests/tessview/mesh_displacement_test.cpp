@@ -77,8 +77,8 @@ std::string faceNormalStl() {
   char line[256];
   auto facet = [&](P a, P b, P c) {
     const P e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
-    const P n = unit({e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                      e1.x * e2.y - e1.y * e2.x});
+    const P n =
+        unit({e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x});
     std::snprintf(line, sizeof line, " facet normal %.9g %.9g %.9g\n  outer loop\n", n.x, n.y, n.z);
     text += line;
     for (const P& p : {a, b, c}) {
@@ -98,8 +98,9 @@ std::string faceNormalStl() {
   return text + "endsolid octahedron\n";
 }
 
-const char* const kFlatNotice = "tessview: the mesh's normals are its faces' own, so the %s surface "
-                                "stays flat; --normals smooth smooths it\n";
+const char* const kFlatNotice =
+    "tessview: the mesh's normals are its faces' own, so the %s surface "
+    "stays flat; --normals smooth smooths it\n";
 
 std::string flatNotice(const std::string& surface) {
   char text[256];
@@ -159,11 +160,8 @@ TEST_F(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
   // quarter of their length: still the same edge, still a crack.
   const std::vector<std::string> far = {"--heightmap", "ramp.png", "--height", "0.6"};
   const Row rows[] = {
-      {shipped, displaced, true},
-      {shipped, far, true},
-      {"welded.obj", displaced, false},
-      {"welded.obj", far, false},
-      {shipped, {}, false},
+      {shipped, displaced, true}, {shipped, far, true}, {"welded.obj", displaced, false},
+      {"welded.obj", far, false}, {shipped, {}, false},
   };
   for (const Row& row : rows)
     for (const char* surface : {"flat", "pn", "phong"})
@@ -218,10 +216,9 @@ TEST_F(TessviewMeshDisplacement, TheHeightmapMovesTheMeshAndHeightZeroDoesNot) {
 // the flat surface say nothing.
 TEST_F(TessviewMeshDisplacement, FaceNormalsStayFlatAndSaySoUntilSmoothed) {
   std::ofstream(dir / "faces.stl") << faceNormalStl();
-  const std::vector<std::string> base = {"--scene", "mesh",    "--mesh",  "faces.stl", "--outer",
-                                         "8",       "--inner", "8",       "--camera",  "30,-40,1.2"};
-  auto render = [&](const std::vector<std::string>& extra, const std::string& out,
-                    RunResult& run) {
+  const std::vector<std::string> base = {"--scene", "mesh",    "--mesh", "faces.stl", "--outer",
+                                         "8",       "--inner", "8",      "--camera",  "30,-40,1.2"};
+  auto render = [&](const std::vector<std::string>& extra, const std::string& out, RunResult& run) {
     const std::vector<std::string> args = plus(plus({"--render", out, "--fill"}, base), extra);
     run = runTessview(args, dir.path.string());
     EXPECT_EQ(run.status, 0) << joined(args) << "\n" << run.err;

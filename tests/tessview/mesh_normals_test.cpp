@@ -96,8 +96,8 @@ TEST(MeshPolygons, KeepsFacesBeforeTriangulation) {
   ASSERT_EQ(cube.polygons.faceVertices.size(), 24u);
   const Vector3 first = cube.polygons.positions[static_cast<size_t>(cube.polygons.faceVertices[1])];
   EXPECT_TRUE(first.x == -1 && first.y == 1 && first.z == -1); // f 1 4 ...: vertex 4
-  const MeshData pentagon = load(folder, "pentagon.obj",
-                                 "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nf 1 2 3 4 5\n");
+  const MeshData pentagon =
+      load(folder, "pentagon.obj", "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nf 1 2 3 4 5\n");
   EXPECT_EQ(pentagon.triangles.size(), 3u);
   EXPECT_EQ(pentagon.polygons.faceSizes, std::vector<int>{5});
   EXPECT_EQ(pentagon.polygons.faceVertices, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -161,8 +161,8 @@ TEST(MeshNormals, SmoothOrMissingNormalsAreNotFaceNormals) {
   for (const tessview::MeshTriangle& t : computed.triangles)
     for (const tessview::MeshCorner& c : t.corners)
       EXPECT_NEAR(c.normal.x, c.position.x / std::sqrt(3.0f), 1e-6f);
-  const MeshData tilted = load(folder, "tilted.obj",
-                               "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0.1 1\nf 1//1 2//1 3//1\n");
+  const MeshData tilted =
+      load(folder, "tilted.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0.1 1\nf 1//1 2//1 3//1\n");
   EXPECT_TRUE(tilted.normalsFromFile);
   EXPECT_FALSE(tessview::normalsAreFaceNormals(tilted.triangles));
 }

@@ -76,9 +76,9 @@ TEST(TessviewOptions, DefaultsAreAnExplorerOfOneTriangle) {
 }
 
 TEST(TessviewOptions, RenderTakesEverySetting) {
-  const Parsed p = parse({"--render", "out.png", "--domain", "quads", "--spacing=fractional_odd",
-                          "--inner", "3.5,2", "--outer=1,2,3,4", "--points", "--fill", "--size",
-                          "640x480"});
+  const Parsed p =
+      parse({"--render", "out.png", "--domain", "quads", "--spacing=fractional_odd", "--inner",
+             "3.5,2", "--outer=1,2,3,4", "--points", "--fill", "--size", "640x480"});
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.options.mode, RunMode::Render);
   EXPECT_EQ(p.options.output, "out.png");
@@ -108,9 +108,9 @@ TEST(TessviewOptions, LevelListsFillTheirLevels) {
     float outer[4];
   };
   const Row rows[] = {
-      {{"--inner", "2.5"}, {2.5f, 2.5f}, {1, 1, 1, 1}},   // one value sets both
-      {{"--outer", "7"}, {1, 1}, {7, 7, 7, 7}},           // and all four
-      {{"--outer", "2,3"}, {1, 1}, {2, 3, 1, 1}},         // the rest keep their default
+      {{"--inner", "2.5"}, {2.5f, 2.5f}, {1, 1, 1, 1}}, // one value sets both
+      {{"--outer", "7"}, {1, 1}, {7, 7, 7, 7}},         // and all four
+      {{"--outer", "2,3"}, {1, 1}, {2, 3, 1, 1}},       // the rest keep their default
       {{"--outer", "2,3,4"}, {1, 1}, {2, 3, 4, 1}},
       // The last option counts whole: the levels it leaves out take their
       // defaults, not an earlier option's levels.
@@ -195,12 +195,28 @@ TEST(TessviewOptions, HelpWinsAndListsEveryOptionAndKey) {
     EXPECT_EQ(p.options.shaderDir, "-h") << joined(args);
   }
   const std::string help = helpText();
-  for (const char* word :
-       {"--render", "--domain", "--spacing", "--inner", "--outer", "--points", "--fill", "--size",
-        "--shaders", "--composite", "--help", "triangles (default), quads or isolines",
-        "equal (default), fractional_even or fractional_odd", "--scene NAME", "--grid N",
-        "--camera Y,P,D", "[terrain, mesh; window and batch]", "tessInner", "tessOuter", "mvp", "position",
-        "GL_MAX_TESS_GEN_LEVEL + 1"})
+  for (const char* word : {"--render",
+                           "--domain",
+                           "--spacing",
+                           "--inner",
+                           "--outer",
+                           "--points",
+                           "--fill",
+                           "--size",
+                           "--shaders",
+                           "--composite",
+                           "--help",
+                           "triangles (default), quads or isolines",
+                           "equal (default), fractional_even or fractional_odd",
+                           "--scene NAME",
+                           "--grid N",
+                           "--camera Y,P,D",
+                           "[terrain, mesh; window and batch]",
+                           "tessInner",
+                           "tessOuter",
+                           "mvp",
+                           "position",
+                           "GL_MAX_TESS_GEN_LEVEL + 1"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   for (const char* key : {"\n  d ", "\n  s ", "\n  p ", "\n  f ", "+ -", "* /", "] [", ". ,",
                           "1 2 3 4", "i I", "\n  r ", "drag", "wheel", "\n  S ", "\n  h ", "Esc q"})
@@ -218,7 +234,8 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
       "--patches, --cage, --lod, --edge-pixels, --cull, --camera, --stats, --time, --animate, "
       "--shaders, "
       "--composite, --export-stages, --dots, --plain, --color, --check, --report, --tolerance, "
-      "--inspect, --sweep, --render-dir, --contact-sheet, --api, --domain-origin, --no-panel, --save-window, --panel-layout, "
+      "--inspect, --sweep, --render-dir, --contact-sheet, --api, --domain-origin, --no-panel, "
+      "--save-window, --panel-layout, "
       "--help";
   const Row rows[] = {
       {{"--bogus"}, "tessview: unknown option '--bogus' (accepted: " + names + ")"},
@@ -236,7 +253,8 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
        "tessview: unknown domain 'cubes' (accepted: triangles, quads, isolines)"},
       {{"--domain", "a\nb\tc\x01"}, // control characters shown, so the error stays one line
        "tessview: unknown domain 'a\\nb\\tc\\x01' (accepted: triangles, quads, isolines)"},
-      {{"--domain", "Quads"}, "tessview: unknown domain 'Quads' (accepted: triangles, quads, isolines)"},
+      {{"--domain", "Quads"},
+       "tessview: unknown domain 'Quads' (accepted: triangles, quads, isolines)"},
       {{"--spacing", "odd"},
        "tessview: unknown spacing 'odd' (accepted: equal, fractional_even, fractional_odd)"},
       {{"--render", "o.png", "--inner", "nan"}, notDecimal("--inner", "nan")},

@@ -57,11 +57,10 @@ StageSource stage(tesskit::CompositeStage which, const std::string& name, std::s
 }
 
 // The levels of the user's control stage: the set ones by default.
-const char* const kSetLevels =
-    "  for (int i = 0; i < 4; ++i)\n"
-    "    gl_TessLevelOuter[i] = tessOuter[i];\n"
-    "  gl_TessLevelInner[0] = tessInner.x;\n"
-    "  gl_TessLevelInner[1] = tessInner.y;\n";
+const char* const kSetLevels = "  for (int i = 0; i < 4; ++i)\n"
+                               "    gl_TessLevelOuter[i] = tessOuter[i];\n"
+                               "  gl_TessLevelInner[0] = tessInner.x;\n"
+                               "  gl_TessLevelInner[1] = tessInner.y;\n";
 
 // A user's set, written apart from the built-in one: the corners passed on
 // under names of its own, an evaluation stage of another version with a
@@ -75,7 +74,9 @@ std::vector<StageSource> usersStages(Domain domain, const std::string& levels = 
                              "out vec3 corner;\n"
                              "void main() { corner = position; }\n";
   const std::string control = "#version 410 core\n"
-                              "layout(vertices = " + n + ") out;\n"
+                              "layout(vertices = " +
+                              n +
+                              ") out;\n"
                               "in vec3 corner[];\n"
                               "out vec3 place[];\n"
                               "uniform vec4 tessOuter;\n"
@@ -164,9 +165,7 @@ void setLevels(FrameState& state, float inner, float outer) {
 
 struct Picture {
   std::vector<uint8_t> rgb; // top row first
-  const uint8_t* at(int x, int y) const {
-    return &rgb[static_cast<size_t>((y * kSize + x) * 3)];
-  }
+  const uint8_t* at(int x, int y) const { return &rgb[static_cast<size_t>((y * kSize + x) * 3)]; }
 };
 
 // The scene drawn by tessview's drawing (wireframe unless fill), then the
@@ -183,9 +182,7 @@ Picture picture(Rig& rig, bool fill, Over over) {
   return p;
 }
 
-int byte(float v) {
-  return static_cast<int>(std::lround(v * 255.0f));
-}
+int byte(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
 
 bool near(const uint8_t* p, const Colour& c, int tolerance) {
   return std::abs(p[0] - byte(c.r)) <= tolerance && std::abs(p[1] - byte(c.g)) <= tolerance &&
@@ -208,8 +205,7 @@ Pixel lerp(const Pixel& a, const Pixel& b, float t) {
 }
 
 // Some pixel within radius of p is near the colour.
-bool foundNear(const Picture& picture, const Pixel& p, int radius, const Colour& c,
-               int tolerance) {
+bool foundNear(const Picture& picture, const Pixel& p, int radius, const Colour& c, int tolerance) {
   for (int y = static_cast<int>(p.y) - radius; y <= static_cast<int>(p.y) + radius; ++y)
     for (int x = static_cast<int>(p.x) - radius; x <= static_cast<int>(p.x) + radius; ++x)
       if (x >= 0 && y >= 0 && x < kSize && y < kSize && near(picture.at(x, y), c, tolerance))
@@ -267,9 +263,7 @@ int blobsOf(const Picture& picture, const Colour& c, int tolerance) {
   return blobs;
 }
 
-float distance(const Pixel& a, const Pixel& b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
-}
+float distance(const Pixel& a, const Pixel& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The distance of p from the segment a-b.
 float distanceToSegment(const Pixel& p, const Pixel& a, const Pixel& b) {
@@ -281,8 +275,7 @@ float distanceToSegment(const Pixel& p, const Pixel& a, const Pixel& b) {
 }
 
 Vector3 corner(const Scene& scene, int patch, int i) {
-  const float* p =
-      scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch + i)].position;
+  const float* p = scene.vertices[static_cast<size_t>(patch * scene.verticesPerPatch + i)].position;
   return Vector3(p[0], p[1], p[2]);
 }
 
@@ -303,9 +296,7 @@ std::array<int, 2> edgeCorners(Domain domain, int outer) {
   return {e[0], e[1]};
 }
 
-const char* describe(bool users) {
-  return users ? "user's stages" : "built-in stages";
-}
+const char* describe(bool users) { return users ? "user's stages" : "built-in stages"; }
 
 class OverlayTest : public GlTest {};
 
@@ -324,8 +315,8 @@ TEST_F(OverlayTest, FillShadesEachTriangleApartInTheStagesColourUnderAWhiteWiref
     fill.fill = true;
     std::string error;
     const Picture p = picture(*rig, true, [&] {
-      EXPECT_TRUE(rig->overlay.draw(rig->state, fill, {}, glInteger(GL_MAX_TESS_GEN_LEVEL), {},
-                                    error));
+      EXPECT_TRUE(
+          rig->overlay.draw(rig->state, fill, {}, glInteger(GL_MAX_TESS_GEN_LEVEL), {}, error));
     });
     EXPECT_GT(pixelsOf(p, kWireOverFill, 0).size(), 100u) << "the wireframe over the fill";
     // Inside by each edge's middle, off both diagonals: one of the two
@@ -384,9 +375,9 @@ TEST_F(OverlayTest, EachOuterEdgeShowsItsOwnColourAlongItself) {
     for (const bool users : {false, true}) {
       SCOPED_TRACE(std::string(domainName(domain)) + ", " + describe(users));
       const Scene scene = patchScene(domain);
-      auto rig = makeRig(scene,
-                         users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
-                         turned(25.0f, -35.0f));
+      auto rig =
+          makeRig(scene, users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
+                  turned(25.0f, -35.0f));
       ASSERT_TRUE(rig);
       rig->state.settings.inner[0] = 2.0f;
       rig->state.settings.inner[1] = 3.0f;
@@ -536,7 +527,8 @@ TEST_F(OverlayTest, LabelsAndArrowsFollowAStageThatWeightsItsCornersInAnotherOrd
     // levels that meet there meet; each arrow from the corner where its
     // coordinate is 0 towards the one where it is 1, as GL defines them.
     const auto shared = [&](int e, int f) {
-      const std::array<int, 2> x = sideOf[static_cast<size_t>(e)], y = sideOf[static_cast<size_t>(f)];
+      const std::array<int, 2> x = sideOf[static_cast<size_t>(e)],
+                               y = sideOf[static_cast<size_t>(f)];
       return x[0] == y[0] || x[0] == y[1] ? x[0] : x[1];
     };
     std::vector<std::array<int, 2>> axes; // scene corners, from and to
@@ -585,7 +577,7 @@ TEST_F(OverlayTest, DirectionArrowsRunFromTheCornersWhereTheirCoordinatesStart) 
     int from, to;
   };
   const std::vector<Axis> triangleAxes = {{2, 0}, {0, 1}, {1, 2}}; // u, v, w
-  const std::vector<Axis> quadAxes = {{0, 1}, {0, 3}};           // u, v
+  const std::vector<Axis> quadAxes = {{0, 1}, {0, 3}};             // u, v
   for (const Domain domain : {Domain::Triangles, Domain::Quads}) {
     SCOPED_TRACE(domainName(domain));
     const Scene scene = patchScene(domain);
@@ -629,9 +621,9 @@ TEST_F(OverlayTest, IsolinesShowTheSidesGlLeavesOutAndADotAtEveryVertex) {
     // GL draws no line at v = 1; the first line, v = 0, is there.
     const Picture bare = picture(*rig, false, [] {});
     for (float t = 0.1f; t < 0.95f; t += 0.1f) {
-      EXPECT_TRUE(near(bare.at(static_cast<int>(lerp(c3, c2, t).x),
-                               static_cast<int>(lerp(c3, c2, t).y)),
-                       kBackgroundColour, 1))
+      EXPECT_TRUE(
+          near(bare.at(static_cast<int>(lerp(c3, c2, t).x), static_cast<int>(lerp(c3, c2, t).y)),
+               kBackgroundColour, 1))
           << "a line at v = 1, " << t;
       EXPECT_TRUE(drawnNear(bare, lerp(c0, c1, t), 1)) << "no line at v = 0, " << t;
     }
@@ -656,9 +648,9 @@ TEST_F(OverlayTest, DotsMarkEveryVertexOfTheTessellation) {
     for (const bool users : {false, true}) {
       SCOPED_TRACE(std::string(domainName(domain)) + ", " + describe(users));
       const Scene scene = patchScene(domain);
-      auto rig = makeRig(scene,
-                         users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
-                         turned(10.0f, -15.0f));
+      auto rig =
+          makeRig(scene, users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
+                  turned(10.0f, -15.0f));
       ASSERT_TRUE(rig);
       setLevels(rig->state, 3.0f, 3.0f);
       rig->state.settings.outer[1] = 4.0f;
@@ -669,8 +661,8 @@ TEST_F(OverlayTest, DotsMarkEveryVertexOfTheTessellation) {
         dots.fill = fill;
         std::string error;
         const Picture p = picture(*rig, fill, [&] {
-          EXPECT_TRUE(rig->overlay.draw(rig->state, dots, {}, glInteger(GL_MAX_TESS_GEN_LEVEL),
-                                        {}, error));
+          EXPECT_TRUE(
+              rig->overlay.draw(rig->state, dots, {}, glInteger(GL_MAX_TESS_GEN_LEVEL), {}, error));
         });
         TessSettings points = rig->drawing.layout().settings;
         std::copy(rig->state.settings.inner, rig->state.settings.inner + 2, points.inner);
@@ -733,9 +725,9 @@ TEST_F(OverlayTest, LevelsColourEachPatchAndMarkTheMaximumAndTheDiscarded) {
     const Vector3 c0 = corner(scene, 1, 0), c2 = corner(scene, 1, 2);
     EXPECT_TRUE(foundNear(p, toPixel(rig->state, c0 + (c2 - c0) * t), 2, kDiscardedColour, 3));
   }
-  EXPECT_TRUE(near(p.at(static_cast<int>(around(1, 0.5f).x) + 1,
-                        static_cast<int>(around(1, 0.5f).y) + 6),
-                   kBackgroundColour, 1));
+  EXPECT_TRUE(
+      near(p.at(static_cast<int>(around(1, 0.5f).x) + 1, static_cast<int>(around(1, 0.5f).y) + 6),
+           kBackgroundColour, 1));
 }
 
 // At the top right, clear of the window's panel at the top left.
@@ -830,8 +822,8 @@ TEST_F(OverlayTest, PatchesColourTellsTheSubdivKindsApartWithALegend) {
   const int maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
   std::string error;
   const Picture p = picture(*rig, true, [&] {
-    EXPECT_TRUE(rig->overlay.drawColoured(rig->state, ColorMode::Patches, true, {}, maxLevel,
-                                          error))
+    EXPECT_TRUE(
+        rig->overlay.drawColoured(rig->state, ColorMode::Patches, true, {}, maxLevel, error))
         << error;
   });
   const Colour kinds[] = {kTransitionPatchColour, kEndCapColour, kRegularPatchColour};
@@ -888,8 +880,8 @@ TEST_F(OverlayTest, CracksAreRedAlongTheirEdgesAndNowhereElse) {
   const std::vector<CrackEdge> cracks = {{0, 1, 2, {}}};
   std::string error;
   const Picture p = picture(*rig, false, [&] {
-    EXPECT_TRUE(rig->overlay.draw(rig->state, OverlayChoice(), {},
-                                  glInteger(GL_MAX_TESS_GEN_LEVEL), cracks, error));
+    EXPECT_TRUE(rig->overlay.draw(rig->state, OverlayChoice(), {}, glInteger(GL_MAX_TESS_GEN_LEVEL),
+                                  cracks, error));
   });
   const Pixel a = toPixel(rig->state, corner(scene, 0, 1));
   const Pixel b = toPixel(rig->state, corner(scene, 0, 2));
@@ -904,17 +896,19 @@ TEST_F(OverlayTest, CracksAreRedAlongTheirEdgesAndNowhereElse) {
 TEST_F(OverlayTest, TextIsSetUpOnlyForPicturesThatShowIt) {
   const int maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
   std::string error;
-  auto grid = makeRig(gridScene(Domain::Triangles, 2),
-                      builtInStages(SceneKind::Grid, Domain::Triangles));
+  auto grid =
+      makeRig(gridScene(Domain::Triangles, 2), builtInStages(SceneKind::Grid, Domain::Triangles));
   ASSERT_TRUE(grid);
   OverlayChoice everything;
   everything.fill = true;
   everything.dots = true;
   everything.colour = ColorMode::Patches;
-  picture(*grid, true, [&] { grid->overlay.draw(grid->state, everything, {}, maxLevel, {}, error); });
+  picture(*grid, true,
+          [&] { grid->overlay.draw(grid->state, everything, {}, maxLevel, {}, error); });
   EXPECT_FALSE(grid->overlay.text().isSetUp());
   everything.colour = ColorMode::Levels; // the legend
-  picture(*grid, true, [&] { grid->overlay.draw(grid->state, everything, {}, maxLevel, {}, error); });
+  picture(*grid, true,
+          [&] { grid->overlay.draw(grid->state, everything, {}, maxLevel, {}, error); });
   EXPECT_TRUE(grid->overlay.text().isSetUp()) << grid->overlay.text().getLog();
 }
 

@@ -59,8 +59,7 @@ TEST(PanelModel, EachControlChangesItsPartOfTheState) {
       {"domain", choice(Control::Domain, 2), none,
        [](State& s) { s.explorer.settings.domain = Domain::Isolines; }, KeyEffect::Redraw},
       {"the domain set", choice(Control::Domain, 0), none, none, KeyEffect::Nothing},
-      {"a domain in a scene of its own",
-       choice(Control::Domain, 2),
+      {"a domain in a scene of its own", choice(Control::Domain, 2),
        [](State& s) {
          s.options.scene = SceneKind::Terrain;
          s.explorer.settings.domain = Domain::Quads;
@@ -91,10 +90,9 @@ TEST(PanelModel, EachControlChangesItsPartOfTheState) {
        [](State& s) { s.explorer.settings.outer[2] = 3.5f; }, KeyEffect::Redraw},
       {"a slider above the top", level(Control::Level, true, 0, 500.0f), none,
        [](State& s) { s.explorer.settings.inner[0] = kMax + 1; }, KeyEffect::Redraw},
-      {"a slider of a level the domain does not use", level(Control::Level, false, 3, 5.0f),
-       none, none, KeyEffect::Nothing},
-      {"inner 2 +, quads",
-       level(Control::LevelUp, true, 1),
+      {"a slider of a level the domain does not use", level(Control::Level, false, 3, 5.0f), none,
+       none, KeyEffect::Nothing},
+      {"inner 2 +, quads", level(Control::LevelUp, true, 1),
        [](State& s) { s.explorer.settings.domain = Domain::Quads; },
        [](State& s) {
          s.explorer.settings.domain = Domain::Quads;
@@ -103,8 +101,7 @@ TEST(PanelModel, EachControlChangesItsPartOfTheState) {
        KeyEffect::Redraw},
       {"outer 1 +", level(Control::LevelUp, false, 0), none,
        [](State& s) { s.explorer.settings.outer[0] = 2; }, KeyEffect::Redraw},
-      {"outer 2 - from 3, the selection kept",
-       level(Control::LevelDown, false, 1),
+      {"outer 2 - from 3, the selection kept", level(Control::LevelDown, false, 1),
        [](State& s) {
          s.explorer.settings.outer[1] = 3;
          s.explorer.outerSelection = 4;
@@ -117,8 +114,8 @@ TEST(PanelModel, EachControlChangesItsPartOfTheState) {
       {"inner 1 - at 1", level(Control::LevelDown, true, 0), none, none, KeyEffect::Unchanged},
       {"scene grid", choice(Control::Scene, static_cast<int>(SceneKind::Grid)), none,
        [](State& s) { s.options.scene = SceneKind::Grid; }, KeyEffect::Redraw},
-      {"scene mesh without a mesh", choice(Control::Scene, static_cast<int>(SceneKind::Mesh)),
-       none, none, KeyEffect::Nothing},
+      {"scene mesh without a mesh", choice(Control::Scene, static_cast<int>(SceneKind::Mesh)), none,
+       none, KeyEffect::Nothing},
   };
   for (const Row& row : rows) {
     State state, expected;
@@ -158,9 +155,9 @@ TEST(PanelModel, TheSubdivSceneRefusesFractionalSpacingWithItsReason) {
     State state;
     state.options.scene = SceneKind::Subdiv;
     const Explorer start = state.explorer;
-    const ControlEffect effect = applyControl(state.explorer, state.options, start,
-                                              choice(Control::Spacing, static_cast<int>(spacing)),
-                                              kMax);
+    const ControlEffect effect =
+        applyControl(state.explorer, state.options, start,
+                     choice(Control::Spacing, static_cast<int>(spacing)), kMax);
     EXPECT_EQ(effect.effect, KeyEffect::Unchanged) << spacingName(spacing);
     EXPECT_EQ(effect.why, std::string("the subdiv scene takes equal spacing only, not ") +
                               spacingName(spacing) +
@@ -173,9 +170,9 @@ TEST(PanelModel, TheSubdivSceneRefusesFractionalSpacingWithItsReason) {
   State bezier;
   bezier.options.scene = SceneKind::Bezier;
   const Explorer start = bezier.explorer;
-  const ControlEffect effect = applyControl(
-      bezier.explorer, bezier.options, start,
-      choice(Control::Spacing, static_cast<int>(Spacing::FractionalOdd)), kMax);
+  const ControlEffect effect =
+      applyControl(bezier.explorer, bezier.options, start,
+                   choice(Control::Spacing, static_cast<int>(Spacing::FractionalOdd)), kMax);
   EXPECT_EQ(effect.effect, KeyEffect::Redraw);
   EXPECT_EQ(bezier.explorer.settings.spacing, Spacing::FractionalOdd);
 }
@@ -225,8 +222,8 @@ TEST(PanelModel, OffersTheScenesTheOptionsCanBuild) {
   EXPECT_EQ(offeredScenes(o), plain);
   o.mesh = "m.obj";
   o.patches = "p.bezier";
-  const std::vector<SceneKind> all = {SceneKind::Patch, SceneKind::Grid, SceneKind::Terrain,
-                                      SceneKind::Mesh, SceneKind::Bezier, SceneKind::Subdiv};
+  const std::vector<SceneKind> all = {SceneKind::Patch, SceneKind::Grid,   SceneKind::Terrain,
+                                      SceneKind::Mesh,  SceneKind::Bezier, SceneKind::Subdiv};
   EXPECT_EQ(offeredScenes(o), all);
 
   o.settings.domain = Domain::Isolines;
@@ -312,9 +309,7 @@ TEST(PanelArea, AtEightHundredPixelsThePanelTakesAThird) {
 // beside() takes the whole clip space's width to the part from left to the
 // right edge, for any w, and leaves y, z and w alone.
 TEST(PanelArea, BesideMovesTheFittedPictureIntoThePartRightOfThePanel) {
-  const struct {
-    int left, width;
-  } rows[] = {{266, 800}, {0, 800}, {100, 300}};
+  const struct { int left, width; } rows[] = {{266, 800}, {0, 800}, {100, 300}};
   for (const auto& row : rows) {
     const tesskit::Matrix4 m = beside(row.left, row.width);
     for (const float w : {1.0f, 2.5f}) {

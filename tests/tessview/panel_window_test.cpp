@@ -154,7 +154,6 @@ protected:
     click(waitForWidget("lod centre"));
     return waitForNewTitle(fixed);
   }
-
 };
 
 } // namespace
@@ -191,8 +190,8 @@ TEST_F(TessviewPanel, ButtonsAndListsChangeWhatTheKeysChange) {
   // the level rows follow the domain.
   from = child.out.size();
   click(waitForWidget("domain isolines"));
-  EXPECT_TRUE(waitForTitle(display, window,
-                           title(settings(Domain::Isolines, {1, 2}, {1, 1, 2, 1})), 10000))
+  EXPECT_TRUE(
+      waitForTitle(display, window, title(settings(Domain::Isolines, {1, 2}, {1, 1, 2, 1})), 10000))
       << windowTitle(display, window);
   waitForWidget("inner 1 +", from, false);
 
@@ -288,13 +287,13 @@ TEST_F(TessviewPanel, NoPanelStartsWithoutIt) {
   // a layout be printed.
   readChildOutput(child, 0);
   EXPECT_EQ(child.out.find("panel: "), std::string::npos) << child.out;
-  EXPECT_EQ(child.out.rfind(keyListText(), 0), 0u)
-      << "the key list names Tab: " << child.out;
+  EXPECT_EQ(child.out.rfind(keyListText(), 0), 0u) << "the key list names Tab: " << child.out;
   tab();
   const Rect panel = waitForWidget("window");
   if (pixels) {
     const Image shown = captureAfterChange(display, window, first, 10000);
-    EXPECT_GT(differing(first, shown, panel, true), (panel.x1 - panel.x0) * (panel.y1 - panel.y0) / 10);
+    EXPECT_GT(differing(first, shown, panel, true),
+              (panel.x1 - panel.x0) * (panel.y1 - panel.y0) / 10);
     EXPECT_GE(leftmostLit(shown, panel), panel.x1) << "the scene beside the panel";
   }
   keys("q");
@@ -308,9 +307,9 @@ TEST_F(TessviewPanel, SavedPicturesDoNotShowThePanel) {
   // the panel.
   const TessSettings s = settings(Domain::Quads, {4}, {4});
   const long long count = 16 * predictPrimitives(s, maxLevel);
-  startWithLayout({"--size", kSize, "--scene", "grid", "--domain", "quads", "--inner", "4",
-                   "--outer", "4"},
-                  sceneTitleText("grid", s, {}, count, count, maxLevel));
+  startWithLayout(
+      {"--size", kSize, "--scene", "grid", "--domain", "quads", "--inner", "4", "--outer", "4"},
+      sceneTitleText("grid", s, {}, count, count, maxLevel));
   const Rect panel = waitForWidget("window");
   keys("S");
   ASSERT_TRUE(waitForOutput("saved " + (dir / "tessview-1.png") + "\n")) << child.out;
@@ -430,7 +429,8 @@ TEST_F(TessviewPanel, SelectingACrackMarksItAlone) {
   from = child.out.size();
   tab();
   const Rect finding = waitForWidget("finding 1", from);
-  captureWhen(display, window, [&](const Image& i) { return !whole(i); }, 10000);
+  captureWhen(
+      display, window, [&](const Image& i) { return !whole(i); }, 10000);
   click(finding);
   tab();
   const Image one = captureWhen(
@@ -460,7 +460,8 @@ TEST_F(TessviewPanel, ASelectedCrackIsNeverUnderThePanel) {
   ASSERT_TRUE(waitForOutput("check: ", from)) << child.out;
   waitForWidget("finding 1", from);
   const std::map<std::string, Rect> layout = lastLayout(child.out);
-  Image last = captureWhen(display, window, [&](const Image& i) { return redPixels(i) > 0; }, 10000);
+  Image last = captureWhen(
+      display, window, [&](const Image& i) { return redPixels(i) > 0; }, 10000);
   const int all = redPixels(last);
   int tried = 0;
   for (int n = 0; layout.count("finding " + std::to_string(n)) > 0; ++n) {
@@ -480,7 +481,8 @@ TEST_F(TessviewPanel, ASelectedCrackIsNeverUnderThePanel) {
     EXPECT_EQ(under, 0) << name;
     last = one;
     click(layout.at(name)); // unselected again: every crack marked
-    last = captureWhen(display, window, [&](const Image& i) { return redPixels(i) == all; }, 10000);
+    last = captureWhen(
+        display, window, [&](const Image& i) { return redPixels(i) == all; }, 10000);
     ++tried;
   }
   EXPECT_GE(tried, 3);

@@ -67,7 +67,6 @@ std::vector<Levels> levelTable() {
   return rows;
 }
 
-
 class TessviewRulesGl : public GlTest {
 protected:
   // One built-in program per domain, spacing and point mode, built once.

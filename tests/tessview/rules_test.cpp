@@ -13,7 +13,6 @@ namespace {
 
 const int kMax = 64;
 
-
 } // namespace
 
 TEST(TessviewRules, EffectiveSegmentsClampAndRoundBySpacing) {
@@ -50,11 +49,11 @@ TEST(TessviewRules, DiscardOnlyForRelevantOuterLevels) {
     float outer[4];
     bool discarded;
   } rows[] = {
-      {Domain::Triangles, {1, 1, 1, 1}, false},   {Domain::Triangles, {0, 1, 1, 1}, true},
-      {Domain::Triangles, {1, 1, -2, 1}, true},   {Domain::Triangles, {1, nan, 1, 1}, true},
-      {Domain::Triangles, {1, 1, 1, 0}, false},   {Domain::Quads, {1, 1, 1, 0}, true},
-      {Domain::Quads, {1, 1, 1, nan}, true},      {Domain::Quads, {0.01f, 1, 1, 1}, false},
-      {Domain::Isolines, {1, 0, 1, 1}, true},     {Domain::Isolines, {nan, 1, 1, 1}, true},
+      {Domain::Triangles, {1, 1, 1, 1}, false},  {Domain::Triangles, {0, 1, 1, 1}, true},
+      {Domain::Triangles, {1, 1, -2, 1}, true},  {Domain::Triangles, {1, nan, 1, 1}, true},
+      {Domain::Triangles, {1, 1, 1, 0}, false},  {Domain::Quads, {1, 1, 1, 0}, true},
+      {Domain::Quads, {1, 1, 1, nan}, true},     {Domain::Quads, {0.01f, 1, 1, 1}, false},
+      {Domain::Isolines, {1, 0, 1, 1}, true},    {Domain::Isolines, {nan, 1, 1, 1}, true},
       {Domain::Isolines, {1, 1, 0, nan}, false},
   };
   for (const Row& row : rows) {
@@ -161,8 +160,10 @@ TEST(TessviewRules, PredictedCountsOfSmallPatches) {
 TEST(TessviewRules, PrimitiveNames) {
   EXPECT_STREQ(primitiveName(makeSettings(Domain::Quads, Spacing::Equal, false, 1, 1, 1, 1, 1, 1)),
                "triangles");
-  EXPECT_STREQ(primitiveName(makeSettings(Domain::Isolines, Spacing::Equal, false, 1, 1, 1, 1, 1, 1)),
-               "lines");
-  EXPECT_STREQ(primitiveName(makeSettings(Domain::Isolines, Spacing::Equal, true, 1, 1, 1, 1, 1, 1)),
-               "points");
+  EXPECT_STREQ(
+      primitiveName(makeSettings(Domain::Isolines, Spacing::Equal, false, 1, 1, 1, 1, 1, 1)),
+      "lines");
+  EXPECT_STREQ(
+      primitiveName(makeSettings(Domain::Isolines, Spacing::Equal, true, 1, 1, 1, 1, 1, 1)),
+      "points");
 }

@@ -54,8 +54,8 @@ TEST(TessviewScene, GridsCoverTheSquareWithSharedEdges) {
     int n;
     int patches;
   };
-  const Row rows[] = {{Domain::Quads, 1, 1},     {Domain::Quads, 4, 16},
-                      {Domain::Isolines, 3, 9},  {Domain::Triangles, 1, 2},
+  const Row rows[] = {{Domain::Quads, 1, 1},      {Domain::Quads, 4, 16},
+                      {Domain::Isolines, 3, 9},   {Domain::Triangles, 1, 2},
                       {Domain::Triangles, 4, 32}, {Domain::Quads, kMaxGrid, kMaxGrid * kMaxGrid}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(domainName(row.domain)) + " " + std::to_string(row.n));

@@ -132,34 +132,46 @@ TEST_F(TessviewScenes, EverySceneUnderEveryLevelRuleCountsWhatTheRulesPredict) {
   };
   const Domain T = Domain::Triangles, Q = Domain::Quads, I = Domain::Isolines;
   const SceneRow scenes[] = {
-      {{"--scene", "patch", "--inner", "3", "--outer", "3"}, 1,
+      {{"--scene", "patch", "--inner", "3", "--outer", "3"},
+       1,
        uniformLevels(T, Spacing::Equal, false, 3)},
-      {{"--scene", "patch", "--domain", "quads", "--inner", "3", "--outer", "3", "--points"}, 1,
+      {{"--scene", "patch", "--domain", "quads", "--inner", "3", "--outer", "3", "--points"},
+       1,
        uniformLevels(Q, Spacing::Equal, true, 3)},
       {{"--scene", "grid", "--grid", "2", "--spacing", "fractional_odd", "--inner", "2.5",
         "--outer", "2.5"},
-       8, uniformLevels(T, Spacing::FractionalOdd, false, 2.5f)},
-      {{"--scene", "grid", "--grid", "3", "--domain", "quads", "--inner", "3", "--outer", "3"}, 9,
+       8,
+       uniformLevels(T, Spacing::FractionalOdd, false, 2.5f)},
+      {{"--scene", "grid", "--grid", "3", "--domain", "quads", "--inner", "3", "--outer", "3"},
+       9,
        uniformLevels(Q, Spacing::Equal, false, 3)},
       {{"--scene", "grid", "--grid", "3", "--domain", "isolines", "--spacing", "fractional_even",
         "--inner", "3", "--outer", "3"},
-       9, uniformLevels(I, Spacing::FractionalEven, false, 3)},
-      {{"--scene", "terrain", "--grid", "3", "--inner", "3", "--outer", "3"}, 9,
+       9,
+       uniformLevels(I, Spacing::FractionalEven, false, 3)},
+      {{"--scene", "terrain", "--grid", "3", "--inner", "3", "--outer", "3"},
+       9,
        uniformLevels(Q, Spacing::Equal, false, 3)},
-      {{"--scene", "mesh", "--mesh", "in/octahedron.obj", "--inner", "3", "--outer", "3"}, 8,
+      {{"--scene", "mesh", "--mesh", "in/octahedron.obj", "--inner", "3", "--outer", "3"},
+       8,
        uniformLevels(T, Spacing::Equal, false, 3)},
       {{"--scene", "mesh", "--mesh", "in/octahedron.ply", "--surface", "pn", "--inner", "3",
         "--outer", "3"},
-       8, uniformLevels(T, Spacing::Equal, false, 3)},
+       8,
+       uniformLevels(T, Spacing::Equal, false, 3)},
       {{"--scene", "mesh", "--mesh", "in/octahedron.obj", "--surface", "phong", "--phong-alpha",
         "0.5", "--inner", "3", "--outer", "3"},
-       8, uniformLevels(T, Spacing::Equal, false, 3)},
+       8,
+       uniformLevels(T, Spacing::Equal, false, 3)},
       {{"--scene", "mesh", "--mesh", "in/octahedron.ply", "--surface", "phong", "--inner", "3",
         "--outer", "3", "--fill"},
-       8, uniformLevels(T, Spacing::Equal, false, 3)},
-      {{"--scene", "bezier", "--patches", kBezier, "--inner", "3", "--outer", "3", "--fill"}, 9,
+       8,
+       uniformLevels(T, Spacing::Equal, false, 3)},
+      {{"--scene", "bezier", "--patches", kBezier, "--inner", "3", "--outer", "3", "--fill"},
+       9,
        uniformLevels(Q, Spacing::Equal, false, 3)},
-      {{"--scene", "bezier", "--patches", kBezier, "--inner", "3", "--outer", "3", "--cage"}, 9,
+      {{"--scene", "bezier", "--patches", kBezier, "--inner", "3", "--outer", "3", "--cage"},
+       9,
        uniformLevels(Q, Spacing::Equal, false, 3)},
   };
   const std::vector<std::string> rules[] = {
@@ -197,9 +209,9 @@ TEST_F(TessviewScenes, EverySceneUnderEveryLevelRuleCountsWhatTheRulesPredict) {
 // renumbers the primitives, and so a fill's per-triangle shades).
 TEST_F(TessviewScenes, CullingDiscardsOnlyPatchesOutOfView) {
   for (const char* domain : {"triangles", "quads", "isolines"}) {
-    const std::vector<std::string> args = {"--scene", "grid", "--grid", "4", "--domain", domain,
-                                           "--inner", "3", "--outer", "3", "--camera",
-                                           "20,10,0.4", "--size", "200x200", "--fill"};
+    const std::vector<std::string> args = {"--scene",  "grid",      "--grid", "4",       "--domain",
+                                           domain,     "--inner",   "3",      "--outer", "3",
+                                           "--camera", "20,10,0.4", "--size", "200x200", "--fill"};
     Counts all, culled;
     Image whole, kept;
     ASSERT_EQ(render(args, all, whole).status, 0) << domain;
@@ -212,8 +224,8 @@ TEST_F(TessviewScenes, CullingDiscardsOnlyPatchesOutOfView) {
     int changed = 0;
     for (int y = 0; y < whole.height; ++y)
       for (int x = 0; x < whole.width; ++x)
-        changed += nearColour(kept.at(x, y), background, 1) !=
-                   nearColour(whole.at(x, y), background, 1);
+        changed +=
+            nearColour(kept.at(x, y), background, 1) != nearColour(whole.at(x, y), background, 1);
     EXPECT_EQ(changed, 0) << domain << ": culling changed what the picture covers";
   }
 }
@@ -280,8 +292,8 @@ TEST_F(TessviewScenes, TheUsersOwnLevelsArePredictedPerPatch) {
   for (const char* domain : {"quads", "isolines"}) { // the program's layout counts, not --domain
     Counts counts;
     Image image;
-    const RunResult run = render({"--scene", "grid", "--grid", "2", "--domain", domain,
-                                  "--inner", "2", "--outer", "3", "--shaders", stages.string()},
+    const RunResult run = render({"--scene", "grid", "--grid", "2", "--domain", domain, "--inner",
+                                  "2", "--outer", "3", "--shaders", stages.string()},
                                  counts, image);
     ASSERT_EQ(run.status, 0) << domain << "\n" << run.err;
     EXPECT_EQ(run.out, "primitives: " + std::to_string(expected) +
@@ -366,9 +378,8 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
 TEST_F(TessviewScenes, TheCageAddsItsColourToTheBezierPicture) {
   const std::vector<float> cage = writtenColour(cageSources().fragment);
   ASSERT_GT(cage[0] + cage[1] + cage[2], 0.0f) << cageSources().fragment;
-  const std::vector<std::string> args = {"--scene",  "bezier", "--patches", kBezier, "--inner",
-                                         "4",        "--outer", "4",        "--fill", "--size",
-                                         "240x240"};
+  const std::vector<std::string> args = {"--scene", "bezier", "--patches", kBezier,  "--inner", "4",
+                                         "--outer", "4",      "--fill",    "--size", "240x240"};
   Counts counts;
   Image without, with;
   ASSERT_EQ(render(args, counts, without).status, 0);
@@ -424,20 +435,31 @@ TEST_F(TessviewScenes, StatsPrintTheDriversCounts) {
   };
   const char* generated = "GL_PRIMITIVES_GENERATED";
   const Row rows[] = {
-      {{"--inner", "4", "--outer", "2,3,5"}, 1,
-       makeSettings(T, Spacing::Equal, false, 4, 1, 2, 3, 5, 1), generated},
-      {{"--scene", "grid", "--grid", "3", "--inner", "3", "--outer", "3", "--points"}, 18,
-       uniformLevels(T, Spacing::Equal, true, 3), generated},
-      {{"--scene", "terrain", "--grid", "3", "--inner", "4", "--outer", "4"}, 9,
-       uniformLevels(Q, Spacing::Equal, false, 4), generated},
+      {{"--inner", "4", "--outer", "2,3,5"},
+       1,
+       makeSettings(T, Spacing::Equal, false, 4, 1, 2, 3, 5, 1),
+       generated},
+      {{"--scene", "grid", "--grid", "3", "--inner", "3", "--outer", "3", "--points"},
+       18,
+       uniformLevels(T, Spacing::Equal, true, 3),
+       generated},
+      {{"--scene", "terrain", "--grid", "3", "--inner", "4", "--outer", "4"},
+       9,
+       uniformLevels(Q, Spacing::Equal, false, 4),
+       generated},
       {{"--scene", "mesh", "--mesh", "in/octahedron.ply", "--surface", "pn", "--inner", "2",
         "--outer", "2"},
-       8, uniformLevels(T, Spacing::Equal, false, 2), generated},
-      {{"--scene", "bezier", "--patches", kBezier, "--inner", "3", "--outer", "3"}, 9,
-       uniformLevels(Q, Spacing::Equal, false, 3), generated},
+       8,
+       uniformLevels(T, Spacing::Equal, false, 2),
+       generated},
+      {{"--scene", "bezier", "--patches", kBezier, "--inner", "3", "--outer", "3"},
+       9,
+       uniformLevels(Q, Spacing::Equal, false, 3),
+       generated},
       {{"--scene", "grid", "--grid", "2", "--inner", "2", "--outer", "2", "--shaders",
         geometry.string()},
-       8, uniformLevels(T, Spacing::Equal, false, 2),
+       8,
+       uniformLevels(T, Spacing::Equal, false, 2),
        pipeline ? "GL_GEOMETRY_SHADER_INVOCATIONS" : generated},
   };
   const std::regex number("\\d+");
@@ -457,8 +479,8 @@ TEST_F(TessviewScenes, StatsPrintTheDriversCounts) {
     EXPECT_EQ(counts.primitives, counts.predicted) << name;
     EXPECT_EQ(counts.predicted, row.patches * predictPrimitives(row.settings, maxLevel)) << name;
 
-    const std::string prefixes[] = {"patches: ", "evaluation invocations: ", "gpu time: ",
-                                    "cpu frame time: ", "counted by: "};
+    const std::string prefixes[] = {
+        "patches: ", "evaluation invocations: ", "gpu time: ", "cpu frame time: ", "counted by: "};
     std::string values[5];
     for (size_t i = 0; i < 5; ++i) {
       ASSERT_EQ(lines[i + 1].rfind(prefixes[i], 0), 0u) << name << ": " << lines[i + 1];
@@ -509,20 +531,25 @@ TEST_F(TessviewScenes, BadSceneInputIsOneLineAndWritesNothing) {
   };
   const Row rows[] = {
       {{"--scene", "mesh", "--mesh", "in/missing.obj"}, "'in/missing.obj'", "a readable mesh file"},
-      {{"--scene", "mesh", "--mesh", "in/notes.txt"}, "'in/notes.txt' is not a mesh",
+      {{"--scene", "mesh", "--mesh", "in/notes.txt"},
+       "'in/notes.txt' is not a mesh",
        "a mesh file in a format assimp reads"},
-      {{"--scene", "mesh", "--mesh", "in/cut.ply"}, "'in/cut.ply' is cut short",
+      {{"--scene", "mesh", "--mesh", "in/cut.ply"},
+       "'in/cut.ply' is cut short",
        "a complete PLY file"},
-      {{"--scene", "mesh", "--mesh", "in/lines.obj"}, "'in/lines.obj' has no triangles",
+      {{"--scene", "mesh", "--mesh", "in/lines.obj"},
+       "'in/lines.obj' has no triangles",
        "at least one triangle"},
-      {{"--scene", "terrain", "--heightmap", "in/missing.png"}, "'in/missing.png'",
-       "a PNG image"},
-      {{"--scene", "terrain", "--heightmap", "in/map.png"}, "'in/map.png' is not a PNG file",
+      {{"--scene", "terrain", "--heightmap", "in/missing.png"}, "'in/missing.png'", "a PNG image"},
+      {{"--scene", "terrain", "--heightmap", "in/map.png"},
+       "'in/map.png' is not a PNG file",
        "a PNG image"},
       {{"--scene", "bezier", "--patches", "in/fifteen.bezier"},
-       "'in/fifteen.bezier' has 15 control points", "a multiple of 16"},
+       "'in/fifteen.bezier' has 15 control points",
+       "a multiple of 16"},
       {{"--scene", "bezier", "--patches", "in/word.bezier"},
-       "'in/word.bezier' line 7: 'high' is not a number", "decimal numbers"},
+       "'in/word.bezier' line 7: 'high' is not a number",
+       "decimal numbers"},
       {{"--scene", "grid", "--grid", "0"}, "--grid '0'", "from 1 to 64"},
       {{"--scene", "grid", "--grid", "65"}, "--grid '65'", "from 1 to 64"},
       {{"--camera", "30,20"}, "--camera '30,20'", "YAW,PITCH,DISTANCE"},
@@ -582,8 +609,9 @@ TEST_F(TessviewScenes, ExportedStagesRunAsTheUsersAndTheirEditsShow) {
     EXPECT_EQ(readText(dir.path / "mine" / files[i]), before[i]) << files[i];
 
   // Run as the user's stages they draw what the built-in ones draw.
-  const std::vector<std::string> terrain = {"--scene", "terrain", "--grid", "3", "--inner", "5",
-                                            "--outer", "5", "--fill", "--size", "200x200"};
+  const std::vector<std::string> terrain = {"--scene", "terrain", "--grid",  "3",
+                                            "--inner", "5",       "--outer", "5",
+                                            "--fill",  "--size",  "200x200"};
   const std::vector<std::string> theirs = plus(terrain, {"--shaders", "mine"});
   Counts builtin, exported;
   Image builtinImage, exportedImage;

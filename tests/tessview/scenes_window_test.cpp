@@ -27,8 +27,6 @@ TessSettings levels(Domain domain, float inner, float outer) {
   return s;
 }
 
-
-
 // A fill as tessview draws it: the white wireframe over the triangles.
 bool wire(const uint8_t* p) {
   const float white[3] = {kWireOverFill.r, kWireOverFill.g, kWireOverFill.b};
@@ -118,7 +116,8 @@ TEST_F(TessviewSceneWindow, TheTitleNamesTheSceneAndTheLevelRangesOverItsPatches
   start({"--scene", "grid", "--grid", "2", "--domain", "quads", "--inner", "2", "--outer", "3",
          "--size", "400x400"});
   TessSettings s = levels(Domain::Quads, 2, 3);
-  ASSERT_TRUE(openWindow(sceneTitle("grid", s, 4))) << "no window titled " << sceneTitle("grid", s, 4);
+  ASSERT_TRUE(openWindow(sceneTitle("grid", s, 4)))
+      << "no window titled " << sceneTitle("grid", s, 4);
   keys("+");
   s = levels(Domain::Quads, 3, 3);
   EXPECT_TRUE(waitForTitle(display, window, sceneTitle("grid", s, 4), 10000))
@@ -157,8 +156,8 @@ TEST_F(TessviewSceneWindow, TheDomainKeyMakesTheGridAgain) {
   const struct {
     Domain domain;
     int patches;
-  } steps[] = {{Domain::Triangles, 8}, {Domain::Quads, 4}, {Domain::Isolines, 4},
-               {Domain::Triangles, 8}};
+  } steps[] = {
+      {Domain::Triangles, 8}, {Domain::Quads, 4}, {Domain::Isolines, 4}, {Domain::Triangles, 8}};
   for (size_t i = 0; i < std::size(steps); ++i) {
     const std::string title = sceneTitle("grid", levels(steps[i].domain, 2, 3), steps[i].patches);
     if (i == 0) {
@@ -175,10 +174,12 @@ TEST_F(TessviewSceneWindow, TheDomainKeyMakesTheGridAgain) {
 TEST_F(TessviewSceneWindow, SceneKeysSayWhatTheyCannotChange) {
   start({"--scene", "terrain", "--grid", "2", "--size", "400x400"});
   ASSERT_TRUE(openWindow(sceneTitle("terrain", levels(Domain::Quads, 1, 1), 4)))
-      << sceneTitle("terrain", levels(Domain::Quads, 1, 1), 4) << "\n" << child.err;
+      << sceneTitle("terrain", levels(Domain::Quads, 1, 1), 4) << "\n"
+      << child.err;
   size_t from = child.out.size();
   keys("d");
-  EXPECT_TRUE(waitForOutput("the terrain scene is made of patches of the quads domain\n", from)) << child.out;
+  EXPECT_TRUE(waitForOutput("the terrain scene is made of patches of the quads domain\n", from))
+      << child.out;
   from = child.out.size();
   keys("g");
   EXPECT_TRUE(waitForOutput("only the bezier scene has a control cage\n", from)) << child.out;
@@ -213,8 +214,8 @@ TEST_F(TessviewSceneWindow, GTogglesTheBezierCage) {
 // t prints the camera as a --camera value; batch mode draws that camera as
 // the window does.
 TEST_F(TessviewSceneWindow, TPrintsTheCameraThatBatchModeDraws) {
-  const std::vector<std::string> scene = {"--scene", "terrain", "--grid", "2", "--inner", "3",
-                                          "--outer", "3", "--fill", "--size", "400x400"};
+  const std::vector<std::string> scene = {"--scene", "terrain", "--grid", "2",      "--inner", "3",
+                                          "--outer", "3",       "--fill", "--size", "400x400"};
   start(scene);
   ASSERT_TRUE(openWindow(sceneTitle("terrain", levels(Domain::Quads, 3, 3), 4))) << child.err;
   const std::string patches =
@@ -248,8 +249,7 @@ TEST_F(TessviewSceneWindow, TPrintsTheCameraThatBatchModeDraws) {
     const Image batch = readPng(dir / "batch.png");
     ASSERT_EQ(batch.width, 400);
     EXPECT_TRUE(sameBox(litBox(batch), litBox(*shown), 2))
-        << camera << ": batch " << boxText(litBox(batch)) << ", window "
-        << boxText(litBox(*shown));
+        << camera << ": batch " << boxText(litBox(batch)) << ", window " << boxText(litBox(*shown));
   }
   EXPECT_FALSE(sameBox(litBox(first), litBox(turned), 10)) << "the drag turned nothing";
 }

@@ -15,9 +15,7 @@ namespace {
 
 class TessviewStageFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = freshTestFolder("tessview-stages");
-  }
+  void SetUp() override { dir = freshTestFolder("tessview-stages"); }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name, std::ios::binary) << text;
@@ -127,7 +125,8 @@ TEST(TessviewStageLog, NamesFileAndLine) {
   const Row rows[] = {
       {"0:12(5): error: syntax error, unexpected IDENTIFIER\n", 1,
        "a.frag:12:5: error: syntax error, unexpected IDENTIFIER\n"},
-      {"0:3(1): error: x\n0:4(10): warning: y\n", 10, "a.frag:12:1: error: x\na.frag:13:10: warning: y\n"},
+      {"0:3(1): error: x\n0:4(10): warning: y\n", 10,
+       "a.frag:12:1: error: x\na.frag:13:10: warning: y\n"},
       {"0(7) : error C0000: syntax error\r\n", 1, "a.frag:7: error C0000: syntax error\n"},
       {"error: linking failed\n\n", 1, "a.frag: error: linking failed\n"},
       {"0:x(1): odd\n", 1, "a.frag: 0:x(1): odd\n"},

@@ -58,9 +58,10 @@ inline void forEachSceneStage(SceneKind scene, const StageVisitor& visit, bool d
               c.surface = surface;
               c.displaced = displaced;
               const StageSources s = sceneSources(c);
-              const std::pair<const char*, const std::string*> stages[] = {
-                  {"vert", &s.vertex}, {"tesc", &s.control}, {"tese", &s.evaluation},
-                  {"frag", &s.fragment}};
+              const std::pair<const char*, const std::string*> stages[] = {{"vert", &s.vertex},
+                                                                           {"tesc", &s.control},
+                                                                           {"tese", &s.evaluation},
+                                                                           {"frag", &s.fragment}};
               for (const auto& stage : stages)
                 visit(choiceKey(c) + " " + stage.first, stage.first, *stage.second);
             }

@@ -219,8 +219,7 @@ TEST(SubdivPatches, BezierPointsEvaluateAsOpenSubdivsPatches) {
             for (double t : samples) {
               double u = s, v = t;
               param.Unnormalize(u, v);
-              const Far::PatchTable::PatchHandle* handle =
-                  map.FindPatch(param.GetFaceId(), u, v);
+              const Far::PatchTable::PatchHandle* handle = map.FindPatch(param.GetFaceId(), u, v);
               ASSERT_NE(handle, nullptr) << row;
               ASSERT_EQ(handle->patchIndex, static_cast<int>(patch)) << row;
               double w[16];
@@ -309,9 +308,9 @@ TEST(SubdivPatches, EdgesMeetTheirNeighboursAndTransitionEdgesTheirHalves) {
               for (int e = 0; e < 4; ++e)
                 if (patches.patches[other].transitionEdges & (1 << e))
                   for (bool first : {true, false})
-                    inCoarser = inCoarser ||
-                                curveDistance(half(edgeCurve(patches, other, e), first), curve) <
-                                    1e-5;
+                    inCoarser =
+                        inCoarser ||
+                        curveDistance(half(edgeCurve(patches, other, e), first), curve) < 1e-5;
             EXPECT_TRUE(inCoarser) << row << ": meets no patch";
             continue;
           }
@@ -348,12 +347,12 @@ TEST(SubdivPatches, RefusesWhatItCannotRefine) {
   } rows[] = {
       {"level 0", cube(), 0, "subdivision level 0 (accepted: 1 to 6)"},
       {"level 7", cube(), 7, "subdivision level 7 (accepted: 1 to 6)"},
-      {"no faces", {{0, 0, 0}, {}, {}}, 3,
+      {"no faces",
+       {{0, 0, 0}, {}, {}},
+       3,
        "subdivision cage has no faces (accepted: a mesh of polygons)"},
-      {"short face", shortFace, 3,
-       "subdivision cage face 1 has 2 vertices (accepted: 3 or more)"},
-      {"far index", farIndex, 3,
-       "subdivision cage face 2 has vertex index 8 (accepted: 0 to 7)"},
+      {"short face", shortFace, 3, "subdivision cage face 1 has 2 vertices (accepted: 3 or more)"},
+      {"far index", farIndex, 3, "subdivision cage face 2 has vertex index 8 (accepted: 0 to 7)"},
       {"not finite", notFinite, 3,
        "subdivision cage has a coordinate inf (accepted: finite coordinates)"},
       {"extra", extra, 3,

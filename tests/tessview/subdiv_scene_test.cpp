@@ -72,8 +72,8 @@ protected:
   }
 
   Check check(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance", "0",
-                                    "--size", "300x300"};
+    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance",
+                                    "0",       "--size",  "300x300"};
     all.insert(all.end(), args.begin(), args.end());
     return parse(runTessview(all, dir.path.string()));
   }
@@ -105,14 +105,17 @@ TEST_F(SubdivScene, BuiltInStagesAreWatertight) {
   const std::vector<std::string> fixed = {"--lod", "fixed", "--inner", "3", "--outer", "5"};
   const std::vector<std::string> distance = {"--lod", "distance", "--outer", "5"};
   const Row rows[] = {
-      {kHouse, "3", fixed, "30,-40,1"},          {kHouse, "3", distance, "30,-40,1"},
-      {kHouse, "1", distance, "-100,10,0.6"},    {"cube.obj", "2", fixed, "20,30,1"},
-      {"cube.obj", "4", distance, "45,-35,0.7"}, {"pyramid.obj", "3", fixed, "0,-60,1"},
+      {kHouse, "3", fixed, "30,-40,1"},
+      {kHouse, "3", distance, "30,-40,1"},
+      {kHouse, "1", distance, "-100,10,0.6"},
+      {"cube.obj", "2", fixed, "20,30,1"},
+      {"cube.obj", "4", distance, "45,-35,0.7"},
+      {"pyramid.obj", "3", fixed, "0,-60,1"},
       {"pyramid.obj", "5", distance, "70,20,0.5"},
   };
   for (const Row& row : rows) {
-    std::vector<std::string> args = {"--mesh", row.mesh, "--subdiv-level", row.level,
-                                     "--camera", row.camera};
+    std::vector<std::string> args = {"--mesh",  row.mesh,   "--subdiv-level",
+                                     row.level, "--camera", row.camera};
     args.insert(args.end(), row.rule.begin(), row.rule.end());
     const std::string name = joined(args);
     const Check c = check(args);
@@ -128,8 +131,8 @@ TEST_F(SubdivScene, BuiltInStagesAreWatertight) {
 TEST_F(SubdivScene, ACubeDrawsOpenSubdivsPatchCounts) {
   const int expected[] = {24, 96, 168, 240};
   for (int level = 1; level <= 4; ++level) {
-    const Check c = check({"--mesh", "cube.obj", "--subdiv-level", std::to_string(level),
-                           "--lod", "screen"});
+    const Check c =
+        check({"--mesh", "cube.obj", "--subdiv-level", std::to_string(level), "--lod", "screen"});
     EXPECT_EQ(c.run.status, 0) << level << "\n" << c.run.out << c.run.err;
     EXPECT_EQ(c.patches, expected[level - 1]) << level;
     EXPECT_EQ(c.primitives, c.predicted) << level;
@@ -145,8 +148,8 @@ TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
     const RunResult exported = runTessview(
         {"--scene", "subdiv", "--lod", rule, "--export-stages", folder}, dir.path.string());
     ASSERT_EQ(exported.status, 0) << exported.err;
-    const std::vector<std::string> view = {"--mesh", kHouse, "--lod", rule, "--outer", "4",
-                                           "--camera", "30,-40,1", "--shaders", folder};
+    const std::vector<std::string> view = {"--mesh", kHouse,     "--lod",    rule,        "--outer",
+                                           "4",      "--camera", "30,-40,1", "--shaders", folder};
     const Check right = check(view);
     EXPECT_EQ(right.run.status, 0) << rule << "\n" << right.run.out << right.run.err;
     EXPECT_EQ(right.findings, std::vector<std::string>()) << rule;
@@ -171,10 +174,11 @@ TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
       return report["patches"].at(static_cast<size_t>(std::stoi(patch)))["subdiv"];
     };
     ASSERT_FALSE(wrong.findings.empty()) << rule;
-    const std::regex tJunction("crack: patch (\\d+) outer\\[(\\d)\\] = [0-9.]+ \\(\\d+ segments\\) / "
-                               "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\) \\+ "
-                               "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\), a "
-                               "T-junction.*");
+    const std::regex tJunction(
+        "crack: patch (\\d+) outer\\[(\\d)\\] = [0-9.]+ \\(\\d+ segments\\) / "
+        "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\) \\+ "
+        "patch (\\d+) outer\\[\\d\\] = [0-9.]+ \\(\\d+ segments\\), a "
+        "T-junction.*");
     // The transition edges are T-junctions naming the coarse patch and its
     // two finer neighbours; the edges beside it, whose shared corner the
     // wrong remap moves, crack as well.
@@ -213,8 +217,8 @@ TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
 // the first transition patches; no other scene's report has them.
 TEST_F(SubdivScene, TheReportGivesEachPatchsTypeDepthAndTransitionEdges) {
   for (const int level : {1, 2, 3, 4}) {
-    const Check c = check({"--mesh", "cube.obj", "--subdiv-level", std::to_string(level),
-                           "--report", "report.json"});
+    const Check c = check(
+        {"--mesh", "cube.obj", "--subdiv-level", std::to_string(level), "--report", "report.json"});
     ASSERT_EQ(c.run.status, 0) << level << "\n" << c.run.err;
     const nlohmann::json report = readReport(dir);
     ASSERT_TRUE(report.is_object()) << level;
@@ -254,9 +258,9 @@ TEST_F(SubdivScene, TheReportGivesEachPatchsTypeDepthAndTransitionEdges) {
 
 TEST_F(SubdivScene, FractionalSpacingIsRefusedWithItsReason) {
   for (const char* spacing : {"fractional_even", "fractional_odd"}) {
-    const RunResult run = runTessview({"--scene", "subdiv", "--mesh", kHouse, "--spacing",
-                                       spacing, "--render", "out.png"},
-                                      dir.path.string());
+    const RunResult run = runTessview(
+        {"--scene", "subdiv", "--mesh", kHouse, "--spacing", spacing, "--render", "out.png"},
+        dir.path.string());
     EXPECT_EQ(run.status, 2) << spacing;
     EXPECT_EQ(run.out, "") << spacing;
     EXPECT_EQ(run.err, std::string("tessview: the subdiv scene takes equal spacing only, not ") +

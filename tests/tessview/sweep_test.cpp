@@ -60,8 +60,8 @@ protected:
 } // namespace
 
 TEST_F(TessviewSweep, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
-  const std::vector<std::string> common = {"--size", "96x80", "--outer", "3", "--spacing",
-                                           "fractional_odd"};
+  const std::vector<std::string> common = {"--size", "96x80",     "--outer",
+                                           "3",      "--spacing", "fractional_odd"};
   const RunResult run = runTessview(joined({"--sweep", "domain=triangles,quads", "--sweep",
                                             "inner=1:2:0.5", "--render-dir", "out"},
                                            common),
@@ -101,7 +101,8 @@ TEST_F(TessviewSweep, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
   for (const Picture& p : pictures) {
     char inner[16];
     std::snprintf(inner, sizeof inner, "%g", p.inner);
-    const Image alone = single(joined({"--domain", domainName(p.domain), "--inner", inner}, common));
+    const Image alone =
+        single(joined({"--domain", domainName(p.domain), "--inner", inner}, common));
     const Image swept = readPng(dir / ("out/" + p.name));
     ASSERT_EQ(swept.width, 96) << p.name;
     ASSERT_EQ(swept.height, 80) << p.name;
@@ -111,14 +112,15 @@ TEST_F(TessviewSweep, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
 }
 
 TEST_F(TessviewSweep, ARangeReachesItsEndWithinTheTolerance) {
-  const RunResult run = runTessview({"--sweep", "outer=1:2:0.1", "--render-dir", "out", "--size",
-                                     "32x32", "--stats"},
-                                    dir.path.string());
+  const RunResult run =
+      runTessview({"--sweep", "outer=1:2:0.1", "--render-dir", "out", "--size", "32x32", "--stats"},
+                  dir.path.string());
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> names;
   for (int i = 0; i <= 10; ++i)
-    names.push_back(i == 0 ? "outer=1.png" : i == 10 ? "outer=2.png"
-                                                     : "outer=1." + std::to_string(i) + ".png");
+    names.push_back(i == 0    ? "outer=1.png"
+                    : i == 10 ? "outer=2.png"
+                              : "outer=1." + std::to_string(i) + ".png");
   EXPECT_EQ(entriesOf(dir.path / "out"), sorted(names));
   // --stats: its lines per picture, each after the picture's path.
   const std::vector<std::string> out = lines(run.out);
@@ -145,9 +147,8 @@ TEST_F(TessviewSweep, BadUsageEndsWithStatusTwoAndWritesNothing) {
       {"--sweep", "inner=1,2", "--contact-sheet", "s.png", "--size", "9000x9000"},
   };
   for (const auto& args : rows) {
-    const RunResult run =
-        runTessview(joined(args, {"--render-dir", "out", "--contact-sheet", "sheet.png"}),
-                    dir.path.string());
+    const RunResult run = runTessview(
+        joined(args, {"--render-dir", "out", "--contact-sheet", "sheet.png"}), dir.path.string());
     const std::string name = args[1] + " " + args.back();
     EXPECT_EQ(run.status, 2) << name << ": " << run.err;
     EXPECT_EQ(run.out, "") << name;
@@ -160,8 +161,8 @@ TEST_F(TessviewSweep, BadUsageEndsWithStatusTwoAndWritesNothing) {
 
 TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) {
   // A missing parent: the folder is made one level only.
-  RunResult run = runTessview({"--sweep", "inner=1,2", "--render-dir", "missing/out"},
-                              dir.path.string());
+  RunResult run =
+      runTessview({"--sweep", "inner=1,2", "--render-dir", "missing/out"}, dir.path.string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "tessview: cannot make the folder 'missing/out': " +
@@ -205,10 +206,14 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
   std::filesystem::remove(dir.path / "out");
   std::filesystem::create_directories(dir.path / "broken");
   { std::ofstream(dir.path / "broken/s.vert") << "#version 410 core\nthis is not GLSL\n"; }
-  { std::ofstream(dir.path / "broken/s.tese") << "#version 410 core\nlayout(triangles) in;\n"
-                                                  "void main() { gl_Position = vec4(0.0); }\n"; }
-  { std::ofstream(dir.path / "broken/s.frag") << "#version 410 core\nout vec4 c;\n"
-                                                  "void main() { c = vec4(1.0); }\n"; }
+  {
+    std::ofstream(dir.path / "broken/s.tese") << "#version 410 core\nlayout(triangles) in;\n"
+                                                 "void main() { gl_Position = vec4(0.0); }\n";
+  }
+  {
+    std::ofstream(dir.path / "broken/s.frag") << "#version 410 core\nout vec4 c;\n"
+                                                 "void main() { c = vec4(1.0); }\n";
+  }
   run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out", "--shaders", "broken"},
                     dir.path.string());
   EXPECT_EQ(run.status, 1) << run.err;
@@ -219,9 +224,9 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
 // written, is bad usage: nothing is written.
 TEST_F(TessviewSweep, AContactSheetCannotTakeAPicturesPlace) {
   for (const std::string sheet : {"out/inner=2.png", "./out/../out/inner=1.png"}) {
-    const RunResult run = runTessview(
-        {"--sweep", "inner=1,2", "--render-dir", "out", "--contact-sheet", sheet},
-        dir.path.string());
+    const RunResult run =
+        runTessview({"--sweep", "inner=1,2", "--render-dir", "out", "--contact-sheet", sheet},
+                    dir.path.string());
     EXPECT_EQ(run.status, 2) << sheet << ": " << run.err;
     EXPECT_EQ(run.out, "") << sheet;
     EXPECT_NE(run.err.find("is the sweep's picture"), std::string::npos) << run.err;
@@ -243,7 +248,9 @@ TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
   const Row rows[] = {
       {{"--scene", "grid", "--domain", "quads", "--lod", "centre", "--grid", "2", "--camera",
         "0,-60,0.8"},
-       "outer", {"1", "3"}, 3},
+       "outer",
+       {"1", "3"},
+       3},
       {{"--domain", "quads"}, "inner", {"1", "2.5"}, 0},
   };
   for (const Row& row : rows) {
@@ -252,8 +259,8 @@ TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
     for (const std::string& v : row.values)
       axisText += (&v == &row.values[0] ? "" : ",") + v;
     const std::vector<std::string> common = joined(row.scene, {"--size", "64x64", "--check"});
-    const RunResult run =
-        runTessview(joined({"--sweep", axisText, "--render-dir", "out"}, common), dir.path.string());
+    const RunResult run = runTessview(joined({"--sweep", axisText, "--render-dir", "out"}, common),
+                                      dir.path.string());
     EXPECT_EQ(run.status, row.status) << axisText << run.err;
     std::string expected;
     int findings = 0;
@@ -275,14 +282,13 @@ TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
 
 TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
   const int w = 120, h = 100;
-  const std::vector<std::string> common = {"--size", std::to_string(w) + "x" + std::to_string(h),
-                                           "--inner", "5.3", "--outer", "5.3"};
-  const RunResult run = runTessview(
-      joined({"--sweep", "domain=triangles,quads", "--sweep",
-              "spacing=equal,fractional_even,fractional_odd", "--render-dir", "out",
-              "--contact-sheet", "sheet.png"},
-             common),
-      dir.path.string());
+  const std::vector<std::string> common = {
+      "--size", std::to_string(w) + "x" + std::to_string(h), "--inner", "5.3", "--outer", "5.3"};
+  const RunResult run = runTessview(joined({"--sweep", "domain=triangles,quads", "--sweep",
+                                            "spacing=equal,fractional_even,fractional_odd",
+                                            "--render-dir", "out", "--contact-sheet", "sheet.png"},
+                                           common),
+                                    dir.path.string());
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> out = lines(run.out);
   ASSERT_EQ(out.size(), 7u) << run.out;
@@ -327,17 +333,18 @@ TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
 
   // Pictures too narrow for their values' whole names: the labels keep the
   // ends that tell them apart.
-  const RunResult narrow = runTessview(
-      {"--sweep", "spacing=fractional_even,fractional_odd", "--render-dir", "narrow", "--size",
-       "60x60", "--contact-sheet", "narrow.png"},
-      dir.path.string());
+  const RunResult narrow =
+      runTessview({"--sweep", "spacing=fractional_even,fractional_odd", "--render-dir", "narrow",
+                   "--size", "60x60", "--contact-sheet", "narrow.png"},
+                  dir.path.string());
   ASSERT_EQ(narrow.status, 0) << narrow.err;
   const Image small = readPng(dir / "narrow.png");
   ASSERT_EQ(small.width, 2 * 60);
   std::vector<uint8_t> labels[2];
   for (int cell = 0; cell < 2; ++cell)
     for (int y = 60; y < small.height; ++y)
-      labels[cell].insert(labels[cell].end(), small.at(cell * 60, y), small.at(cell * 60, y) + 3 * 60);
+      labels[cell].insert(labels[cell].end(), small.at(cell * 60, y),
+                          small.at(cell * 60, y) + 3 * 60);
   EXPECT_NE(labels[0], labels[1]) << "fractional_even and fractional_odd read the same";
 }
 
@@ -346,9 +353,9 @@ TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
 // level 1), and leaves the others as their pictures are.
 TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
   const int w = 90, h = 70;
-  const std::vector<std::string> common = {"--scene", "grid", "--domain", "quads", "--grid", "2",
-                                           "--camera", "0,-60,0.8", "--size",
-                                           std::to_string(w) + "x" + std::to_string(h)};
+  const std::vector<std::string> common = {
+      "--scene", "grid",     "--domain",  "quads",  "--grid",
+      "2",       "--camera", "0,-60,0.8", "--size", std::to_string(w) + "x" + std::to_string(h)};
   const char* const rules[] = {"centre", "distance"};
   for (const char* rule : rules) {
     const std::vector<std::string> args =
@@ -379,11 +386,13 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
         }
       EXPECT_EQ(redBorder, framed ? border : 0) << name;
       // Within the frame, the cell is the picture.
-      const Image picture = readPng(dir / ("out-" + std::string(rule) + "/outer=" + outer + ".png"));
+      const Image picture =
+          readPng(dir / ("out-" + std::string(rule) + "/outer=" + outer + ".png"));
       ASSERT_EQ(picture.width, w) << name;
       int differing = 0;
       for (int y = 3; y < h; ++y)
-        differing += std::memcmp(sheet.at(cell * w + 3, y), picture.at(3, y), 3 * size_t(w - 6)) != 0;
+        differing +=
+            std::memcmp(sheet.at(cell * w + 3, y), picture.at(3, y), 3 * size_t(w - 6)) != 0;
       EXPECT_EQ(differing, 0) << name;
     }
   }

@@ -40,7 +40,8 @@ TEST(Sweep, ReadsRangesAndLists) {
       // Each value is start + i * step: by repeated addition of 0.1 the
       // texts would drift (1.2000000000000002 and on), and the end would
       // be missed.
-      {"inner=1:2:0.1", SweepKey::Inner,
+      {"inner=1:2:0.1",
+       SweepKey::Inner,
        {"1", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7", "1.8", "1.9", "2"}},
       {"outer=0:1:0.25", SweepKey::Outer, {"0", "0.25", "0.5", "0.75", "1"}},
       // An end not reached: the last value is the last one below it.
@@ -146,8 +147,8 @@ TEST(Sweep, TheProductVariesTheFirstSpecSlowestAndNamesEveryPictureApart) {
   // Values a float tells apart only in the last digits still get names of
   // their own, and every name is safe as a file name.
   std::vector<SweepAxis> close(1);
-  ASSERT_TRUE(parseSweep("outer=1,1.0000001,1.0000002,0.1,0.10000001,3e38,100000000", close[0],
-                         error))
+  ASSERT_TRUE(
+      parseSweep("outer=1,1.0000001,1.0000002,0.1,0.10000001,3e38,100000000", close[0], error))
       << error;
   std::set<std::string> names;
   for (size_t i = 0; i < sweepCount(close); ++i) {
@@ -203,10 +204,10 @@ TEST(Sweep, TheContactSheetPutsTheLastSpecAlongEachRow) {
 TEST(SweepOptions, ASweepIsBatchModeWithAFolder) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parse({"--sweep", "inner=1,2", "--sweep=spacing=equal,fractional_even",
-                     "--render-dir", "out", "--check", "--stats", "--outer", "0",
-                     "--contact-sheet", "s.png"},
-                    o, error))
+  ASSERT_TRUE(
+      parse({"--sweep", "inner=1,2", "--sweep=spacing=equal,fractional_even", "--render-dir", "out",
+             "--check", "--stats", "--outer", "0", "--contact-sheet", "s.png"},
+            o, error))
       << error;
   EXPECT_EQ(o.mode, RunMode::Sweep);
   ASSERT_EQ(o.sweeps.size(), 2u);
@@ -216,8 +217,8 @@ TEST(SweepOptions, ASweepIsBatchModeWithAFolder) {
   EXPECT_EQ(o.contactSheet, "s.png");
   EXPECT_EQ(o.width, 512);
   EXPECT_TRUE(o.check && o.stats);
-  ASSERT_TRUE(parse({"--scene", "terrain", "--sweep", "domain=quads", "--render-dir", "d"}, o,
-                    error))
+  ASSERT_TRUE(
+      parse({"--scene", "terrain", "--sweep", "domain=quads", "--render-dir", "d"}, o, error))
       << error;
 }
 

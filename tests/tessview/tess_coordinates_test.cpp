@@ -42,7 +42,7 @@ std::vector<TessSettings> levelRows(Domain domain, Spacing spacing, int maxLevel
       {1.0f, 1.0f, 2.0f, 1.0f, 1.0f, 1.0f},  {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.5f},
       {1.0f, 5.0f, 1.0f, 1.0f, 1.0f, 1.0f},  {7.0f, 1.0f, 3.0f, 1.0f, 1.0f, 1.0f},
       {1.0f, 3.5f, 1.0f, 1.0f, 1.0f, 1.0f},  {0.0f, -2.0f, 3.0f, 2.0f, 1.0f, 4.0f},
-      {1.0f, 3.5f, 2.5f, 1.0f, 2.5f, 1.0f},  // quads' inner vertices amid edges'
+      {1.0f, 3.5f, 2.5f, 1.0f, 2.5f, 1.0f}, // quads' inner vertices amid edges'
       {nan, 2.5f, 3.0f, 3.0f, 3.0f, 3.0f},   {3.0f, 3.0f, 0.0f, 3.0f, 3.0f, 3.0f},
       {3.0f, 3.0f, 3.0f, 3.0f, 3.0f, nan},   {5.5f, 2.5f, 3.3f, 4.0f, 6.2f, 7.0f},
   };
@@ -85,9 +85,7 @@ std::vector<CapturedVertex> driverVertices(const TessSettings& s, int patch, Pla
   return vertices;
 }
 
-
-std::vector<CoordinateMismatch> check(const TessSettings& s,
-                                      const std::vector<CapturedVertex>& v) {
+std::vector<CoordinateMismatch> check(const TessSettings& s, const std::vector<CapturedVertex>& v) {
   return checkCoordinates(s, {levelsOf(s, 0)}, v, kMax);
 }
 
@@ -109,8 +107,8 @@ std::string joined(const std::vector<CoordinateMismatch>& findings) {
 std::vector<std::vector<double>> sortedCoords(const std::vector<TessCoord>& coords) {
   std::vector<std::vector<double>> out;
   for (const TessCoord& c : coords)
-    out.push_back({std::round(c.u * 1e9) / 1e9, std::round(c.v * 1e9) / 1e9,
-                   std::round(c.w * 1e9) / 1e9});
+    out.push_back(
+        {std::round(c.u * 1e9) / 1e9, std::round(c.v * 1e9) / 1e9, std::round(c.w * 1e9) / 1e9});
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -143,15 +141,15 @@ TEST(TessviewTessCoordinates, SubdivisionsAreFixedOrFreeAsGlSays) {
     int segments;
     bool free;
   } rows[] = {
-      {E, 2.5f, 3, false},   {E, 7.0f, 7, false},   {V, 1.5f, 2, false},  {V, 2.5f, 4, true},
-      {V, 4.0f, 4, false},   {V, 63.0f, 64, true},  {V, 100.0f, 64, false}, {O, 1.5f, 3, true},
-      {O, 3.0f, 3, false},   {O, 3.3f, 5, true},    {O, 64.0f, 63, false}, {O, 62.5f, 63, true},
+      {E, 2.5f, 3, false}, {E, 7.0f, 7, false},  {V, 1.5f, 2, false},    {V, 2.5f, 4, true},
+      {V, 4.0f, 4, false}, {V, 63.0f, 64, true}, {V, 100.0f, 64, false}, {O, 1.5f, 3, true},
+      {O, 3.0f, 3, false}, {O, 3.3f, 5, true},   {O, 64.0f, 63, false},  {O, 62.5f, 63, true},
       {O, 0.5f, 1, false},
   };
   for (const Row& row : rows) {
     // The isolines' second outer level takes the spacing (the first is equal).
-    const TessSettings s = makeSettings(Domain::Isolines, row.spacing, false, 1, 1, 1,
-                                        row.level, 1, 1);
+    const TessSettings s =
+        makeSettings(Domain::Isolines, row.spacing, false, 1, 1, 1, row.level, 1, 1);
     const ReferenceSet set = referenceSet(s, kMax);
     const Subdivision& along = set.subdivisions[static_cast<size_t>(set.outer[1])];
     EXPECT_EQ(along.segments, row.segments) << name(s, kMax);
@@ -218,9 +216,17 @@ TEST(TessviewTessCoordinates, HandComputedSets) {
       // The inner ring's corners where the perpendiculars through the inner
       // subdivision's first points meet: (1 - 4/9, 2/9, 2/9).
       {makeSettings(Domain::Triangles, Spacing::Equal, false, 3, 1, 3, 3, 3, 1),
-       {{1, 0, 0},       {0, 1, 0},       {0, 0, 1},           {0, third, two},
-        {0, two, third}, {third, 0, two}, {two, 0, third},     {third, two, 0},
-        {two, third, 0}, {5.0 / 9, 2.0 / 9, 2.0 / 9}, {2.0 / 9, 5.0 / 9, 2.0 / 9},
+       {{1, 0, 0},
+        {0, 1, 0},
+        {0, 0, 1},
+        {0, third, two},
+        {0, two, third},
+        {third, 0, two},
+        {two, 0, third},
+        {third, two, 0},
+        {two, third, 0},
+        {5.0 / 9, 2.0 / 9, 2.0 / 9},
+        {2.0 / 9, 5.0 / 9, 2.0 / 9},
         {2.0 / 9, 2.0 / 9, 5.0 / 9}}},
       // Two lines (v = 0, 1/2), three segments each.
       {makeSettings(Domain::Isolines, Spacing::Equal, false, 1, 1, 2, 3, 1, 1),
@@ -235,8 +241,14 @@ TEST(TessviewTessCoordinates, HandComputedSets) {
       {makeSettings(Domain::Triangles, Spacing::FractionalOdd, false, 1, 1, 1, 1, 1, 1),
        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
       {makeSettings(Domain::Triangles, Spacing::FractionalOdd, false, 1, 1, 3, 1, 1, 1),
-       {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, third, two}, {0, two, third},
-        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+       {{1, 0, 0},
+        {0, 1, 0},
+        {0, 0, 1},
+        {0, third, two},
+        {0, two, third},
+        {1, 0, 0},
+        {0, 1, 0},
+        {0, 0, 1}}},
   };
   for (const Row& row : rows) {
     const ReferenceSet set = referenceSet(row.settings, kMax);
@@ -278,9 +290,9 @@ TEST(TessviewTessCoordinates, EdgesAndSymmetriesOfEverySet) {
         // quads: u = 0, v = 0, u = 1, v = 1.
         // (Inner levels raised from 1 under fractional_odd put inner
         // vertices on the edges too; HandComputedSets has those.)
-        const bool innerOnEdges = std::any_of(
-            set.subdivisions.begin(), set.subdivisions.end(),
-            [](const Subdivision& sub) { return sub.raised && sub.segments == 3; });
+        const bool innerOnEdges =
+            std::any_of(set.subdivisions.begin(), set.subdivisions.end(),
+                        [](const Subdivision& sub) { return sub.raised && sub.segments == 3; });
         const int edges = innerOnEdges                  ? 0
                           : domain == Domain::Triangles ? 3
                           : domain == Domain::Quads     ? 4
@@ -313,9 +325,9 @@ TEST(TessviewTessCoordinates, EdgesAndSymmetriesOfEverySet) {
             out.push_back(f(c));
           return sortedCoords(out);
         };
-        const bool allAlike = s.outer[0] == s.outer[1] && s.outer[1] == s.outer[2] &&
-                              (domain != Domain::Quads ||
-                               (s.outer[2] == s.outer[3] && s.inner[0] == s.inner[1]));
+        const bool allAlike =
+            s.outer[0] == s.outer[1] && s.outer[1] == s.outer[2] &&
+            (domain != Domain::Quads || (s.outer[2] == s.outer[3] && s.inner[0] == s.inner[1]));
         if (domain == Domain::Triangles && allAlike) {
           EXPECT_EQ(mapped([](TessCoord c) { return TessCoord{c.v, c.w, c.u}; }), sorted);
           EXPECT_EQ(mapped([](TessCoord c) { return TessCoord{c.v, c.u, c.w}; }), sorted);
@@ -513,9 +525,9 @@ TEST(TessviewCoordinateCheck, ShortSegmentsNearTheToleranceAgree) {
       for (double shortLength : {0.0, 2.0 / 65536, 0.5 * tolerance, 0.9 * tolerance, tolerance,
                                  1.1 * tolerance, 1.3 * tolerance, 2.5 * tolerance})
         for (int j : {0, 1, 9, 31}) {
-          const TessSettings s = makeSettings(domain, Spacing::FractionalEven, false, 3.5f, 2,
-                                              domain == Domain::Isolines ? 1 : level, level,
-                                              level, level);
+          const TessSettings s =
+              makeSettings(domain, Spacing::FractionalEven, false, 3.5f, 2,
+                           domain == Domain::Isolines ? 1 : level, level, level, level);
           const ReferenceSet set = referenceSet(s, kMax);
           const int n = set.subdivisions[static_cast<size_t>(set.outer[1])].segments;
           const Placement p{j, shortLength * n};
@@ -529,8 +541,8 @@ TEST(TessviewCoordinateCheck, ShortSegmentsNearTheToleranceAgree) {
 TEST(TessviewCoordinateCheck, ABrokenDriverSetIsCaught) {
   using V = std::vector<CapturedVertex>;
   const double moved = 1.5 * kCoordinateTolerance;
-  const TessSettings line = makeSettings(Domain::Isolines, Spacing::FractionalOdd, false, 1, 1,
-                                         1, 5.5f, 1, 1); // 7 segments
+  const TessSettings line = makeSettings(Domain::Isolines, Spacing::FractionalOdd, false, 1, 1, 1,
+                                         5.5f, 1, 1); // 7 segments
   const double s = 0.05, l = (1 - 2 * s) / 5;
   const TessSettings quads =
       makeSettings(Domain::Quads, Spacing::FractionalEven, false, 5.5f, 3.3f, 5.5f, 4, 5.5f, 7);
@@ -551,22 +563,26 @@ TEST(TessviewCoordinateCheck, ABrokenDriverSetIsCaught) {
        isoline(fromSegments({l, s, l, l, s, l, l}))},
       {"short segments of unequal lengths", line,
        isoline(fromSegments({l - 0.001, s, l, l, l, s + 0.002, l - 0.001}))},
-      {"a line's vertex moved by 1.5 times the tolerance", line, [&] {
+      {"a line's vertex moved by 1.5 times the tolerance", line,
+       [&] {
          V v = isoline(fromSegments({l, s, l, l, l, s, l}));
          v[3].coord[0] += static_cast<float>(moved);
          return v;
        }()},
-      {"an inner vertex of equal spacing moved", equal, [&] {
+      {"an inner vertex of equal spacing moved", equal,
+       [&] {
          V v = driverVertices(equal, 0, Placement());
          interior(v).coord[1] -= static_cast<float>(moved);
          return v;
        }()},
-      {"an inner vertex of fractional quads moved", quads, [&] {
+      {"an inner vertex of fractional quads moved", quads,
+       [&] {
          V v = driverVertices(quads, 0, Placement());
          interior(v).coord[0] += static_cast<float>(moved);
          return v;
        }()},
-      {"an inner vertex of fractional triangles moved", tri, [&] {
+      {"an inner vertex of fractional triangles moved", tri,
+       [&] {
          V v = driverVertices(tri, 0, Placement());
          CapturedVertex& c = *std::find_if(v.begin(), v.end(), [](const CapturedVertex& x) {
            return x.coord[0] > 0.2f && x.coord[1] > 0.2f && x.coord[2] > 0.2f;
@@ -575,12 +591,14 @@ TEST(TessviewCoordinateCheck, ABrokenDriverSetIsCaught) {
          c.coord[1] -= static_cast<float>(moved);
          return v;
        }()},
-      {"a vertex missing", quads, [&] {
+      {"a vertex missing", quads,
+       [&] {
          V v = driverVertices(quads, 0, Placement());
          v.erase(v.begin() + static_cast<long>(v.size() / 2));
          return v;
        }()},
-      {"an extra vertex", tri, [&] {
+      {"an extra vertex", tri,
+       [&] {
          V v = driverVertices(tri, 0, Placement());
          CapturedVertex c = v.back();
          c.coord[0] = 0.25f;

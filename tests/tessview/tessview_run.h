@@ -142,7 +142,8 @@ protected:
   void TearDown() override {
     if (HasFailure() && child.pid > 0) {
       const int status = waitChild(child, 0);
-      std::cerr << "tessview status " << status << "\nstdout:\n" << child.out << "stderr:\n"
+      std::cerr << "tessview status " << status << "\nstdout:\n"
+                << child.out << "stderr:\n"
                 << child.err;
     }
     killChild(child);

@@ -21,9 +21,17 @@ TEST(TessviewTitle, LevelsReadBackInTheFewestDigits) {
     float level;
     const char* text;
   };
-  const Row rows[] = {{1.0f, "1"},      {3.5f, "3.5"},   {1.1f, "1.1"},    {0.0f, "0"},
-                      {100.1f, "100.1"}, {63.9f, "63.9"}, {3.33f, "3.33"},  {64.0f, "64"},
-                      {1e6f, "1000000"}, {3e38f, "3e+38"},  {1.2345678f, "1.2345678"}};
+  const Row rows[] = {{1.0f, "1"},
+                      {3.5f, "3.5"},
+                      {1.1f, "1.1"},
+                      {0.0f, "0"},
+                      {100.1f, "100.1"},
+                      {63.9f, "63.9"},
+                      {3.33f, "3.33"},
+                      {64.0f, "64"},
+                      {1e6f, "1000000"},
+                      {3e38f, "3e+38"},
+                      {1.2345678f, "1.2345678"}};
   for (const Row& row : rows)
     EXPECT_EQ(levelText(row.level), row.text) << row.text;
 }

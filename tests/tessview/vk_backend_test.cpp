@@ -33,30 +33,33 @@ std::vector<StageSource> vulkanStages(const TessSettings& s, const std::string& 
                              "layout(location = 2) in vec2 uv;\n"
                              "layout(location = 0) out vec3 vPosition;\n"
                              "void main() { vPosition = position; }\n";
-  const std::string control =
-      "#version 450\n" + block + "layout(vertices = " + std::to_string(n) + ") out;\n" +
-      "layout(location = 0) in vec3 vPosition[];\n"
-      "layout(location = 0) out vec3 tcPosition[];\n"
-      "void main() {\n"
-      "  tcPosition[gl_InvocationID] = vPosition[gl_InvocationID];\n"
-      "  gl_TessLevelInner[0] = tessInner.x;\n"
-      "  gl_TessLevelInner[1] = tessInner.y;\n"
-      "  for (int i = 0; i < 4; ++i)\n"
-      "    gl_TessLevelOuter[i] = tessOuter[i];\n" +
-      controlExtra + "}\n";
+  const std::string control = "#version 450\n" + block + "layout(vertices = " + std::to_string(n) +
+                              ") out;\n" +
+                              "layout(location = 0) in vec3 vPosition[];\n"
+                              "layout(location = 0) out vec3 tcPosition[];\n"
+                              "void main() {\n"
+                              "  tcPosition[gl_InvocationID] = vPosition[gl_InvocationID];\n"
+                              "  gl_TessLevelInner[0] = tessInner.x;\n"
+                              "  gl_TessLevelInner[1] = tessInner.y;\n"
+                              "  for (int i = 0; i < 4; ++i)\n"
+                              "    gl_TessLevelOuter[i] = tessOuter[i];\n" +
+                              controlExtra + "}\n";
   const std::string interpolate =
       s.domain == Domain::Triangles
-          ? "gl_TessCoord.x * tcPosition[0] + gl_TessCoord.y * tcPosition[1] + gl_TessCoord.z * tcPosition[2]"
+          ? "gl_TessCoord.x * tcPosition[0] + gl_TessCoord.y * tcPosition[1] + gl_TessCoord.z * "
+            "tcPosition[2]"
           : "mix(mix(tcPosition[0], tcPosition[1], gl_TessCoord.x), "
             "mix(tcPosition[3], tcPosition[2], gl_TessCoord.x), gl_TessCoord.y)";
-  const std::string evaluation =
-      "#version 450\n" + block + "layout(" + domainLayout(s.domain) + ", " +
-      spacingLayout(s.spacing) + ", ccw" + (s.pointMode ? ", point_mode" : "") + ") in;\n" +
-      "layout(location = 0) in vec3 tcPosition[];\n"
-      "void main() { gl_Position = mvp * vec4(" + interpolate + ", 1.0); }\n";
-  const std::string fragment = "#version 450\n"
-                               "layout(location = 0) out vec4 color;\n"
-                               "void main() { color = gl_FrontFacing ? vec4(0, 1, 0, 1) : vec4(1, 0, 0, 1); }\n";
+  const std::string evaluation = "#version 450\n" + block + "layout(" + domainLayout(s.domain) +
+                                 ", " + spacingLayout(s.spacing) + ", ccw" +
+                                 (s.pointMode ? ", point_mode" : "") + ") in;\n" +
+                                 "layout(location = 0) in vec3 tcPosition[];\n"
+                                 "void main() { gl_Position = mvp * vec4(" +
+                                 interpolate + ", 1.0); }\n";
+  const std::string fragment =
+      "#version 450\n"
+      "layout(location = 0) out vec4 color;\n"
+      "void main() { color = gl_FrontFacing ? vec4(0, 1, 0, 1) : vec4(1, 0, 0, 1); }\n";
   return {{tesskit::kCompositeVertex, "test.vert", 1, vertex},
           {tesskit::kCompositeTessControl, "test.tesc", 1, control},
           {tesskit::kCompositeTessEval, "test.tese", 1, evaluation},
@@ -135,8 +138,8 @@ TEST_F(VulkanTest, CountsAndCoordinatesFollowTheRulesForEveryDomainSpacingAndPoi
           for (size_t p = 0; p < levels.size(); ++p)
             EXPECT_EQ(captured[p].outer[0], s.outer[0]) << row << " patch " << p;
           std::vector<CapturedVertex> vertices;
-          ASSERT_TRUE(renderer->captureCoordinates(sources, state, VulkanDrawOptions(), vertices,
-                                                   error))
+          ASSERT_TRUE(
+              renderer->captureCoordinates(sources, state, VulkanDrawOptions(), vertices, error))
               << row << error;
           for (const CoordinateMismatch& finding :
                checkCoordinates(s, captured, vertices, maxLevel()))
@@ -239,7 +242,8 @@ TEST_F(VulkanTest, AGlslcCompiledStageGivesTheSameResultAsItsGlsl) {
   std::vector<unsigned char> glslcPicture, glslPicture;
   ASSERT_TRUE(renderer->draw(fromFiles, state, VulkanDrawOptions(), fromGlslc, error)) << error;
   ASSERT_TRUE(renderer->readPixels(glslcPicture, error));
-  ASSERT_TRUE(renderer->draw(compile(sources), state, VulkanDrawOptions(), fromGlsl, error)) << error;
+  ASSERT_TRUE(renderer->draw(compile(sources), state, VulkanDrawOptions(), fromGlsl, error))
+      << error;
   ASSERT_TRUE(renderer->readPixels(glslPicture, error));
   EXPECT_EQ(fromGlslc.primitives, fromGlsl.primitives);
   EXPECT_EQ(fromGlslc.evaluations, fromGlsl.evaluations);
@@ -247,7 +251,8 @@ TEST_F(VulkanTest, AGlslcCompiledStageGivesTheSameResultAsItsGlsl) {
 }
 
 TEST_F(VulkanTest, ACompileErrorNamesTheFileAndLine) {
-  StageSource bad{tesskit::kCompositeVertex, "bad.vert", 10, "#version 450\nvoid main() {\n  undeclared = 1;\n}\n"};
+  StageSource bad{tesskit::kCompositeVertex, "bad.vert", 10,
+                  "#version 450\nvoid main() {\n  undeclared = 1;\n}\n"};
   SpirvStage compiled;
   std::string report;
   EXPECT_FALSE(compileStage(bad, compiled, report));

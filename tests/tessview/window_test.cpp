@@ -48,7 +48,6 @@ TessSettings levels(Domain domain, Spacing spacing, std::vector<float> inner,
   return s;
 }
 
-
 // Pixels where one channel is bright and the other two dim.
 int colouredPixels(const Image& image, int channel) {
   int count = 0;
@@ -139,8 +138,8 @@ TEST_F(TessviewWindow, KeysChangeTheTitle) {
     keys("+");
   const TessSettings above = levels(Q, E, {float(maxLevel + 1)}, {1});
   ASSERT_TRUE(waitForTitle(display, window, title(above), 20000)) << windowTitle(display, window);
-  EXPECT_NE(windowTitle(display, window).find("[GL: inner " + std::to_string(maxLevel) + " " +
-                                              std::to_string(maxLevel)),
+  EXPECT_NE(windowTitle(display, window)
+                .find("[GL: inner " + std::to_string(maxLevel) + " " + std::to_string(maxLevel)),
             std::string::npos)
       << windowTitle(display, window);
 
@@ -199,10 +198,9 @@ TEST_F(TessviewWindow, ASizeBeyondTheDriversIsRefused) {
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
   const std::string accepted = "up to " + std::to_string(std::min(renderbuffer, viewport[0])) +
                                "x" + std::to_string(std::min(renderbuffer, viewport[1])) + ")";
-  for (const std::string& size :
-       {std::to_string(std::min(renderbuffer, viewport[0]) + 1) + "x100",
-        "100x" + std::to_string(std::min(renderbuffer, viewport[1]) + 1),
-        std::string("100000x100000")}) {
+  for (const std::string& size : {std::to_string(std::min(renderbuffer, viewport[0]) + 1) + "x100",
+                                  "100x" + std::to_string(std::min(renderbuffer, viewport[1]) + 1),
+                                  std::string("100000x100000")}) {
     const RunResult run = runTessview({"--size", size}, dir.path.string());
     EXPECT_EQ(run.status, 2) << size << ": " << run.err;
     EXPECT_EQ(run.out, "") << size;
@@ -318,18 +316,21 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   // nothing on standard output; the old picture stays.
   const size_t outBefore = child.out.size();
   size_t from = child.err.size();
-  replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n");
+  replaceFile(
+      frag,
+      "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n");
   ASSERT_TRUE(waitForOutput("tessview: the last good program keeps drawing\n", from, true))
       << child.out << child.err;
-  EXPECT_NE(child.err.find(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: ",
-                           from),
-            std::string::npos)
+  EXPECT_NE(
+      child.err.find(frag + ": the fragment stage does not compile:\n" + frag + ":5:1: ", from),
+      std::string::npos)
       << child.err;
   EXPECT_EQ(child.out.size(), outBefore) << child.out.substr(outBefore);
   // Frames drawn after the failure still come from the old program: a level
   // up shows its colours, and the level back shows the first picture again.
   keys("+");
-  ASSERT_TRUE(waitForTitle(display, window, title(levels(Domain::Triangles, Spacing::Equal, {4}, {3})), 10000))
+  ASSERT_TRUE(waitForTitle(display, window,
+                           title(levels(Domain::Triangles, Spacing::Equal, {4}, {3})), 10000))
       << windowTitle(display, window);
   Image raised;
   if (pixels) {
@@ -346,7 +347,8 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
 
   // Mended: one success line and the new (red) picture.
   from = child.out.size();
-  replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0);\n}\n");
+  replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, "
+                    "0.0, 1.0);\n}\n");
   ASSERT_TRUE(waitForOutput("rebuilt the program from ", from)) << child.out;
   if (pixels) {
     // The stages' lines all red; the outer edges keep the marks' colours.
@@ -426,8 +428,7 @@ TEST_F(TessviewWindow, ACompileErrorIsPrintedOnceWithTheFilesLine) {
   const std::string frag = dir / "mine/colored.frag";
   replaceFile(frag, broken);
   start({"--shaders", dir / "mine"});
-  ASSERT_TRUE(
-      waitForOutput("tessview: drawing the built-in stages until these build\n", 0, true))
+  ASSERT_TRUE(waitForOutput("tessview: drawing the built-in stages until these build\n", 0, true))
       << child.out << child.err;
   const std::string named = nameLogLines(info, frag, 1);
   EXPECT_NE(named.find(frag + ":5:"), std::string::npos) << named;
@@ -435,7 +436,8 @@ TEST_F(TessviewWindow, ACompileErrorIsPrintedOnceWithTheFilesLine) {
       << child.err;
   for (const std::string& message : reported)
     EXPECT_EQ(child.err.find(message), std::string::npos)
-        << "also in the driver's numbering: " << message << "\n" << child.err;
+        << "also in the driver's numbering: " << message << "\n"
+        << child.err;
   window = findWindow(display, title(TessSettings()), 20000);
   ASSERT_NE(window, 0u) << "no window titled " << title(TessSettings());
   keys("q");
@@ -473,8 +475,8 @@ TEST_F(TessviewWindow, HotReloadSeesStageFilesComeAndGo) {
   // A stage added.
   size_t from = child.out.size();
   replaceFile(mine + "/colored.tesc", tesc);
-  ASSERT_TRUE(waitForOutput(built("rebuilt the program from ", {"colored.vert", "colored.frag",
-                                                                 "colored.tesc", "colored.tese"}),
+  ASSERT_TRUE(waitForOutput(built("rebuilt the program from ",
+                                  {"colored.vert", "colored.frag", "colored.tesc", "colored.tese"}),
                             from))
       << child.out << child.err;
 
@@ -491,8 +493,8 @@ TEST_F(TessviewWindow, HotReloadSeesStageFilesComeAndGo) {
 
   // The first one removed: the other one builds.
   std::filesystem::remove(mine + "/colored.frag");
-  ASSERT_TRUE(waitForOutput(built("rebuilt the program from ", {"colored.vert", "other.frag",
-                                                                 "colored.tesc", "colored.tese"}),
+  ASSERT_TRUE(waitForOutput(built("rebuilt the program from ",
+                                  {"colored.vert", "other.frag", "colored.tesc", "colored.tese"}),
                             outBefore))
       << child.out << child.err;
 
@@ -502,13 +504,14 @@ TEST_F(TessviewWindow, HotReloadSeesStageFilesComeAndGo) {
   ASSERT_TRUE(waitForOutput(
       "tessview: --shaders: no fragment stage in '" + mine +
           "' (accepted: *.vert, *.tesc, *.tese, *.geom, *.frag or 3.vsh, 3.tcs, 3.tes, 3.gsh, "
-          "3.fsh; vertex, tess evaluation and fragment are needed)\n" + refused,
+          "3.fsh; vertex, tess evaluation and fragment are needed)\n" +
+          refused,
       from, true))
       << child.out << child.err;
   replaceFile(mine + "/red.frag", "#version 410 core\nout vec4 color;\nvoid main() {\n"
                                   "  color = vec4(1.0, 0.0, 0.0, 1.0);\n}\n");
-  ASSERT_TRUE(waitForOutput(built("rebuilt the program from ", {"colored.vert", "red.frag",
-                                                                 "colored.tesc", "colored.tese"}),
+  ASSERT_TRUE(waitForOutput(built("rebuilt the program from ",
+                                  {"colored.vert", "red.frag", "colored.tesc", "colored.tese"}),
                             outBefore))
       << child.out << child.err;
   if (pixels) {

@@ -32,8 +32,8 @@ CompositeSections scanComposite(const uint8_t* text, int32_t length, int32_t fro
     if (lineEnd - pos >= 2 && lineStart[0] == '-' && lineStart[1] == '-') {
       close();
       open.start = open.end = next;
-      current = compositeKeyword(
-          std::string(reinterpret_cast<const char*>(lineStart + 2), static_cast<size_t>(lineEnd - pos - 2)));
+      current = compositeKeyword(std::string(reinterpret_cast<const char*>(lineStart + 2),
+                                             static_cast<size_t>(lineEnd - pos - 2)));
     } else {
       open.end = next;
     }

@@ -93,8 +93,8 @@ int replace(const char* path, const void* data, size_t size) {
   const std::string prefix = target.substr(0, target.rfind('/') + 1);
   // Opened first, so that a folder that cannot be flushed fails the write
   // before anything changed.
-  const int folder = ::open(prefix.empty() ? "." : prefix.c_str(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder =
+      ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0)
     return errno;
   std::string temporary;

@@ -43,8 +43,7 @@ DataBuffer::DataBuffer(const std::string& name) : fileName(name) {
     return;
   struct stat st;
   // A file whose size does not fit the signed 32-bit length is unreadable.
-  if (::fstat(fd, &st) != 0 || st.st_size < 0 ||
-      st.st_size > std::numeric_limits<int32_t>::max()) {
+  if (::fstat(fd, &st) != 0 || st.st_size < 0 || st.st_size > std::numeric_limits<int32_t>::max()) {
     ::close(fd);
     return;
   }

@@ -49,8 +49,8 @@ const char* lookup(const EnumName (&table)[N], GLenum value) {
 
 bool debugOutputAvailable() { return GLEW_VERSION_4_3 || GLEW_KHR_debug; }
 
-void GLAPIENTRY writeMessage(GLenum source, GLenum type, GLuint id, GLenum severity,
-                             GLsizei length, const GLchar* message, const void* stream) {
+void GLAPIENTRY writeMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
+                             const GLchar* message, const void* stream) {
   const std::string line = debugMessageLine(source, type, id, severity, message, length);
   std::fprintf(static_cast<FILE*>(const_cast<void*>(stream)), "%s\n", line.c_str());
 }

@@ -21,9 +21,21 @@ StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, bezier
 } // namespace
 
 const SceneDescriptor kBezierScene = {
-    SceneKind::Bezier, "bezier", Domain::Quads, 16, true, 4, SceneInput::BezierPatches,
-    "--patches", "a Bezier patch file, see tessview's README", false, true, {0, 3, 15, 12},
-    SceneHull::ControlNet, build, stages,
+    SceneKind::Bezier,
+    "bezier",
+    Domain::Quads,
+    16,
+    true,
+    4,
+    SceneInput::BezierPatches,
+    "--patches",
+    "a Bezier patch file, see tessview's README",
+    false,
+    true,
+    {0, 3, 15, 12},
+    SceneHull::ControlNet,
+    build,
+    stages,
 };
 
 } // namespace tessview

@@ -9,14 +9,12 @@ namespace {
 
 Scene build(const SceneBuildInput& input) { return gridScene(input.domain, input.grid); }
 
-
-
 } // namespace
 
 const SceneDescriptor kGridScene = {
-    SceneKind::Grid, "grid", std::nullopt, 0, false, 4, SceneInput::None, nullptr, nullptr,
-    false, false, {0, 1, 2, 3}, SceneHull::Corners, build, flatSceneStages,
-    true,
+    SceneKind::Grid,    "grid",  std::nullopt,    0,     false, 4,
+    SceneInput::None,   nullptr, nullptr,         false, false, {0, 1, 2, 3},
+    SceneHull::Corners, build,   flatSceneStages, true,
 };
 
 } // namespace tessview

@@ -26,7 +26,8 @@ float heightAt(vec2 uv) {
   return textureLod(heightmap, uv, 0.0).r * heightScale;
 }
 )");
-  stage.insert(stage.find(place), R"(  // Moved along the unit normal by the heightmap at the interpolated uv.
+  stage.insert(stage.find(place),
+               R"(  // Moved along the unit normal by the heightmap at the interpolated uv.
   vec2 uv = t.x * controlUv[0] + t.y * controlUv[1] + t.z * controlUv[2];
   p += normalize(n) * heightAt(uv);
 )");
@@ -76,9 +77,24 @@ StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, meshEv
 } // namespace
 
 const SceneDescriptor kMeshScene = {
-    SceneKind::Mesh, "mesh", Domain::Triangles, 0, true, 4, SceneInput::Mesh, "--mesh",
-    "a mesh file such as OBJ, PLY, STL or OFF", true, false, {0, 1, 2, 0},
-    SceneHull::Corners, build, stages, false, false, true,
+    SceneKind::Mesh,
+    "mesh",
+    Domain::Triangles,
+    0,
+    true,
+    4,
+    SceneInput::Mesh,
+    "--mesh",
+    "a mesh file such as OBJ, PLY, STL or OFF",
+    true,
+    false,
+    {0, 1, 2, 0},
+    SceneHull::Corners,
+    build,
+    stages,
+    false,
+    false,
+    true,
 };
 
 } // namespace tessview

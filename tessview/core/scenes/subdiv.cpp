@@ -26,8 +26,7 @@ namespace tessview {
 namespace {
 
 // The control points of a patch's edge at bit i, from start to end.
-constexpr int kEdgePoints[4][4] = {
-    {0, 1, 2, 3}, {3, 7, 11, 15}, {12, 13, 14, 15}, {0, 4, 8, 12}};
+constexpr int kEdgePoints[4][4] = {{0, 1, 2, 3}, {3, 7, 11, 15}, {12, 13, 14, 15}, {0, 4, 8, 12}};
 constexpr int kCornerPoints[4] = {0, 3, 12, 15};
 // The inner vertex whose uv.x holds its patch's transition edges (the
 // corners keep uv 0: their uvs are not a texture's).
@@ -97,9 +96,8 @@ void weldEdges(Scene& scene, size_t patches) {
   for (size_t p = 0; p < patches; ++p)
     for (int k : kCornerPoints)
       corners.order.push_back(16 * p + static_cast<size_t>(k));
-  std::sort(corners.order.begin(), corners.order.end(), [&](size_t a, size_t b) {
-    return vertices[a].position[0] < vertices[b].position[0];
-  });
+  std::sort(corners.order.begin(), corners.order.end(),
+            [&](size_t a, size_t b) { return vertices[a].position[0] < vertices[b].position[0]; });
   const auto point = [&](size_t v) {
     const float* q = vertices[v].position;
     return Point3{q[0], q[1], q[2]};
@@ -413,9 +411,21 @@ StageSources stages(const SceneStageChoice& c) {
 } // namespace
 
 const SceneDescriptor kSubdivScene = {
-    SceneKind::Subdiv, "subdiv", Domain::Quads, 16, true, 4, SceneInput::SubdivCage,
-    "--mesh", "a polygon mesh file such as OBJ, PLY or OFF", false, false, {0, 3, 15, 12},
-    SceneHull::ControlNet, build, stages,
+    SceneKind::Subdiv,
+    "subdiv",
+    Domain::Quads,
+    16,
+    true,
+    4,
+    SceneInput::SubdivCage,
+    "--mesh",
+    "a polygon mesh file such as OBJ, PLY or OFF",
+    false,
+    false,
+    {0, 3, 15, 12},
+    SceneHull::ControlNet,
+    build,
+    stages,
 };
 
 } // namespace tessview

@@ -20,9 +20,22 @@ StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, terrai
 } // namespace
 
 const SceneDescriptor kTerrainScene = {
-    SceneKind::Terrain, "terrain", Domain::Quads, 0, true, 8, SceneInput::Heightmap,
-    "--heightmap", "a heightmap picture (PNG)", false, false, {0, 1, 2, 3},
-    SceneHull::RaisedCorners, build, stages, true,
+    SceneKind::Terrain,
+    "terrain",
+    Domain::Quads,
+    0,
+    true,
+    8,
+    SceneInput::Heightmap,
+    "--heightmap",
+    "a heightmap picture (PNG)",
+    false,
+    false,
+    {0, 1, 2, 3},
+    SceneHull::RaisedCorners,
+    build,
+    stages,
+    true,
 };
 
 } // namespace tessview

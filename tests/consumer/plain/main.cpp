@@ -12,12 +12,15 @@ using namespace tesskit;
 // What a consumer can and cannot write with the value types: == and - between
 // two values of one type; never between two different types or with a
 // pointer, where the float view would compare or subtract addresses.
-template <typename A, typename B, typename = void> struct CanCompare : std::false_type {};
+template <typename A, typename B, typename = void>
+struct CanCompare : std::false_type {};
 template <typename A, typename B>
-struct CanCompare<A, B, std::void_t<decltype(std::declval<A>() == std::declval<B>()),
-                                    decltype(std::declval<A>() != std::declval<B>())>>
-    : std::true_type {};
-template <typename A, typename B, typename = void> struct CanSubtract : std::false_type {};
+struct CanCompare<A, B,
+                  std::void_t<decltype(std::declval<A>() == std::declval<B>()),
+                              decltype(std::declval<A>() != std::declval<B>())>> : std::true_type {
+};
+template <typename A, typename B, typename = void>
+struct CanSubtract : std::false_type {};
 template <typename A, typename B>
 struct CanSubtract<A, B, std::void_t<decltype(std::declval<A>() - std::declval<B>())>>
     : std::true_type {};

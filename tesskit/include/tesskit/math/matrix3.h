@@ -18,8 +18,8 @@ struct Matrix3 {
   float m[9];
 
   Matrix3() = default;
-  constexpr Matrix3(float a0, float a1, float a2, float a3, float a4, float a5, float a6,
-                    float a7, float a8)
+  constexpr Matrix3(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7,
+                    float a8)
       : m{a0, a1, a2, a3, a4, a5, a6, a7, a8} {}
   constexpr explicit Matrix3(float d) : m{d, 0, 0, 0, d, 0, 0, 0, d} {}
   constexpr explicit Matrix3(const Vector3& d) : m{d.x, 0, 0, 0, d.y, 0, 0, 0, d.z} {}

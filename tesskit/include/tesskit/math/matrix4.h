@@ -25,8 +25,7 @@ namespace tesskit {
 
 // Degrees to radians with pi as the float 3.1415927, computed in double.
 inline float toRadians(float degrees) {
-  return static_cast<float>(static_cast<double>(degrees) * static_cast<double>(3.1415927f) /
-                            180.0);
+  return static_cast<float>(static_cast<double>(degrees) * static_cast<double>(3.1415927f) / 180.0);
 }
 
 struct Matrix4 {
@@ -129,19 +128,18 @@ struct Matrix4 {
   // Arguments in the order y, x, z; x acts first, then z, then y.
   static inline Matrix4 rotateEuler(float ay, float ax, float az);
   static Matrix4 ortho(float l, float r, float b, float t, float n, float f) {
-    return Matrix4(2 / (r - l), 0, 0, (l + r) / (l - r), 0, 2 / (t - b), 0, (b + t) / (b - t), 0,
-                   0, 2 / (n - f), (n + f) / (n - f), 0, 0, 0, 1);
+    return Matrix4(2 / (r - l), 0, 0, (l + r) / (l - r), 0, 2 / (t - b), 0, (b + t) / (b - t), 0, 0,
+                   2 / (n - f), (n + f) / (n - f), 0, 0, 0, 1);
   }
   static Matrix4 frustum(float l, float r, float b, float t, float n, float f) {
-    return Matrix4(2 * n / (r - l), 0, (r + l) / (r - l), 0, 0, 2 * n / (t - b),
-                   (t + b) / (t - b), 0, 0, 0, (n + f) / (n - f), 2 * n * f / (n - f), 0, 0, -1,
-                   0);
+    return Matrix4(2 * n / (r - l), 0, (r + l) / (r - l), 0, 0, 2 * n / (t - b), (t + b) / (t - b),
+                   0, 0, 0, (n + f) / (n - f), 2 * n * f / (n - f), 0, 0, -1, 0);
   }
   static Matrix4 perspective(float fovy, float aspect, float n, float f) {
     const float h = toRadians(fovy) * 0.5f;
     const float F = 1.0f / static_cast<float>(std::tan(static_cast<double>(h)));
-    return Matrix4(F / aspect, 0, 0, 0, 0, F, 0, 0, 0, 0, (n + f) / (n - f), 2 * f * n / (n - f),
-                   0, 0, -1, 0);
+    return Matrix4(F / aspect, 0, 0, 0, 0, F, 0, 0, 0, 0, (n + f) / (n - f), 2 * f * n / (n - f), 0,
+                   0, -1, 0);
   }
   static Matrix4 lookAt(const Vector3& eye, const Vector3& center, const Vector3& up) {
     const Vector3 Z = normalize(eye - center);
@@ -177,9 +175,8 @@ inline Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {
     const float4 ai = load4(a.m + 4 * i);
-    store4(r.m + 4 * i,
-           ((broadcast<0>(ai) * b0 + broadcast<1>(ai) * b1) + broadcast<2>(ai) * b2) +
-               broadcast<3>(ai) * b3);
+    store4(r.m + 4 * i, ((broadcast<0>(ai) * b0 + broadcast<1>(ai) * b1) + broadcast<2>(ai) * b2) +
+                            broadcast<3>(ai) * b3);
   }
   return r;
 }
@@ -212,7 +209,7 @@ inline Vector4 operator*(const Matrix4& a, const Vector4& v) {
   using namespace float4_detail;
   float4 vv;
   std::memcpy(&vv, &v, sizeof vv); // the whole vector, not the bytes past its x
-  float4 p0, p1, p2, p3; // p_k holds the k-th product of every row
+  float4 p0, p1, p2, p3;           // p_k holds the k-th product of every row
   transpose4(load4(a.m) * vv, load4(a.m + 4) * vv, load4(a.m + 8) * vv, load4(a.m + 12) * vv, p0,
              p1, p2, p3);
   const float4 r = ((p0 + p1) + p2) + p3;

@@ -191,7 +191,8 @@ struct Vector4 {
 static_assert(sizeof(Vector2) == 2 * sizeof(float) && std::is_standard_layout_v<Vector2>);
 static_assert(sizeof(Vector3) == 3 * sizeof(float) && std::is_standard_layout_v<Vector3>);
 static_assert(sizeof(Vector4) == 4 * sizeof(float) && std::is_standard_layout_v<Vector4>);
-static_assert(std::is_trivially_copyable_v<Vector3> && std::is_trivially_default_constructible_v<Vector3>);
+static_assert(std::is_trivially_copyable_v<Vector3> &&
+              std::is_trivially_default_constructible_v<Vector3>);
 
 // Defined here, where the types are complete: constant expressions, so no
 // other static initialiser can see them unset.
@@ -213,8 +214,12 @@ constexpr bool operator!=(const Vector2& a, const Vector2& b) { return !(a == b)
 constexpr bool operator!=(const Vector3& a, const Vector3& b) { return !(a == b); }
 constexpr bool operator!=(const Vector4& a, const Vector4& b) { return !(a == b); }
 
-constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return Vector2(a.x + b.x, a.y + b.y); }
-constexpr Vector2 operator-(const Vector2& a, const Vector2& b) { return Vector2(a.x - b.x, a.y - b.y); }
+constexpr Vector2 operator+(const Vector2& a, const Vector2& b) {
+  return Vector2(a.x + b.x, a.y + b.y);
+}
+constexpr Vector2 operator-(const Vector2& a, const Vector2& b) {
+  return Vector2(a.x - b.x, a.y - b.y);
+}
 constexpr Vector2 operator-(const Vector2& v) { return Vector2(-v.x, -v.y); }
 constexpr Vector2 operator*(const Vector2& v, float s) { return Vector2(v.x * s, v.y * s); }
 constexpr Vector2 operator*(float s, const Vector2& v) { return v * s; }
@@ -226,10 +231,14 @@ constexpr Vector3 operator-(const Vector3& a, const Vector3& b) {
   return Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 constexpr Vector3 operator-(const Vector3& v) { return Vector3(-v.x, -v.y, -v.z); }
-constexpr Vector3 operator*(const Vector3& v, float s) { return Vector3(v.x * s, v.y * s, v.z * s); }
+constexpr Vector3 operator*(const Vector3& v, float s) {
+  return Vector3(v.x * s, v.y * s, v.z * s);
+}
 constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
 // A true division of each component, not a product with 1/s.
-constexpr Vector3 operator/(const Vector3& v, float s) { return Vector3(v.x / s, v.y / s, v.z / s); }
+constexpr Vector3 operator/(const Vector3& v, float s) {
+  return Vector3(v.x / s, v.y / s, v.z / s);
+}
 
 constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
   return Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
@@ -248,12 +257,18 @@ constexpr Vector4 operator*(float s, const Vector4& v) { return v * s; }
 struct Matrix3;
 struct Matrix4;
 namespace vector_detail {
-template <typename T> struct HasFloatView : std::false_type {};
-template <> struct HasFloatView<Vector2> : std::true_type {};
-template <> struct HasFloatView<Vector3> : std::true_type {};
-template <> struct HasFloatView<Vector4> : std::true_type {};
-template <> struct HasFloatView<Matrix3> : std::true_type {};
-template <> struct HasFloatView<Matrix4> : std::true_type {};
+template <typename T>
+struct HasFloatView : std::false_type {};
+template <>
+struct HasFloatView<Vector2> : std::true_type {};
+template <>
+struct HasFloatView<Vector3> : std::true_type {};
+template <>
+struct HasFloatView<Vector4> : std::true_type {};
+template <>
+struct HasFloatView<Matrix3> : std::true_type {};
+template <>
+struct HasFloatView<Matrix4> : std::true_type {};
 template <typename A, typename B>
 using EitherViewed = std::enable_if_t<HasFloatView<A>::value || HasFloatView<B>::value, int>;
 template <typename V, typename I>
@@ -281,7 +296,9 @@ bool operator==(const A&, const B&) = delete;
 template <typename A, typename B, vector_detail::EitherViewed<A, B> = 0>
 bool operator!=(const A&, const B&) = delete;
 
-constexpr float dot(const Vector3& a, const Vector3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+constexpr float dot(const Vector3& a, const Vector3& b) {
+  return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
 constexpr Vector3 cross(const Vector3& a, const Vector3& b) {
   return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }

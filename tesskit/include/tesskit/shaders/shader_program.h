@@ -202,7 +202,7 @@ public:
 
 private:
   bool hasSource(const DataBuffer* source); // logs when it has no bytes
-  void release(); // clear() when names are owned and a context is current
+  void release();                           // clear() when names are owned and a context is current
   void takeFrom(ShaderProgram& other);
   bool refuseBinary(const std::string& reason);
   GLint programParameter(GLenum parameter) const;

@@ -19,15 +19,23 @@ struct ShaderStage {
 };
 
 // Positions in kShaderStages.
-enum CompositeStage { kCompositeVertex, kCompositeFragment, kCompositeGeometry,
-                      kCompositeTessControl, kCompositeTessEval, kCompositeStageCount };
+enum CompositeStage {
+  kCompositeVertex,
+  kCompositeFragment,
+  kCompositeGeometry,
+  kCompositeTessControl,
+  kCompositeTessEval,
+  kCompositeStageCount
+};
 
 inline constexpr ShaderStage kShaderStages[kCompositeStageCount] = {
     {GL_VERTEX_SHADER, "vertex", "vertex", "Loading vertex shader.\n"},
     {GL_FRAGMENT_SHADER, "fragment", "fragment", "Loading fragment shader.\n"},
     {GL_GEOMETRY_SHADER, "geometry", "geometry", "Loading geometry shader.\n"},
-    {GL_TESS_CONTROL_SHADER, "tesscontrol", "tess control", "Loading tesselation control shader.\n"},
-    {GL_TESS_EVALUATION_SHADER, "tesseval", "tess eval", "Loading tesselation evaluation shader.\n"},
+    {GL_TESS_CONTROL_SHADER, "tesscontrol", "tess control",
+     "Loading tesselation control shader.\n"},
+    {GL_TESS_EVALUATION_SHADER, "tesseval", "tess eval",
+     "Loading tesselation evaluation shader.\n"},
 };
 
 // The row of a stage type; null for a type that is none of the five.

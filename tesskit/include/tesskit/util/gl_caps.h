@@ -30,36 +30,38 @@ GLint queryLimit(GLenum limit);
 // The limit getters, one row each: name and enumerant. The rows marked 4.0
 // need OpenGL 4.0 or GL_ARB_tessellation_shader (0 and GL_INVALID_ENUM
 // before); the others need at most OpenGL 3.2.
-#define TESSKIT_LIMITS(X) \
-  X(maxVertexUniformComponents, GL_MAX_VERTEX_UNIFORM_COMPONENTS) \
-  X(maxVertexAttribs, GL_MAX_VERTEX_ATTRIBS) \
-  X(maxTextureImageUnits, GL_MAX_TEXTURE_IMAGE_UNITS) \
-  X(maxVertexTextureImageUnits, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) \
-  X(maxCombinedTextureImageUnits, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS) \
-  X(maxVaryingFloats, GL_MAX_VARYING_FLOATS) \
-  X(maxFragmentUniformComponents, GL_MAX_FRAGMENT_UNIFORM_COMPONENTS) \
-  X(maxGeometryOutputVertices, GL_MAX_GEOMETRY_OUTPUT_VERTICES) \
-  X(maxTessEvalOutputComponents, GL_MAX_TESS_EVALUATION_OUTPUT_COMPONENTS) /* 4.0 */ \
-  X(maxVertexOutputComponents, GL_MAX_VERTEX_OUTPUT_COMPONENTS) \
-  X(maxGeometryUniformComponents, GL_MAX_GEOMETRY_UNIFORM_COMPONENTS) \
-  X(maxGeometryInputComponents, GL_MAX_GEOMETRY_INPUT_COMPONENTS) \
-  X(maxGeometryTotalOutputComponents, GL_MAX_GEOMETRY_TOTAL_OUTPUT_COMPONENTS) \
-  X(maxGeometryOutputComponents, GL_MAX_GEOMETRY_OUTPUT_COMPONENTS) \
-  X(maxTessControlUniformComponents, GL_MAX_TESS_CONTROL_UNIFORM_COMPONENTS) /* 4.0 */ \
-  X(maxCombinedTessControlUniformComponents, GL_MAX_COMBINED_TESS_CONTROL_UNIFORM_COMPONENTS) /* 4.0 */ \
-  X(maxTessControlInputComponents, GL_MAX_TESS_CONTROL_INPUT_COMPONENTS) /* 4.0 */ \
-  X(maxTessControlOutputComponents, GL_MAX_TESS_CONTROL_OUTPUT_COMPONENTS) /* 4.0 */ \
-  X(maxTessPatchComponents, GL_MAX_TESS_PATCH_COMPONENTS) /* 4.0 */ \
-  X(maxTessControlTotalOutputComponents, GL_MAX_TESS_CONTROL_TOTAL_OUTPUT_COMPONENTS) /* 4.0 */ \
-  X(maxTessGenLevel, GL_MAX_TESS_GEN_LEVEL) /* 4.0 */ \
-  X(maxTessEvalUniformComponents, GL_MAX_TESS_EVALUATION_UNIFORM_COMPONENTS) /* 4.0 */ \
-  X(maxCombinedTessEvalUniformComponents, GL_MAX_COMBINED_TESS_EVALUATION_UNIFORM_COMPONENTS) /* 4.0 */ \
-  X(maxTessEvalInputComponents, GL_MAX_TESS_EVALUATION_INPUT_COMPONENTS) /* 4.0 */ \
-  X(maxTransformFeedbackSeparateAttribs, GL_MAX_TRANSFORM_FEEDBACK_SEPARATE_ATTRIBS) \
-  X(maxTransformFeedbackInterleavedComponents, GL_MAX_TRANSFORM_FEEDBACK_INTERLEAVED_COMPONENTS) \
+#define TESSKIT_LIMITS(X)                                                                          \
+  X(maxVertexUniformComponents, GL_MAX_VERTEX_UNIFORM_COMPONENTS)                                  \
+  X(maxVertexAttribs, GL_MAX_VERTEX_ATTRIBS)                                                       \
+  X(maxTextureImageUnits, GL_MAX_TEXTURE_IMAGE_UNITS)                                              \
+  X(maxVertexTextureImageUnits, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS)                                 \
+  X(maxCombinedTextureImageUnits, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS)                             \
+  X(maxVaryingFloats, GL_MAX_VARYING_FLOATS)                                                       \
+  X(maxFragmentUniformComponents, GL_MAX_FRAGMENT_UNIFORM_COMPONENTS)                              \
+  X(maxGeometryOutputVertices, GL_MAX_GEOMETRY_OUTPUT_VERTICES)                                    \
+  X(maxTessEvalOutputComponents, GL_MAX_TESS_EVALUATION_OUTPUT_COMPONENTS) /* 4.0 */               \
+  X(maxVertexOutputComponents, GL_MAX_VERTEX_OUTPUT_COMPONENTS)                                    \
+  X(maxGeometryUniformComponents, GL_MAX_GEOMETRY_UNIFORM_COMPONENTS)                              \
+  X(maxGeometryInputComponents, GL_MAX_GEOMETRY_INPUT_COMPONENTS)                                  \
+  X(maxGeometryTotalOutputComponents, GL_MAX_GEOMETRY_TOTAL_OUTPUT_COMPONENTS)                     \
+  X(maxGeometryOutputComponents, GL_MAX_GEOMETRY_OUTPUT_COMPONENTS)                                \
+  X(maxTessControlUniformComponents, GL_MAX_TESS_CONTROL_UNIFORM_COMPONENTS) /* 4.0 */             \
+  X(maxCombinedTessControlUniformComponents,                                                       \
+    GL_MAX_COMBINED_TESS_CONTROL_UNIFORM_COMPONENTS)                                  /* 4.0 */    \
+  X(maxTessControlInputComponents, GL_MAX_TESS_CONTROL_INPUT_COMPONENTS)              /* 4.0 */    \
+  X(maxTessControlOutputComponents, GL_MAX_TESS_CONTROL_OUTPUT_COMPONENTS)            /* 4.0 */    \
+  X(maxTessPatchComponents, GL_MAX_TESS_PATCH_COMPONENTS)                             /* 4.0 */    \
+  X(maxTessControlTotalOutputComponents, GL_MAX_TESS_CONTROL_TOTAL_OUTPUT_COMPONENTS) /* 4.0 */    \
+  X(maxTessGenLevel, GL_MAX_TESS_GEN_LEVEL)                                           /* 4.0 */    \
+  X(maxTessEvalUniformComponents, GL_MAX_TESS_EVALUATION_UNIFORM_COMPONENTS)          /* 4.0 */    \
+  X(maxCombinedTessEvalUniformComponents,                                                          \
+    GL_MAX_COMBINED_TESS_EVALUATION_UNIFORM_COMPONENTS)                  /* 4.0 */                 \
+  X(maxTessEvalInputComponents, GL_MAX_TESS_EVALUATION_INPUT_COMPONENTS) /* 4.0 */                 \
+  X(maxTransformFeedbackSeparateAttribs, GL_MAX_TRANSFORM_FEEDBACK_SEPARATE_ATTRIBS)               \
+  X(maxTransformFeedbackInterleavedComponents, GL_MAX_TRANSFORM_FEEDBACK_INTERLEAVED_COMPONENTS)   \
   X(maxUniformBufferBindings, GL_MAX_UNIFORM_BUFFER_BINDINGS)
 
-#define TESSKIT_LIMIT_GETTER(name, enumerant) \
+#define TESSKIT_LIMIT_GETTER(name, enumerant)                                                      \
   inline GLint name() { return queryLimit(enumerant); }
 TESSKIT_LIMITS(TESSKIT_LIMIT_GETTER)
 #undef TESSKIT_LIMIT_GETTER
