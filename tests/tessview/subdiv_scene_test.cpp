@@ -139,6 +139,19 @@ TEST_F(SubdivScene, ACubeDrawsOpenSubdivsPatchCounts) {
   }
 }
 
+// Under every level rule the driver's count is the rules' for the levels
+// captured: the centre rule cracks (status 3), the others do not.
+TEST_F(SubdivScene, EveryRulesCountIsTheRules) {
+  for (const char* rule : {"fixed", "distance", "screen", "centre"}) {
+    const Check c =
+        check({"--mesh", kHouse, "--lod", rule, "--outer", "6", "--camera", "25,-35,1"});
+    EXPECT_EQ(c.run.status, std::string(rule) == "centre" ? 3 : 0) << rule << "\n"
+                                                                   << c.run.out << c.run.err;
+    EXPECT_GT(c.primitives, 0) << rule;
+    EXPECT_EQ(c.primitives, c.predicted) << rule;
+  }
+}
+
 // The built-in stages exported and run as the user's own give no finding;
 // with a transition edge given its first half's level alone, such edges are
 // T-junctions naming the coarse patch and its two finer neighbours.
