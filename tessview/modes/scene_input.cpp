@@ -11,11 +11,9 @@ namespace tessview {
 
 namespace {
 
-// The mesh file's polygons refined to the options' level: the subdiv
-// scene's patches.
-bool readSubdivPatches(const Options& options, SceneBuildInput& input, std::string& error,
-                       bool* broken) {
-  MeshData mesh;
+// The --mesh file through the mesh reader module; broken (when given) set
+// where the module itself is missing.
+bool readMeshOption(const Options& options, MeshData& mesh, std::string& error, bool* broken) {
   if (!meshReaderReady(error)) {
     error = "tessview: " + error;
     if (broken)
@@ -26,6 +24,16 @@ bool readSubdivPatches(const Options& options, SceneBuildInput& input, std::stri
     error = "tessview: --mesh " + error;
     return false;
   }
+  return true;
+}
+
+// The mesh file's polygons refined to the options' level: the subdiv
+// scene's patches.
+bool readSubdivPatches(const Options& options, SceneBuildInput& input, std::string& error,
+                       bool* broken) {
+  MeshData mesh;
+  if (!readMeshOption(options, mesh, error, broken))
+    return false;
   SubdivCage cage;
   for (const tesskit::Vector3& p : mesh.polygons.positions)
     cage.positions.insert(cage.positions.end(), {p.x, p.y, p.z});
@@ -59,16 +67,8 @@ bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneB
     return true;
   case SceneInput::Mesh: {
     MeshData mesh;
-    if (!meshReaderReady(error)) {
-      error = "tessview: " + error;
-      if (broken)
-        *broken = true;
+    if (!readMeshOption(options, mesh, error, broken))
       return false;
-    }
-    if (!loadMesh(options.mesh, mesh, error)) {
-      error = "tessview: --mesh " + error;
-      return false;
-    }
     if (!options.heightmap.empty() && !readHeightmap(options.heightmap, heightmap, error)) {
       error = "tessview: --heightmap " + error;
       return false;

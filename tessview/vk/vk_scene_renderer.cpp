@@ -285,32 +285,8 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
     return false;
   }
 
-  // The heightmap: one texel of height 0, ready to sample.
-  return vk.submit(
-      [&](VkCommandBuffer commands) {
-        VkImageMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = heightmap.image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                             &barrier);
-        const VkClearColorValue zero{};
-        vkCmdClearColorImage(commands, heightmap.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero,
-                             1, &barrier.subresourceRange);
-        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                             VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                             &barrier);
-      },
-      error);
+  // The heightmap: one texel of height 0, until the scene sets its own.
+  return setHeightmap(1, 1, {0.0f}, error);
 }
 
 bool VulkanSceneRenderer::setHeightmap(int width, int height, const std::vector<float>& values,
