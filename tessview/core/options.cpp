@@ -485,8 +485,8 @@ std::string gridHelp() {
 // Every option, one row each: its name, its value's placeholder (null for a
 // flag), the scenes and modes it belongs to, how its value is read, its
 // --help text (lines of at most 56 columns) and what it needs of the others.
-// --help, the manual page (docs/tessview.1) and the README's option table
-// are made from these rows.
+// --help, the manual page (docs/tessview.1) and the option table of
+// docs/tessview.md are made from these rows.
 //
 // To add an option: add its field to Options and one row here, in the place
 // --help should list it. Read the value with a helper above (setFlag,
@@ -1367,15 +1367,15 @@ std::string optionReference() {
   return table;
 }
 
-bool withOptionReference(const std::string& readme, std::string& out) {
-  const size_t begin = readme.find(std::string(kReferenceBegin) + "\n");
+bool withOptionReference(const std::string& guide, std::string& out) {
+  const size_t begin = guide.find(std::string(kReferenceBegin) + "\n");
   if (begin == std::string::npos)
     return false;
   const size_t body = begin + std::strlen(kReferenceBegin) + 1;
-  const size_t end = readme.find(std::string(kReferenceEnd) + "\n", body);
+  const size_t end = guide.find(std::string(kReferenceEnd) + "\n", body);
   if (end == std::string::npos)
     return false;
-  out = readme.substr(0, body) + optionReference() + readme.substr(end);
+  out = guide.substr(0, body) + optionReference() + guide.substr(end);
   return true;
 }
 

@@ -136,12 +136,13 @@ std::string helpText();
 // The manual page (roff, for man -l), made from the same rows as --help.
 std::string manualPage();
 
-// The README's option reference: a Markdown table of every option.
+// The guide's option reference (docs/tessview.md): a Markdown table of every
+// option.
 std::string optionReference();
 
-// readme with the text between its option-reference markers (lines of their
-// own, kept) made anew from optionReference(). False, out untouched, when a
-// marker is missing.
-bool withOptionReference(const std::string& readme, std::string& out);
+// guide (the text of docs/tessview.md) with the text between its
+// option-reference markers (lines of their own, kept) made anew from
+// optionReference(). False, out untouched, when a marker is missing.
+bool withOptionReference(const std::string& guide, std::string& out);
 
 } // namespace tessview

@@ -1,9 +1,10 @@
 // Writes and checks the documents made from tessview's option table: the
-// manual page (docs/tessview.1) and the option table of README.md.
+// manual page (docs/tessview.1) and the option table of tessview's guide
+// (docs/tessview.md).
 //
 //   tessview_docs manual OUT       writes the manual page to OUT
 //   tessview_docs update SOURCE    rewrites SOURCE/docs/tessview.1 and the
-//                                  table in SOURCE/README.md
+//                                  table in SOURCE/docs/tessview.md
 //   tessview_docs check SOURCE     status 1, naming the file, when either
 //                                  differs from what the options give
 #include "options.h"
@@ -38,8 +39,8 @@ bool writeText(const std::string& path, const std::string& text) {
   return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-// The README with its option table made anew.
-bool readme(const std::string& path, std::string& made) {
+// The guide with its option table made anew.
+bool guide(const std::string& path, std::string& made) {
   std::string text;
   if (!readText(path, text)) {
     std::fprintf(stderr, "tessview_docs: cannot read '%s'\n", path.c_str());
@@ -73,27 +74,27 @@ int main(int argc, char** argv) {
   if (command != "update" && command != "check")
     return usage();
   const std::string manualPath = where + "/docs/tessview.1";
-  const std::string readmePath = where + "/README.md";
-  std::string madeReadme;
-  if (!readme(readmePath, madeReadme))
+  const std::string guidePath = where + "/docs/tessview.md";
+  std::string madeGuide;
+  if (!guide(guidePath, madeGuide))
     return 1;
   if (command == "update") {
-    if (writeText(manualPath, manualPage()) && writeText(readmePath, madeReadme))
+    if (writeText(manualPath, manualPage()) && writeText(guidePath, madeGuide))
       return 0;
     std::fprintf(stderr, "tessview_docs: cannot write into '%s'\n", where.c_str());
     return 1;
   }
   std::string manual;
-  std::string readmeNow;
-  readText(readmePath, readmeNow);
+  std::string guideNow;
+  readText(guidePath, guideNow);
   bool same = true;
   if (!readText(manualPath, manual) || manual != manualPage()) {
     std::fprintf(stderr, "tessview_docs: docs/tessview.1 is not what the option table gives\n");
     same = false;
   }
-  if (readmeNow != madeReadme) {
-    std::fprintf(stderr, "tessview_docs: README.md's option table is not what the option table "
-                         "gives\n");
+  if (guideNow != madeGuide) {
+    std::fprintf(stderr, "tessview_docs: docs/tessview.md's option table is not what the option "
+                         "table gives\n");
     same = false;
   }
   if (!same)

@@ -3,7 +3,7 @@
 // each format one writer over the check's result, chosen by the file's
 // extension and replaced atomically:
 //   .json  every count, patch, finding and the driver's limits (nlohmann-json;
-//          the keys are listed in the README, "Testing your tessellation stages");
+//          the keys are listed in docs/tessview.md, "Inspectors and --check");
 //   .html  one self-contained page: the picture with its findings marked,
 //          the patches' outlines coloured by levels (painted by the page),
 //          the findings and the patches

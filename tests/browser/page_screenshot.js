@@ -1,4 +1,4 @@
-// The README's picture of the report page: a cracked grid checked by
+// The guide's picture of the report page: a cracked grid checked by
 // tessview, its page opened in Debian's chromium (headless, playwright-core),
 // its first crack selected, the page's top saved as a PNG. Run by hand:
 //   node tests/browser/page_screenshot.js build/tessview/tessview docs/tessview-report-page.png

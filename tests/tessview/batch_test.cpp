@@ -507,7 +507,7 @@ TEST_F(TessviewBatch, AFailedExportLeavesNoPartialFile) {
   }
 }
 
-// As the README says: the demo's stages read uniforms tessview does not set
+// As the guide says: the demo's stages read uniforms tessview does not set
 // (int inner and outer, mv, proj), so they draw nothing as they are; with
 // tessview's uniforms in their place they draw what the rules count.
 TEST_F(TessviewBatch, TheDemosStagesWorkWithTessviewsUniforms) {

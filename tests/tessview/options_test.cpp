@@ -524,8 +524,8 @@ TEST(TessviewOptions, CheckIsBatchModeWithItsOwnOptions) {
 
 // The documents made from the option table name exactly the options the
 // parser takes: every name the refusal of an unknown option lists has its
-// row in the README's table and its entry in the manual page, and every row
-// of the README's table is an option the parser knows.
+// row in the guide's table (docs/tessview.md) and its entry in the manual
+// page, and every row of that table is an option the parser knows.
 TEST(TessviewOptions, TheManualAndTheReferenceNameEveryOptionTheParserTakes) {
   const Parsed unknown = parse({"--bogus"});
   ASSERT_FALSE(unknown.ok);
@@ -565,9 +565,9 @@ TEST(TessviewOptions, TheManualAndTheReferenceNameEveryOptionTheParserTakes) {
   EXPECT_EQ(rows, names.size());
 }
 
-// Only the README's marked region is made anew; a README without both
-// markers is left alone.
-TEST(TessviewOptions, TheReadmeKeepsEverythingOutsideItsOptionTable) {
+// Only the guide's marked region is made anew; a guide without both markers
+// is left alone.
+TEST(TessviewOptions, TheGuideKeepsEverythingOutsideItsOptionTable) {
   const std::string begin = "<!-- The option table is made from tessview/core/options.cpp by "
                             "`cmake --build build --target update-docs`. -->\n";
   const std::string end = "<!-- End of the option table. -->\n";
