@@ -205,16 +205,16 @@ std::string cornerFunctions(const char* normals) {
   return fillGlsl(glslPiece(kGlsl_scene_pieces, "corner functions"), {{"NORMALS", normals}});
 }
 
+std::string phongProjection(float alpha) {
+  return fillGlsl(glslPiece(kGlsl_scene_pieces, "phong projection"), {{"ALPHA", glslFloat(alpha)}});
+}
+
 namespace {
 
 // Curved PN triangles: the cubic Bezier triangle through the corners, whose
 // edge control points lie on the corners' tangent planes, and a quadratic
 // normal field. b_ijk weighs t0^i t1^j t2^k (corner i weighted by t_i).
 const char* const kPnFunctions = kGlsl_pn_functions;
-
-std::string phongProjection(float alpha) {
-  return fillGlsl(glslPiece(kGlsl_scene_pieces, "phong projection"), {{"ALPHA", glslFloat(alpha)}});
-}
 
 std::string phongFunctions(float alpha) {
   return fillGlsl(glslPiece(kGlsl_scene_pieces, "phong functions"),
