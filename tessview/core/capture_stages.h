@@ -60,6 +60,17 @@ struct ControlStageSites {
 };
 bool findControlStageSites(const std::string& source, ControlStageSites& sites, std::string& error);
 
+// The sites' text with its main renamed `name` (a #define before the
+// declarations, then a #line that keeps the file's numbering), ending in
+// the #undef after which a main of ours that calls it goes.
+std::string withMainRenamed(const ControlStageSites& sites, const char* name);
+
+// The sites' text with declarations before its declarations (followed by a
+// #line that keeps the file's numbering) and statements just after main's
+// opening brace, on its line.
+std::string withAdditions(const ControlStageSites& sites, const std::string& declarations,
+                          const std::string& statements);
+
 // The vertex stage with its main renamed and ours after it, which numbers
 // the vertex; false, with error set, when it has no declarations.
 bool numberedVertexStage(const std::string& source, std::string& wrapped, std::string& error);

@@ -15,6 +15,13 @@ std::string glslPiece(const char* file, const char* name) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
 }
 
+std::string glslInline(const char* file, const char* name) {
+  std::string piece = glslPiece(file, name);
+  if (!piece.empty() && piece.back() == '\n')
+    piece.pop_back();
+  return piece;
+}
+
 std::string glslLinesFor(const std::string& text, const std::vector<std::string>& flags) {
   static const std::string kIf = "//@if ";
   std::string kept;

@@ -15,6 +15,10 @@ namespace tessview {
 // "//@ name", up to the next such line or the end. Empty when there is none.
 std::string glslPiece(const char* file, const char* name);
 
+// The piece `name` of one line, without its line end, for a place within a
+// line (an expression, statements after a brace).
+std::string glslInline(const char* file, const char* name);
+
 // text with each line that ends in "//@if FLAG" kept, without that ending
 // and the spaces before it, when FLAG is one of flags ("//@if !FLAG": when
 // it is not), and left out otherwise. Other lines stay as they are.

@@ -107,13 +107,8 @@ std::string sum(const std::string& term, const std::vector<int>& indices, const 
   return s;
 }
 
-// The piece that is one expression: its line without the line end.
-std::string expression(const char* piece) {
-  std::string s = control(piece);
-  if (!s.empty() && s.back() == '\n')
-    s.pop_back();
-  return s;
-}
+// The piece of scene_control.tesc.glsl that is one expression.
+std::string expression(const char* piece) { return glslInline(kGlsl_scene_control, piece); }
 
 // The level rule's functions, after the terrain's height when the rule or
 // culling reads it.
