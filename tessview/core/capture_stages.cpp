@@ -210,7 +210,9 @@ bool levelCaptureControlStage(const std::string& source, std::string& wrapped, s
 }
 
 std::string levelCaptureEvaluationStage() {
-  return glslPiece(kGlsl_capture, "level capture evaluation");
+  return fillGlsl(glslPiece(kGlsl_capture, "level capture evaluation"),
+                  {{"PATCH_NUMBER_DECLARATION", patchNumberDeclarations(true)},
+                   {"PATCH_NUMBER", patchNumberExpression(true)}});
 }
 
 std::string levelCaptureGeometryStage() {

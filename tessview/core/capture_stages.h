@@ -1,7 +1,8 @@
 #pragma once
 // The stages of the level capture: a program that records, for every patch,
 // the tessellation levels its control stage wrote, discarded patches
-// included, one record a patch. Pure text; no GL.
+// included, one record a patch. Pure text (its GLSL in
+// tessview/shaders/capture.glsl); no GL.
 //
 // The control stage is the one under study, compiled as it is except for
 // two additions that change nothing it computes:

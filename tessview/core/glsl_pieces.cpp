@@ -43,8 +43,9 @@ std::string glslLinesFor(const std::string& text, const std::vector<std::string>
         std::find(flags.begin(), flags.end(), flag.substr(negated ? 1 : 0)) != flags.end();
     if (has == negated)
       continue;
-    const size_t content = line.find_last_not_of(' ', mark == 0 ? 0 : mark - 1);
-    line.erase(content == std::string::npos || mark == 0 ? 0 : content + 1, std::string::npos);
+    line.erase(mark);
+    const size_t content = line.find_last_not_of(' ');
+    line.erase(content == std::string::npos ? 0 : content + 1);
     kept += line + (newline == std::string::npos ? "" : "\n");
   }
   return kept;

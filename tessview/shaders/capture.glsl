@@ -39,13 +39,13 @@ void tessview_prologue() {
 layout(isolines, equal_spacing, point_mode) in;
 patch in float tessview_levelOuter[4];
 patch in float tessview_levelInner[2];
-patch in int tessview_patchNumber;
+${PATCH_NUMBER_DECLARATION}
 flat out int tessview_patchIn;
 flat out int tessview_firstIn;
 out vec4 tessview_outerIn;
 out vec2 tessview_innerIn;
 void main() {
-  tessview_patchIn = tessview_patchNumber;
+  tessview_patchIn = ${PATCH_NUMBER};
   tessview_firstIn = gl_TessCoord.x == 0.0 ? 1 : 0;
   tessview_outerIn = vec4(tessview_levelOuter[0], tessview_levelOuter[1],
                           tessview_levelOuter[2], tessview_levelOuter[3]);
