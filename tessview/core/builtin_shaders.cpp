@@ -20,13 +20,18 @@ std::string controlSource(Domain domain) {
 std::string evaluationSource(const TessSettings& settings) {
   const char* domain = settings.domain == Domain::Triangles ? "triangles" : "quads";
   return fillGlsl(glslPiece(kGlsl_builtin_evaluation, "stage"),
-                  {{"LAYOUT", std::string("layout(") + domainLayout(settings.domain) + ", " +
-                                  spacingLayout(settings.spacing) + ", ccw" +
-                                  (settings.pointMode ? ", point_mode" : "") + ") in;\n"},
+                  {{"LAYOUT", evaluationLayout(settings.domain, settings)},
                    {"INTERPOLATION", glslPiece(kGlsl_builtin_evaluation, domain)}});
 }
 
 } // namespace
+
+std::string evaluationLayout(Domain domain, const TessSettings& settings) {
+  return fillGlsl(glslPiece(kGlsl_builtin_evaluation, "layout"),
+                  {{"DOMAIN", domainLayout(domain)},
+                   {"SPACING", spacingLayout(settings.spacing)},
+                   {"POINT_MODE", settings.pointMode ? ", point_mode" : ""}});
+}
 
 StageSources builtinSources(const TessSettings& settings) {
   return {kVertex, controlSource(settings.domain), evaluationSource(settings), kFragment};

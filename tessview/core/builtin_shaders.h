@@ -26,4 +26,8 @@ struct StageSources {
 
 StageSources builtinSources(const TessSettings& settings);
 
+// An evaluation stage's layout line for the domain and the settings'
+// spacing and point mode, counter-clockwise.
+std::string evaluationLayout(Domain domain, const TessSettings& settings);
+
 } // namespace tessview

@@ -1,5 +1,7 @@
 #include "capture_stages.h"
 
+#include "embedded_glsl.h"
+#include "glsl_pieces.h"
 #include "glsl_preprocessor.h"
 
 #include <algorithm>
@@ -133,21 +135,30 @@ bool findControlStageSites(const std::string& source, ControlStageSites& sites,
   return false;
 }
 
+std::string withMainRenamed(const ControlStageSites& sites, const char* name) {
+  return sites.text.substr(0, sites.declarations) +
+         fillGlsl(glslPiece(kGlsl_capture, "renamed main"),
+                  {{"MAIN", name}, {"LINE", std::to_string(sites.lineDirective)}}) +
+         sites.text.substr(sites.declarations) + glslPiece(kGlsl_capture, "restored main");
+}
+
+std::string withAdditions(const ControlStageSites& sites, const std::string& declarations,
+                          const std::string& statements) {
+  return sites.text.substr(0, sites.declarations) + declarations +
+         fillGlsl(glslPiece(kGlsl_capture, "line"),
+                  {{"LINE", std::to_string(sites.lineDirective)}}) +
+         sites.text.substr(sites.declarations, sites.mainBody - sites.declarations) + statements +
+         sites.text.substr(sites.mainBody);
+}
+
 bool numberedVertexStage(const std::string& source, std::string& wrapped, std::string& error) {
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error)) {
     error = "the vertex stage has no void main() definition to number its vertices from";
     return false;
   }
-  wrapped = sites.text.substr(0, sites.declarations) +
-            "\n#define main tessview_vertex_main\n#line " + std::to_string(sites.lineDirective) +
-            "\n" + sites.text.substr(sites.declarations) +
-            "\n#undef main\n"
-            "flat out int tessview_vertex;\n"
-            "void main() {\n"
-            "  tessview_vertex_main();\n"
-            "  tessview_vertex = gl_VertexID;\n"
-            "}\n";
+  wrapped = withMainRenamed(sites, "tessview_vertex_main") +
+            glslPiece(kGlsl_capture, "numbered vertex end");
   return true;
 }
 
@@ -156,15 +167,9 @@ bool numberedControlStage(const std::string& source, std::string& wrapped, std::
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error))
     return false;
-  const std::string declarations = "\n"
-                                   "flat in int tessview_vertex[];\n"
-                                   "patch out int tessview_patchNumber;\n" +
-                                   moreDeclarations + "#line " +
-                                   std::to_string(sites.lineDirective) + "\n";
-  wrapped = sites.text.substr(0, sites.declarations) + declarations +
-            sites.text.substr(sites.declarations, sites.mainBody - sites.declarations) +
-            " tessview_patchNumber = tessview_vertex[0] / gl_PatchVerticesIn;" + moreStatements +
-            sites.text.substr(sites.mainBody);
+  wrapped = withAdditions(
+      sites, glslPiece(kGlsl_capture, "numbered control declarations") + moreDeclarations,
+      glslInline(kGlsl_capture, "numbered control statements") + moreStatements);
   return true;
 }
 
@@ -187,69 +192,31 @@ bool numberedStages(const std::vector<StageSource>& stages, std::vector<StageSou
 }
 
 std::string patchNumberDeclarations(bool controlStage) {
-  return controlStage ? "patch in int tessview_patchNumber;\n" : "flat in int tessview_vertex[];\n";
+  return glslPiece(kGlsl_capture, controlStage ? "patch number declaration after a control stage"
+                                               : "patch number declaration after the vertex stage");
 }
 
 std::string patchNumberExpression(bool controlStage) {
-  return controlStage ? "tessview_patchNumber" : "(tessview_vertex[0] / gl_PatchVerticesIn)";
+  return glslInline(kGlsl_capture, controlStage ? "patch number after a control stage"
+                                                : "patch number after the vertex stage");
 }
 
 bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error) {
-  const std::string declarations = "patch out float tessview_levelOuter[4];\n"
-                                   "patch out float tessview_levelInner[2];\n"
-                                   "void tessview_prologue() {\n"
-                                   "  for (int i = 0; i < 4; ++i)\n"
-                                   "    gl_TessLevelOuter[i] = 1.0;\n"
-                                   "  gl_TessLevelInner[0] = 1.0;\n"
-                                   "  gl_TessLevelInner[1] = 1.0;\n"
-                                   "}\n"
-                                   "#define gl_TessLevelOuter tessview_levelOuter\n"
-                                   "#define gl_TessLevelInner tessview_levelInner\n";
-  return numberedControlStage(source, wrapped, error, declarations, " tessview_prologue();");
+  return numberedControlStage(
+      source, wrapped, error,
+      fillGlsl(glslPiece(kGlsl_capture, "level capture declarations"),
+               {{"PROLOGUE", glslPiece(kGlsl_capture, "level capture prologue")}}),
+      glslInline(kGlsl_capture, "level capture statements"));
 }
 
 std::string levelCaptureEvaluationStage() {
-  return "#version 410 core\n"
-         "layout(isolines, equal_spacing, point_mode) in;\n"
-         "patch in float tessview_levelOuter[4];\n"
-         "patch in float tessview_levelInner[2];\n" +
-         patchNumberDeclarations(true) +
-         "flat out int tessview_patchIn;\n"
-         "flat out int tessview_firstIn;\n"
-         "out vec4 tessview_outerIn;\n"
-         "out vec2 tessview_innerIn;\n"
-         "void main() {\n"
-         "  tessview_patchIn = " +
-         patchNumberExpression(true) +
-         ";\n"
-         "  tessview_firstIn = gl_TessCoord.x == 0.0 ? 1 : 0;\n"
-         "  tessview_outerIn = vec4(tessview_levelOuter[0], tessview_levelOuter[1],\n"
-         "                          tessview_levelOuter[2], tessview_levelOuter[3]);\n"
-         "  tessview_innerIn = vec2(tessview_levelInner[0], tessview_levelInner[1]);\n"
-         "  gl_Position = vec4(0.0, 0.0, 0.0, 1.0);\n"
-         "}\n";
+  return fillGlsl(glslPiece(kGlsl_capture, "level capture evaluation"),
+                  {{"PATCH_NUMBER_DECLARATION", patchNumberDeclarations(true)},
+                   {"PATCH_NUMBER", patchNumberExpression(true)}});
 }
 
 std::string levelCaptureGeometryStage() {
-  return "#version 410 core\n"
-         "layout(points) in;\n"
-         "layout(points, max_vertices = 1) out;\n"
-         "flat in int tessview_patchIn[];\n"
-         "flat in int tessview_firstIn[];\n"
-         "in vec4 tessview_outerIn[];\n"
-         "in vec2 tessview_innerIn[];\n"
-         "flat out int tessview_patch;\n"
-         "out vec4 tessview_outer;\n"
-         "out vec2 tessview_inner;\n"
-         "void main() {\n"
-         "  if (tessview_firstIn[0] == 0)\n"
-         "    return;\n"
-         "  tessview_patch = tessview_patchIn[0];\n"
-         "  tessview_outer = tessview_outerIn[0];\n"
-         "  tessview_inner = tessview_innerIn[0];\n"
-         "  gl_Position = vec4(0.0, 0.0, 0.0, 1.0);\n"
-         "  EmitVertex();\n"
-         "}\n";
+  return glslPiece(kGlsl_capture, "level capture geometry");
 }
 
 } // namespace tessview

@@ -1,7 +1,8 @@
 #pragma once
 // The stages of the level capture: a program that records, for every patch,
 // the tessellation levels its control stage wrote, discarded patches
-// included, one record a patch. Pure text; no GL.
+// included, one record a patch. Pure text (its GLSL in
+// tessview/shaders/capture.glsl); no GL.
 //
 // The control stage is the one under study, compiled as it is except for
 // two additions that change nothing it computes:
@@ -59,6 +60,17 @@ struct ControlStageSites {
   int lineDirective = 1;
 };
 bool findControlStageSites(const std::string& source, ControlStageSites& sites, std::string& error);
+
+// The sites' text with its main renamed `name` (a #define before the
+// declarations, then a #line that keeps the file's numbering), ending in
+// the #undef after which a main of ours that calls it goes.
+std::string withMainRenamed(const ControlStageSites& sites, const char* name);
+
+// The sites' text with declarations before its declarations (followed by a
+// #line that keeps the file's numbering) and statements just after main's
+// opening brace, on its line.
+std::string withAdditions(const ControlStageSites& sites, const std::string& declarations,
+                          const std::string& statements);
 
 // The vertex stage with its main renamed and ours after it, which numbers
 // the vertex; false, with error set, when it has no declarations.

@@ -1,6 +1,8 @@
 #include "coordinate_stages.h"
 
 #include "capture_stages.h"
+#include "embedded_glsl.h"
+#include "glsl_pieces.h"
 
 namespace tessview {
 
@@ -14,27 +16,10 @@ bool coordinateCaptureEvaluationStage(const std::string& source, bool controlSta
     error = "the evaluation stage has no void main() definition to capture from";
     return false;
   }
-  wrapped = sites.text.substr(0, sites.declarations) + "\n#define main tessview_user_main\n#line " +
-            std::to_string(sites.lineDirective) + "\n" + sites.text.substr(sites.declarations) +
-            "\n#undef main\n"
-            "layout(point_mode) in;\n" +
-            patchNumberDeclarations(controlStage) +
-            "flat out int tessview_patch;\n"
-            "out vec3 tessview_coord;\n"
-            "out vec4 tessview_position;\n"
-            "out vec4 tessview_outer;\n"
-            "out vec2 tessview_inner;\n"
-            "void main() {\n"
-            "  tessview_user_main();\n"
-            "  tessview_patch = " +
-            patchNumberExpression(controlStage) +
-            ";\n"
-            "  tessview_coord = gl_TessCoord;\n"
-            "  tessview_position = gl_Position;\n"
-            "  tessview_outer = vec4(gl_TessLevelOuter[0], gl_TessLevelOuter[1],\n"
-            "                        gl_TessLevelOuter[2], gl_TessLevelOuter[3]);\n"
-            "  tessview_inner = vec2(gl_TessLevelInner[0], gl_TessLevelInner[1]);\n"
-            "}\n";
+  wrapped = withMainRenamed(sites, "tessview_user_main") +
+            fillGlsl(glslPiece(kGlsl_capture, "coordinate capture end"),
+                     {{"PATCH_NUMBER_DECLARATION", patchNumberDeclarations(controlStage)},
+                      {"PATCH_NUMBER", patchNumberExpression(controlStage)}});
   return true;
 }
 

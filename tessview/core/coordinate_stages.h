@@ -1,7 +1,8 @@
 #pragma once
 // The evaluation stage of the coordinate capture: the program's own,
 // compiled so that each distinct vertex it evaluates also writes one record
-// for transform feedback. Pure text; no GL.
+// for transform feedback. Pure text (its GLSL in
+// tessview/shaders/capture.glsl); no GL.
 //
 // The stage is compiled as it is except for three additions, which change
 // nothing it computes:

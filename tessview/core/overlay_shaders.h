@@ -1,6 +1,6 @@
 #pragma once
 // GLSL 4.10 core stages of tessview's own passes (overlay_passes.h), as
-// text. Pure; needs no GL context.
+// text (from tessview/shaders/overlay.glsl). Pure; needs no GL context.
 //
 // The passes draw the scene again with a second program: the drawn
 // program's own vertex and control stages, its evaluation stage with two

@@ -1,12 +1,12 @@
 #pragma once
 // GLSL 4.10 core built-in stages for every scene, level rule and surface, as
-// text. Pure; needs no GL context. The stages are written against the
-// contract of scene_renderer.h (attributes position, normal, uv; uniforms
-// mvp, modelView, normalMatrix, eye, viewport, tessInner, tessOuter,
-// heightScale, time, fittedDistance, edgePixels and sampler2D heightmap on
-// unit 0) and the patch vertex order of scene.h, each declaring only what it
-// uses. They are also what users export and edit as their own, so each
-// stands alone and says what it does.
+// text (put together from tessview/shaders/). Pure; needs no GL context.
+// The stages are written against the contract of scene_renderer.h
+// (attributes position, normal, uv; uniforms mvp, modelView, normalMatrix,
+// eye, viewport, tessInner, tessOuter, heightScale, time, fittedDistance,
+// edgePixels and sampler2D heightmap on unit 0) and the patch vertex order
+// of scene.h, each declaring only what it uses. They are also what users
+// export and edit as their own, so each stands alone and says what it does.
 //
 // Which edge each outer level controls (GL's rules with the stages'
 // interpolation):

@@ -23,6 +23,10 @@ std::string evaluationHead(const SceneStageChoice& choice, const char* what);
 // P(i) and N(i): corner i's position and unit normal, from the named normals.
 std::string cornerFunctions(const char* normals);
 
+// phongAlpha and project(q, i), q projected onto corner i's tangent plane
+// (after cornerFunctions).
+std::string phongProjection(float alpha);
+
 // The patch and grid's stages: today's single-patch program, with the
 // choice's control stage when it computes levels or culls.
 StageSources flatSceneStages(const SceneStageChoice& choice);

@@ -2,7 +2,8 @@
 // The capture stages for Vulkan: the same additions as capture_stages.h and
 // coordinate_stages.h make for GL, in GLSL for Vulkan, with the records
 // written to a storage buffer from the evaluation stage instead of by
-// transform feedback. Pure text; no Vulkan.
+// transform feedback. Pure text (its GLSL in
+// tessview/shaders/vulkan_capture.glsl); no Vulkan.
 //
 // Why a storage buffer: it needs only vertexPipelineStoresAndAtomics (a core
 // feature) and no extension, the records need no geometry stage to keep one

@@ -1,21 +1,10 @@
 #include "vulkan_uniforms.h"
 
+#include "embedded_glsl.h"
+
 namespace tessview {
 
-const char* const kVulkanUniformBlock =
-    "layout(std140, set = 0, binding = 0) uniform TessviewUniforms {\n"
-    "  mat4 mvp;\n"
-    "  mat4 modelView;\n"
-    "  mat3 normalMatrix;\n"
-    "  vec3 eye;\n"
-    "  float heightScale;\n"
-    "  vec2 viewport;\n"
-    "  vec2 tessInner;\n"
-    "  vec4 tessOuter;\n"
-    "  float time;\n"
-    "  float fittedDistance;\n"
-    "  float edgePixels;\n"
-    "};\n";
+const char* const kVulkanUniformBlock = kGlsl_vulkan_uniforms;
 
 VulkanUniforms vulkanUniforms(const FrameState& state) {
   VulkanUniforms block{};

@@ -1,3 +1,6 @@
+out vec3 viewNormal;
+
+${BEZIER_FUNCTIONS}
 void main() {
   vec3 p, du, dv;
   evaluate(gl_TessCoord.xy, p, du, dv);

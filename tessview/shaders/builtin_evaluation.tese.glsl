@@ -6,6 +6,8 @@ void main() {
 ${INTERPOLATION}
   gl_Position = mvp * p;
 }
+//@ layout
+layout(${DOMAIN}, ${SPACING}, ccw${POINT_MODE}) in;
 //@ triangles
   vec4 p = gl_TessCoord.x * gl_in[0].gl_Position +
            gl_TessCoord.y * gl_in[1].gl_Position +

@@ -8,6 +8,7 @@ void main() {
            t.z * gl_in[2].gl_Position.xyz;
   vec3 n = t.x * normalize(controlNormal[0]) + t.y * normalize(controlNormal[1]) +
            t.z * normalize(controlNormal[2]);
+${DISPLACEMENT}
   gl_Position = mvp * vec4(p, 1.0);
   viewNormal = normalMatrix * n;
 }

@@ -41,6 +41,7 @@ void main() {
   vec3 n002 = normalize(controlNormal[2]);
   vec3 n = n200 * t.x * t.x + n020 * t.y * t.y + n002 * t.z * t.z +
            n110 * t.x * t.y + n011 * t.y * t.z + n101 * t.x * t.z;
+${DISPLACEMENT}
   gl_Position = mvp * vec4(p, 1.0);
   viewNormal = normalMatrix * n;
 }

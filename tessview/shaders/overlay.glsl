@@ -116,3 +116,109 @@ void main() {
   choose(0);
   wideLine(gl_in[0].gl_Position, gl_in[1].gl_Position);
 }
+//@ evaluation declarations
+
+out vec3 tessview_coord;
+flat out int tessview_patch;
+${PATCH_NUMBER_DECLARATION}
+//@ evaluation statements
+ tessview_coord = gl_TessCoord; tessview_patch = ${PATCH_NUMBER};
+//@ triangles geometry
+#version 410 core
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 12) out;
+in vec3 tessview_coord[];
+flat in int tessview_patch[];
+${COMMON}
+${OUTER_EDGE}
+void main() {
+  choose(tessview_patch[0]);
+  if (tessview_onTop == 0)
+    setPlane(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_in[2].gl_Position);
+  if (tessview_shape == ${FILL}) {
+    for (int i = 0; i < 3; ++i)
+      put(gl_in[i].gl_Position);
+    EndPrimitive();
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    vec4 a = gl_in[i].gl_Position, b = gl_in[(i + 1) % 3].gl_Position;
+    if (tessview_shape == ${WIRE}) {
+      wideLine(a, b);
+    } else if (tessview_shape == ${DOTS}) {
+      square(a);
+    } else {
+      int edge = outerEdge(tessview_coord[i], tessview_coord[(i + 1) % 3]);
+      if (edge >= 0) {
+        colour = tessview_edgeColours[edge];
+        wideLine(a, b);
+      }
+    }
+  }
+}
+//@ lines geometry
+#version 410 core
+layout(lines) in;
+layout(triangle_strip, max_vertices = 8) out;
+in vec3 tessview_coord[];
+flat in int tessview_patch[];
+${COMMON}
+${OUTER_EDGE}
+void main() {
+  choose(tessview_patch[0]);
+  vec4 a = gl_in[0].gl_Position, b = gl_in[1].gl_Position;
+  if (tessview_shape == ${DOTS}) {
+    square(a);
+    square(b);
+  } else if (tessview_shape == ${OUTER_EDGES}) {
+    int edge = outerEdge(tessview_coord[0], tessview_coord[1]);
+    if (edge >= 0) {
+      colour = tessview_edgeColours[edge];
+      wideLine(a, b);
+    }
+  } else {
+    wideLine(a, b);
+  }
+}
+//@ points geometry
+#version 410 core
+layout(points) in;
+layout(triangle_strip, max_vertices = 4) out;
+in vec3 tessview_coord[];
+flat in int tessview_patch[];
+${COMMON}
+${OUTER_EDGE}
+void main() {
+  if (tessview_shape == ${OUTER_EDGES})
+    return;
+  choose(tessview_patch[0]);
+  square(gl_in[0].gl_Position);
+}
+//@ triangles outer edge
+int outerEdge(vec3 a, vec3 b) {
+  const float e = 1e-5;
+  for (int i = 0; i < 3; ++i)
+    if (a[i] < e && b[i] < e)
+      return i;
+  return -1;
+}
+//@ quads outer edge
+int outerEdge(vec3 a, vec3 b) {
+  const float e = 1e-5;
+  if (a.x < e && b.x < e)
+    return 0;
+  if (a.y < e && b.y < e)
+    return 1;
+  if (a.x > 1.0 - e && b.x > 1.0 - e)
+    return 2;
+  if (a.y > 1.0 - e && b.y > 1.0 - e)
+    return 3;
+  return -1;
+}
+//@ isolines outer edge
+int outerEdge(vec3 a, vec3 b) {
+  const float e = 1e-5;
+  if (a.y < e && b.y < e)
+    return 1;
+  return -1;
+}

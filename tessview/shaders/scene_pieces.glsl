@@ -12,12 +12,26 @@ void main() {
   float diffuse = max(dot(n, normalize(towardsLight)), 0.0);
   color = vec4(surfaceColor * (ambient + (1.0 - ambient) * diffuse), 1.0);
 }
-//@ phong functions
+//@ evaluation head
+#version 410 core
+// Tessellation evaluation stage of the ${SCENE}:
+// ${WHAT}
+${LAYOUT}
+uniform mat4 mvp;
+uniform mat3 normalMatrix;
+//@ corner functions
+
+// Corner i's position and unit normal.
+vec3 P(int i) { return gl_in[i].gl_Position.xyz; }
+vec3 N(int i) { return normalize(${NORMALS}[i]); }
+//@ phong projection
 
 const float phongAlpha = ${ALPHA};
 
 // Point q projected onto the tangent plane of corner i.
 vec3 project(vec3 q, int i) { return q - dot(q - P(i), N(i)) * N(i); }
+//@ phong functions
+${PHONG_PROJECTION}
 
 // The Phong triangle is a quadratic triangle: the control point of its
 // edge i-j (the corners are the others).
@@ -40,4 +54,13 @@ bool outsideView(vec3 points[${POINTS}]) {
     beyondHigh = min(beyondHigh, clip.xyz - clip.w);
   }
   return any(greaterThan(beyondLow, vec3(0.0))) || any(greaterThan(beyondHigh, vec3(0.0)));
+}
+//@ to pixels
+
+// A point's place on screen, in pixels from the viewport's centre. A
+// point behind the eye counts as just in front of it.
+vec2 toPixels(vec3 p) {
+  precise vec4 clip = mvp * vec4(p, 1.0);
+  precise vec2 pixels = clip.xy / max(clip.w, 1e-5) * 0.5 * viewport;
+  return pixels;
 }

@@ -1,8 +1,9 @@
 // Every stage text tessview makes, compiled by glslangValidator as desktop
 // GLSL, each by its stage's file extension: the built-in stages of every
 // choice of every scene, the passes' own stages, and the passes wrapped around
-// a few user stages (each scene's built-in ones). A driver compiles only the
-// choices a test draws; this compiles them all.
+// a few user stages (each scene's built-in ones); and the Vulkan captures
+// around those stages' Vulkan form, as GLSL for Vulkan. A driver compiles
+// only the choices a test draws; this compiles them all.
 #include "stage_variants.h"
 #include "test_files.h"
 
@@ -44,19 +45,32 @@ struct StageFiles {
   }
 };
 
-// glslangValidator's output on the files and its status.
-int validate(const StageFiles& files, std::string& output) {
-  std::string command = "cd '" + files.dir.string() + "' && '" GLSLANG_VALIDATOR "'";
-  for (const auto& entry : files.keyOfFile)
-    command += " '" + entry.first + "'";
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe)
-    return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  return pclose(pipe);
+// glslangValidator's output on the files and its status; for Vulkan, as
+// GLSL for Vulkan (to SPIR-V, which links the files of one stage, so each
+// file is a run of its own).
+int validate(const StageFiles& files, bool vulkan, std::string& output) {
+  const std::string start = "cd '" + files.dir.string() + "' && '" GLSLANG_VALIDATOR "'";
+  std::vector<std::string> commands(1, start);
+  for (const auto& entry : files.keyOfFile) {
+    if (vulkan)
+      commands.push_back(start + " -V -o tessview.spv");
+    commands.back() += " '" + entry.first + "'";
+  }
+  if (vulkan)
+    commands.erase(commands.begin());
+  int status = 0;
+  for (const std::string& command : commands) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+      return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      output.append(buffer, n);
+    const int closed = pclose(pipe);
+    status = status ? status : closed;
+  }
+  return status;
 }
 
 // The output's error lines, each under the name of the stage it is about
@@ -77,6 +91,16 @@ std::string errorsByStage(const StageFiles& files, const std::string& output) {
       report += current + ": " + line + "\n";
   }
   return report;
+}
+
+// Every file compiles, or a failure naming the stages that do not.
+void expectValid(const StageFiles& files, bool vulkan) {
+  std::string output;
+  const int status = validate(files, vulkan, output);
+  const std::string errors = errorsByStage(files, output);
+  EXPECT_EQ(status, 0) << GLSLANG_VALIDATOR << " on " << files.keyOfFile.size()
+                       << (vulkan ? " Vulkan" : "") << " stages (from the package glslang-tools):\n"
+                       << (errors.empty() ? output.substr(0, 2000) : errors);
 }
 
 } // namespace
@@ -103,34 +127,26 @@ TEST(TessviewGlslang, EveryStageTessviewMakesCompiles) {
     settings.domain = domain;
     forEachWrappedStage(builtinSources(settings), domain, domainName(domain), add, ignore);
   }
-  // The user stages: each scene's own at its defaults, and the mesh's
-  // curved surfaces with a level rule and culling.
-  std::vector<SceneStageChoice> users;
-  for (const SceneDescriptor& d : sceneTable()) {
-    SceneStageChoice c;
-    c.scene = d.kind;
-    if (d.fixedDomain)
-      c.settings.domain = *d.fixedDomain;
-    users.push_back(c);
-  }
-  for (Surface surface : {Surface::Pn, Surface::Phong}) {
-    SceneStageChoice c;
-    c.scene = SceneKind::Mesh;
-    c.surface = surface;
-    c.lod = LevelRule::Distance;
-    c.cull = true;
-    users.push_back(c);
-  }
-  for (const SceneStageChoice& c : users)
-    forEachWrappedStage(sceneSources(c), sceneDomain(sceneDescriptor(c.scene), c.settings.domain),
-                        std::string(sceneDescriptor(c.scene).name) + " " + choiceKey(c), add,
-                        ignore);
-
+  for (const SceneStageChoice& c : userChoices())
+    forEachWrappedStage(sceneSources(c), userDomain(c), userName(c), add, ignore);
   ASSERT_GT(files.keyOfFile.size(), 100u);
-  std::string output;
-  const int status = validate(files, output);
-  const std::string errors = errorsByStage(files, output);
-  EXPECT_EQ(status, 0) << GLSLANG_VALIDATOR << " on " << files.keyOfFile.size()
-                       << " stages (from the package glslang-tools):\n"
-                       << (errors.empty() ? output.substr(0, 2000) : errors);
+  expectValid(files, false);
+}
+
+TEST(TessviewGlslang, EveryVulkanCaptureStageCompiles) {
+  StageFiles files;
+  const StageVisitor add = [&](const std::string& key, const char* extension,
+                               const std::string& text) { files.add(key, extension, text); };
+  const FailureVisitor ignore = [](const std::string&, const std::string&) {};
+  forEachFixedVulkanPassStage(add);
+  for (Domain domain : {Domain::Triangles, Domain::Quads, Domain::Isolines}) {
+    TessSettings settings;
+    settings.domain = domain;
+    forEachVulkanWrappedStage(vulkanForm(builtinSources(settings)), domainName(domain), add,
+                              ignore);
+  }
+  for (const SceneStageChoice& c : userChoices())
+    forEachVulkanWrappedStage(vulkanForm(sceneSources(c)), userName(c), add, ignore);
+  ASSERT_GT(files.keyOfFile.size(), 20u);
+  expectValid(files, true);
 }

@@ -1,8 +1,10 @@
 // The built-in stages of every choice, compared byte for byte with the texts
-// kept under golden/ (one file a scene). They are what --export-stages writes
-// and what users start their own stages from, so a change of a single byte is
-// a change users see. A stage text that an earlier choice of the same file
-// already had is written as a reference to it.
+// kept under golden/ (one file a scene), and tessview's passes around stages
+// (passes, scene-passes and vulkan-passes). The built-in stages are what
+// --export-stages writes and what users start their own stages from, so a
+// change of a single byte is a change users see. A stage text that an
+// earlier record of the same file already had is written as a reference to it
+// (in every file but passes).
 //
 // TESSVIEW_WRITE_GOLDEN=1 rewrites the files from the current code.
 #include "stage_variants.h"
@@ -19,44 +21,78 @@ using namespace stage_variants;
 
 namespace {
 
-// Every choice of the scene, each stage as "@@ key stage" and its text, or
-// "@@ key stage = earlier key stage" when an earlier choice had the same text;
-// displaced: the mesh's choices with a heightmap.
-std::string sceneDocument(SceneKind scene, bool displaced = false) {
-  std::string document;
+// A golden file's text: each stage as "@@ key" and its text, and each refused
+// wrapping as "@@ key fails" and its error. With `shared`, a stage text an
+// earlier record already had is written as "@@ key = earlier key".
+struct Document {
+  bool shared = true;
+  std::string text;
   std::map<std::string, std::string> seen;
-  forEachSceneStage(
-      scene,
-      [&](const std::string& key, const char*, const std::string& text) {
-        const auto earlier = seen.find(text);
-        if (earlier != seen.end()) {
-          document += "@@ " + key + " = " + earlier->second + "\n";
-          return;
-        }
-        seen.emplace(text, key);
-        document += "@@ " + key + "\n" + text;
-      },
-      displaced);
-  return document;
+
+  StageVisitor adder() {
+    return [this](const std::string& key, const char*, const std::string& stage) {
+      const auto earlier = seen.find(stage);
+      if (shared && earlier != seen.end()) {
+        text += "@@ " + key + " = " + earlier->second + "\n";
+        return;
+      }
+      seen.emplace(stage, key);
+      text += "@@ " + key + "\n" + stage;
+    };
+  }
+  FailureVisitor failer() {
+    return [this](const std::string& key, const std::string& error) {
+      text += "@@ " + key + " fails\n" + error + "\n";
+    };
+  }
+};
+
+// Every choice of the scene; displaced: the mesh's choices with a heightmap.
+std::string sceneDocument(SceneKind scene, bool displaced = false) {
+  Document document;
+  forEachSceneStage(scene, document.adder(), displaced);
+  return document.text;
 }
 
 // tessview's own passes around a stage: the cage, the level and coordinate
 // captures and the overlays, wrapped around each domain's built-in stages.
 std::string passesDocument() {
-  std::string document;
-  const StageVisitor add = [&](const std::string& key, const char*, const std::string& text) {
-    document += "@@ " + key + "\n" + text;
-  };
-  const FailureVisitor failed = [&](const std::string& key, const std::string& error) {
-    document += "@@ " + key + " fails\n" + error + "\n";
-  };
-  forEachFixedPassStage(add);
+  Document document;
+  document.shared = false;
+  forEachFixedPassStage(document.adder());
   for (Domain domain : {Domain::Triangles, Domain::Quads, Domain::Isolines}) {
     TessSettings settings;
     settings.domain = domain;
-    forEachWrappedStage(builtinSources(settings), domain, domainName(domain), add, failed);
+    forEachWrappedStage(builtinSources(settings), domain, domainName(domain), document.adder(),
+                        document.failer());
   }
-  return document;
+  return document.text;
+}
+
+// The same passes wrapped around the scenes' own stages.
+std::string scenePassesDocument() {
+  Document document;
+  for (const SceneStageChoice& c : userChoices())
+    forEachWrappedStage(sceneSources(c), userDomain(c), userName(c), document.adder(),
+                        document.failer());
+  return document.text;
+}
+
+// The Vulkan captures around each domain's built-in stages and the scenes'
+// own, all in the Vulkan form.
+std::string vulkanPassesDocument() {
+  Document document;
+  forEachFixedVulkanPassStage(document.adder());
+  for (Domain domain : {Domain::Triangles, Domain::Quads, Domain::Isolines}) {
+    TessSettings settings;
+    settings.domain = domain;
+    forEachVulkanWrappedStage(vulkanForm(builtinSources(settings)), domainName(domain),
+                              document.adder(), document.failer());
+  }
+  for (const SceneStageChoice& c : userChoices())
+    forEachVulkanWrappedStage(vulkanForm(sceneSources(c)), userName(c), document.adder(),
+                              document.failer());
+  return document.text;
 }
 
 // The header of the record holding the first line where a and b differ.
@@ -97,6 +133,8 @@ void compareWithGolden(const std::string& name, const std::string& now) {
 
 TEST(TessviewSceneShadersGolden, PassesKeepTheirStagesByteForByte) {
   compareWithGolden("passes", passesDocument());
+  compareWithGolden("scene-passes", scenePassesDocument());
+  compareWithGolden("vulkan-passes", vulkanPassesDocument());
 }
 
 TEST(TessviewSceneShadersGolden, EveryChoiceKeepsItsStagesByteForByte) {

@@ -1,19 +1,22 @@
 #pragma once
 // Every stage text tessview makes: each scene's built-in stages for every
 // choice that reaches them, and its own passes (the cage, the captures, the
-// overlays) with the user stages they wrap. The golden texts and the
-// glslangValidator test walk the same list.
+// overlays) with the user stages they wrap, on GL and on Vulkan. The golden
+// texts and the glslangValidator test walk the same list.
 #include "scene_shaders.h"
 #include "builtin_shaders.h"
 
 #include "capture_stages.h"
 #include "coordinate_stages.h"
 #include "overlay_shaders.h"
+#include "vulkan_capture_stages.h"
+#include "vulkan_stage_text.h"
 
 #include "scenes.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace stage_variants {
 
@@ -106,6 +109,75 @@ inline void forEachWrappedStage(const StageSources& s, Domain domain, const std:
     visit("numbered vert " + name, "vert", text);
   if (numberedControlStage(s.control, text, error))
     visit("numbered tesc " + name, "tesc", text);
+}
+
+// The user stages the passes are wrapped around besides the built-in ones:
+// each scene's own at its defaults, and the mesh's curved surfaces with a
+// level rule and culling.
+inline std::vector<SceneStageChoice> userChoices() {
+  std::vector<SceneStageChoice> users;
+  for (const SceneDescriptor& d : sceneTable()) {
+    SceneStageChoice c;
+    c.scene = d.kind;
+    if (d.fixedDomain)
+      c.settings.domain = *d.fixedDomain;
+    users.push_back(c);
+  }
+  for (Surface surface : {Surface::Pn, Surface::Phong}) {
+    SceneStageChoice c;
+    c.scene = SceneKind::Mesh;
+    c.surface = surface;
+    c.lod = LevelRule::Distance;
+    c.cull = true;
+    users.push_back(c);
+  }
+  return users;
+}
+
+inline std::string userName(const SceneStageChoice& c) {
+  return std::string(sceneDescriptor(c.scene).name) + " " + choiceKey(c);
+}
+
+inline Domain userDomain(const SceneStageChoice& c) {
+  return sceneDomain(sceneDescriptor(c.scene), c.settings.domain);
+}
+
+// The stages s in the Vulkan form of the input contract.
+inline StageSources vulkanForm(const StageSources& s) {
+  const std::vector<StageSource> v =
+      vulkanFormOfStages({{tesskit::kCompositeVertex, "", 1, s.vertex},
+                          {tesskit::kCompositeTessControl, "", 1, s.control},
+                          {tesskit::kCompositeTessEval, "", 1, s.evaluation},
+                          {tesskit::kCompositeFragment, "", 1, s.fragment}});
+  return {v[0].text, v[1].text, v[2].text, v[3].text};
+}
+
+// The Vulkan captures' stages that wrap no user stage.
+inline void forEachFixedVulkanPassStage(const StageVisitor& visit) {
+  visit("vulkan level capture tese", "tese", vulkanLevelEvaluationStage());
+}
+
+// The Vulkan captures around the Vulkan-form user stages s, named after
+// `name`: the numbered stages, with and without the level capture, and the
+// coordinate capture.
+inline void forEachVulkanWrappedStage(const StageSources& s, const std::string& name,
+                                      const StageVisitor& visit, const FailureVisitor& failed) {
+  std::string text, error;
+  if (vulkanNumberedVertexStage(s.vertex, text, error))
+    visit("vulkan numbered vert " + name, "vert", text);
+  else
+    failed("vulkan numbered vert " + name, error);
+  for (bool levels : {false, true}) {
+    const std::string key = "vulkan numbered tesc " + name + (levels ? " with levels" : "");
+    if (vulkanNumberedControlStage(s.control, levels, text, error))
+      visit(key, "tesc", text);
+    else
+      failed(key, error);
+  }
+  if (vulkanCoordinateEvaluationStage(s.evaluation, text, error))
+    visit("vulkan coordinate capture tese " + name, "tese", text);
+  else
+    failed("vulkan coordinate capture tese " + name, error);
 }
 
 } // namespace stage_variants

@@ -2,6 +2,7 @@
 #include "scenes.h"
 
 #include "embedded_glsl.h"
+#include "glsl_pieces.h"
 
 #include "scene_stage_parts.h"
 
@@ -12,8 +13,8 @@ namespace {
 Scene build(const SceneBuildInput& input) { return bezierScene(input.controlPoints); }
 
 std::string bezierEvaluation(const SceneStageChoice& c) {
-  return evaluationHead(c, "bicubic Bezier patches.") + "out vec3 viewNormal;\n\n" +
-         kGlsl_bezier_functions + kGlsl_bezier_evaluation;
+  return evaluationHead(c, "bicubic Bezier patches.") +
+         fillGlsl(kGlsl_bezier_evaluation, {{"BEZIER_FUNCTIONS", kGlsl_bezier_functions}});
 }
 
 StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, bezierEvaluation(c)); }

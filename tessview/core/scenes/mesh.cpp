@@ -2,6 +2,7 @@
 #include "scenes.h"
 
 #include "embedded_glsl.h"
+#include "glsl_pieces.h"
 
 #include "scene_stage_parts.h"
 
@@ -11,65 +12,31 @@ namespace {
 
 Scene build(const SceneBuildInput& input) { return meshScene(input.meshCorners); }
 
-// The surface's stage displaced along its normal by the heightmap at the
-// corners' interpolated uv: its declarations after the head, its lines just
-// before the point is placed.
-std::string displaced(std::string stage) {
-  const std::string head = "uniform mat3 normalMatrix;\n";
-  const std::string place = "  gl_Position = mvp * vec4(p, 1.0);\n";
-  stage.insert(stage.find(head) + head.size(), R"(uniform float heightScale;
-uniform sampler2D heightmap;
-in vec2 controlUv[];
-
-// The displacement at uv, in scene units along the normal.
-float heightAt(vec2 uv) {
-  return textureLod(heightmap, uv, 0.0).r * heightScale;
-}
-)");
-  stage.insert(stage.find(place),
-               R"(  // Moved along the unit normal by the heightmap at the interpolated uv.
-  vec2 uv = t.x * controlUv[0] + t.y * controlUv[1] + t.z * controlUv[2];
-  p += normalize(n) * heightAt(uv);
-)");
-  return stage;
-}
-
-std::string surfaceEvaluation(const SceneStageChoice& c) {
+// The surface's evaluation stage; displaced: moved along its normal by the
+// heightmap at the corners' interpolated uv, with the declarations that
+// needs after the head.
+std::string meshEvaluation(const SceneStageChoice& c) {
+  const char* what = "flat triangles with interpolated normals.";
+  std::string body = kGlsl_mesh_flat_evaluation;
   switch (c.surface) {
   case Surface::Pn:
-    return evaluationHead(c, "the cubic PN triangle.") + kGlsl_mesh_pn_evaluation;
+    what = "the cubic PN triangle.";
+    body = kGlsl_mesh_pn_evaluation;
+    break;
   case Surface::Phong:
-    return evaluationHead(c, "Phong tessellation.") + "in vec3 controlNormal[];\n" +
-           "out vec3 viewNormal;\n" + cornerFunctions("controlNormal") + R"(
-const float phongAlpha = )" +
-           glslFloat(c.phongAlpha) +
-           R"(;
-
-// Point q projected onto the tangent plane of corner i.
-vec3 project(vec3 q, int i) { return q - dot(q - P(i), N(i)) * N(i); }
-
-void main() {
-  // Corner i weighs t[i].
-  vec3 t = gl_TessCoord;
-  vec3 p = t.x * P(0) + t.y * P(1) + t.z * P(2);
-  // The flat point projected onto each corner's tangent plane, the
-  // projections weighed as the corners are, then blended with the flat point.
-  vec3 projected = t.x * project(p, 0) + t.y * project(p, 1) + t.z * project(p, 2);
-  p = mix(p, projected, phongAlpha);
-  vec3 n = t.x * N(0) + t.y * N(1) + t.z * N(2);
-  gl_Position = mvp * vec4(p, 1.0);
-  viewNormal = normalMatrix * n;
-}
-)";
+    what = "Phong tessellation.";
+    body = fillGlsl(kGlsl_mesh_phong_evaluation,
+                    {{"CORNER_FUNCTIONS", cornerFunctions("controlNormal")},
+                     {"PHONG_PROJECTION", phongProjection(c.phongAlpha)}});
+    break;
   case Surface::Flat:
     break;
   }
-  return evaluationHead(c, "flat triangles with interpolated normals.") +
-         kGlsl_mesh_flat_evaluation;
-}
-
-std::string meshEvaluation(const SceneStageChoice& c) {
-  return c.displaced ? displaced(surfaceEvaluation(c)) : surfaceEvaluation(c);
+  const auto displacement = [&](const char* piece) {
+    return c.displaced ? glslPiece(kGlsl_mesh_displacement, piece) : "";
+  };
+  return evaluationHead(c, what) + displacement("declarations") +
+         fillGlsl(body, {{"DISPLACEMENT", displacement("displacement")}});
 }
 
 StageSources stages(const SceneStageChoice& c) { return litSceneStages(c, meshEvaluation(c)); }

@@ -12,6 +12,7 @@
 #include "scenes.h"
 
 #include "embedded_glsl.h"
+#include "glsl_pieces.h"
 
 #include "scene_stage_parts.h"
 
@@ -204,206 +205,27 @@ Scene build(const SceneBuildInput& input) {
   return scene;
 }
 
-std::string vertexStage() {
-  return "#version 410 core\n"
-         "// Hands each control point on in the scene's space with, on vertex 5, its\n"
-         "// patch's transition edges (uv.x: bit 0 the edge v = 0, 1 u = 1, 2 v = 1,\n"
-         "// 3 u = 0)\n"
-         "// and, on vertex i from 0 to 3, the point where transition edge i's two\n"
-         "// finer halves meet (normal).\n"
-         "in vec3 position;\n"
-         "in vec3 normal;\n"
-         "in vec2 uv;\n"
-         "out vec3 vertexMidpoint;\n"
-         "out float vertexTransitions;\n"
-         "void main() {\n"
-         "  gl_Position = vec4(position, 1.0);\n"
-         "  vertexMidpoint = normal;\n"
-         "  vertexTransitions = uv.x;\n"
-         "}\n";
-}
-
-std::string edgeLevelFunction(const SceneStageChoice& c) {
-  std::string s = "\n"
-                  "// An edge's level, by its ends alone (in either order), so every patch\n"
-                  "// along the edge, and a coarser one along either half, gives it the same\n"
-                  "// bits. At most half GL's maximum: a transition edge takes the segments\n"
-                  "// of both its halves.\n"
-                  "float edgeLevel(vec3 a, vec3 b) {\n";
-  switch (c.lod) {
-  case LevelRule::Fixed:
-    return s + "  return min(tessOuter[0], float(gl_MaxTessGenLevel / 2));\n}\n";
-  case LevelRule::Distance:
-    s += "  precise vec3 midpoint = 0.5 * (a + b);\n"
-         "  precise float level = tessOuter[0] * fittedDistance / distance(midpoint, eye);\n";
-    break;
-  case LevelRule::Screen:
-    s = "\n"
-        "// A point's place on screen, in pixels from the viewport's centre. A\n"
-        "// point behind the eye counts as just in front of it.\n"
-        "vec2 toPixels(vec3 p) {\n"
-        "  precise vec4 clip = mvp * vec4(p, 1.0);\n"
-        "  precise vec2 pixels = clip.xy / max(clip.w, 1e-5) * 0.5 * viewport;\n"
-        "  return pixels;\n"
-        "}\n" +
-        s + "  precise float level = distance(toPixels(a), toPixels(b)) / edgePixels;\n";
-    break;
-  case LevelRule::Centre:
-    s += "  // The common mistake: the level from the patch's centre, not the edge's.\n"
-         "  vec3 centre = 0.25 * (gl_in[0].gl_Position.xyz + gl_in[3].gl_Position.xyz +\n"
-         "                        gl_in[12].gl_Position.xyz + gl_in[15].gl_Position.xyz);\n"
-         "  float level = tessOuter[0] * fittedDistance / distance(centre, eye);\n";
-    break;
-  }
-  return s + "  return clamp(level, 1.0, float(gl_MaxTessGenLevel / 2));\n}\n";
-}
-
 std::string subdivControl(const SceneStageChoice& c) {
   const LevelRule r = c.lod;
-  std::string s = "#version 410 core\n"
-                  "// Tessellation control stage of the subdiv scene. Levels " +
-                  (r == LevelRule::Fixed ? std::string("as set (every edge the first outer level)")
-                                         : std::string("by ") + levelRuleName(r)) +
-                  ".\n"
-                  "// Outer levels: [0] the edge u = 0, [1] v = 0, [2] u = 1, [3] v = 1.\n"
-                  "layout(vertices = 16) out;\n";
-  if (r == LevelRule::Screen)
-    s += "uniform mat4 mvp;\nuniform vec2 viewport;\nuniform float edgePixels;\n";
-  else
-    s += "uniform vec4 tessOuter;\n";
+  std::vector<std::string> flags = {levelRuleName(r)};
   if (r == LevelRule::Distance || r == LevelRule::Centre)
-    s += "uniform vec3 eye;\nuniform float fittedDistance;\n";
-  if (r == LevelRule::Fixed)
-    s += "uniform vec2 tessInner;\n";
-  s += "in vec3 vertexMidpoint[];\n"
-       "in float vertexTransitions[];\n"
-       "// The segments of each transition edge's halves (by outer level index),\n"
-       "// from its start; 0 on the other edges.\n"
-       "patch out vec4 firstHalf;\n"
-       "patch out vec4 secondHalf;\n";
-  s += edgeLevelFunction(c);
-  s += "\n"
-       "// Each outer level's edge: its first and last control point, and its bit\n"
-       "// in the transition edges (whose midpoint vertex has that number).\n"
-       "const int edgeStart[4] = int[4](0, 0, 3, 12);\n"
-       "const int edgeEnd[4] = int[4](12, 3, 15, 15);\n"
-       "const int edgeBit[4] = int[4](3, 0, 1, 2);\n"
-       "\n"
-       "void main() {\n"
-       "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
-       "  if (gl_InvocationID == 0) {\n"
-       "    int transitions = int(vertexTransitions[5]);\n"
-       "    vec4 outer;\n"
-       "    firstHalf = vec4(0.0);\n"
-       "    secondHalf = vec4(0.0);\n"
-       "    for (int i = 0; i < 4; ++i) {\n"
-       "      vec3 a = gl_in[edgeStart[i]].gl_Position.xyz;\n"
-       "      vec3 b = gl_in[edgeEnd[i]].gl_Position.xyz;\n"
-       "      if ((transitions & (1 << edgeBit[i])) != 0) {\n"
-       "        // Two finer patches meet this edge, each along one half: the edge\n"
-       "        // takes the segments GL gives each half (equal spacing rounds up).\n"
-       "        vec3 m = vertexMidpoint[edgeBit[i]];\n"
-       "        firstHalf[i] = ceil(edgeLevel(a, m));\n"
-       "        secondHalf[i] = ceil(edgeLevel(m, b));\n"
-       "        outer[i] = firstHalf[i] + secondHalf[i];\n"
-       "      } else {\n"
-       "        outer[i] = edgeLevel(a, b);\n"
-       "      }\n"
-       "    }\n";
-  s += r == LevelRule::Fixed ? "    vec2 inner = tessInner;\n"
-                             : "    vec2 inner = vec2((outer[0] + outer[1] + outer[2] + outer[3]) "
-                               "/ 4.0);\n";
-  s += "    gl_TessLevelInner[0] = inner[0];\n"
-       "    gl_TessLevelInner[1] = inner[1];\n"
-       "    gl_TessLevelOuter[0] = outer[0];\n"
-       "    gl_TessLevelOuter[1] = outer[1];\n"
-       "    gl_TessLevelOuter[2] = outer[2];\n"
-       "    gl_TessLevelOuter[3] = outer[3];\n"
-       "  }\n"
-       "}\n";
-  return s;
+    flags.push_back("eye");
+  return fillGlsl(
+      glslLinesFor(kGlsl_subdiv_control, flags),
+      {{"LEVEL_RULE", r == LevelRule::Fixed
+                          ? std::string("as set (every edge the first outer level)")
+                          : std::string("by ") + levelRuleName(r)},
+       {"TO_PIXELS", r == LevelRule::Screen ? glslPiece(kGlsl_scene_pieces, "to pixels") : ""}});
 }
 
 std::string evaluationStage(const SceneStageChoice& c) {
   return evaluationHead(c, "bicubic Bezier patches, transition edges along their halves.") +
-         "patch in vec4 firstHalf;\n"
-         "patch in vec4 secondHalf;\n"
-         "out vec3 viewNormal;\n\n" +
-         kGlsl_bezier_functions + R"(
-// The de Casteljau split at 1/2 of the cubic p0..p3: h[0..3] its first
-// half, h[3..6] its second. The scene welded the finer patches along a
-// transition edge to these points (the same sums and halvings, correctly
-// rounded), so the coarse patch evaluates their curves.
-void splitAtHalf(vec3 p0, vec3 p1, vec3 p2, vec3 p3, out vec3 h[7]) {
-  precise vec3 a = 0.5 * (p0 + p1), b = 0.5 * (p1 + p2), c = 0.5 * (p2 + p3);
-  precise vec3 d = 0.5 * (a + b), e = 0.5 * (b + c);
-  precise vec3 m = 0.5 * (d + e);
-  h = vec3[7](p0, a, d, m, e, c, p3);
-}
-
-// GL's segments on an edge under equal spacing.
-int segments(float level) {
-  return int(ceil(clamp(level, 1.0, float(gl_MaxTessGenLevel))));
-}
-
-// A vertex on an outer edge: the point of that edge's cubic alone, at its
-// segment's index over the segments, which both patches along the edge
-// count alike. A transition edge's segments are its halves': the first
-// half's lie on the first finer patch's curve, the second's on the
-// second's. t becomes the vertex's coordinate along the coarse edge.
-vec3 edgeVertex(int edge, inout float t) {
-  int n = segments(gl_TessLevelOuter[edge]);
-  int k = int(round(t * float(n)));
-  vec3 p0 = edgeControl(edge, 0), p1 = edgeControl(edge, 1);
-  vec3 p2 = edgeControl(edge, 2), p3 = edgeControl(edge, 3);
-  int first = int(firstHalf[edge]);
-  if (first > 0) {
-    vec3 h[7];
-    splitAtHalf(p0, p1, p2, p3, h);
-    bool inFirst = k <= first;
-    p0 = inFirst ? h[0] : h[3];
-    p1 = inFirst ? h[1] : h[4];
-    p2 = inFirst ? h[2] : h[5];
-    p3 = inFirst ? h[3] : h[6];
-    k = inFirst ? k : k - first;
-    n = inFirst ? first : n - first;
-    t = (inFirst ? 0.0 : 0.5) + 0.5 * float(k) / float(n);
-  }
-  return edgeCurve(p0, p1, p2, p3, float(n - k) / float(n), float(k) / float(n));
-}
-
-void main() {
-  vec2 uv = gl_TessCoord.xy;
-  float t;
-  int edge = outerEdge(uv, t);
-  vec3 onEdge = edge >= 0 ? edgeVertex(edge, t) : vec3(0.0);
-  if (edge == 0 || edge == 2)
-    uv.y = t;
-  else if (edge >= 0)
-    uv.x = t;
-  vec3 p, du, dv;
-  evaluate(uv, p, du, dv);
-  if (edge >= 0)
-    p = onEdge;
-  vec3 n = cross(du, dv);
-  // At an end cap's corner a derivative may vanish: take the normal from a
-  // point 1% of the way to the middle.
-  if (dot(n, n) < 1e-12) {
-    vec3 q;
-    evaluate(mix(uv, vec2(0.5), 0.01), q, du, dv);
-    n = cross(du, dv);
-  }
-  if (dot(n, n) < 1e-12)
-    n = vec3(0.0, 0.0, 1.0);
-  gl_Position = mvp * vec4(p, 1.0);
-  viewNormal = normalMatrix * n;
-}
-)";
+         fillGlsl(kGlsl_subdiv_evaluation, {{"BEZIER_FUNCTIONS", kGlsl_bezier_functions}});
 }
 
 StageSources stages(const SceneStageChoice& c) {
   StageSources s = litSceneStages(c, evaluationStage(c));
-  s.vertex = vertexStage();
+  s.vertex = kGlsl_subdiv_vertex;
   s.control = subdivControl(c);
   return s;
 }
