@@ -113,6 +113,19 @@ std::vector<StageSource> usersStages(Domain domain, const std::string& levels = 
           stage(tesskit::kCompositeFragment, "user.frag", fragment)};
 }
 
+// The two sets every pass is drawn with: the scene's built-in stages and
+// the user's set, with the red and blue of each set's fragment colour.
+struct StageSet {
+  const char* name;
+  std::vector<StageSource> stages;
+  float red, blue;
+};
+
+std::vector<StageSet> stageSets(SceneKind scene, Domain domain) {
+  return {{"built-in stages", builtInStages(scene, domain), 1.0f, 0.2f},
+          {"user's stages", usersStages(domain), 0.6f, 0.1f}};
+}
+
 // ---- A scene drawn as tessview draws it, with the passes over it ----
 
 struct Rig {
@@ -296,19 +309,16 @@ std::array<int, 2> edgeCorners(Domain domain, int outer) {
   return {e[0], e[1]};
 }
 
-const char* describe(bool users) { return users ? "user's stages" : "built-in stages"; }
-
 class OverlayTest : public GlTest {};
 
 // ---- Fill ----
 
 TEST_F(OverlayTest, FillShadesEachTriangleApartInTheStagesColourUnderAWhiteWireframe) {
-  for (const bool users : {false, true}) {
-    SCOPED_TRACE(describe(users));
-    // One cell: its two triangles.
-    const Scene scene = gridScene(Domain::Quads, 1);
-    auto rig = makeRig(scene, users ? usersStages(Domain::Quads)
-                                    : builtInStages(SceneKind::Grid, Domain::Quads));
+  // One cell: its two triangles.
+  const Scene scene = gridScene(Domain::Quads, 1);
+  for (const StageSet& set : stageSets(SceneKind::Grid, Domain::Quads)) {
+    SCOPED_TRACE(set.name);
+    auto rig = makeRig(scene, set.stages);
     ASSERT_TRUE(rig);
     setLevels(rig->state, 1.0f, 1.0f);
     OverlayChoice fill;
@@ -333,8 +343,8 @@ TEST_F(OverlayTest, FillShadesEachTriangleApartInTheStagesColourUnderAWhiteWiref
       // The stages' own colour, darkened: (1, 0.85, 0.2), or the user's
       // (0.6, 0.3 to 0.5, 0.1).
       const float blueByRed = static_cast<float>(c[2]) / c[0];
-      EXPECT_NEAR(blueByRed, users ? 0.1f / 0.6f : 0.2f, 0.04f) << "side " << i;
-      EXPECT_LT(c[0], users ? byte(0.6f) : 255) << "side " << i << " is shaded";
+      EXPECT_NEAR(blueByRed, set.blue / set.red, 0.04f) << "side " << i;
+      EXPECT_LT(c[0], byte(set.red)) << "side " << i << " is shaded";
       reds.insert(c[0]);
     }
     ASSERT_GE(reds.size(), 2u) << "the two triangles are shaded alike";
@@ -372,12 +382,10 @@ TEST_F(OverlayTest, FillOfAGridShowsManyShades) {
 
 TEST_F(OverlayTest, EachOuterEdgeShowsItsOwnColourAlongItself) {
   for (const Domain domain : {Domain::Triangles, Domain::Quads}) {
-    for (const bool users : {false, true}) {
-      SCOPED_TRACE(std::string(domainName(domain)) + ", " + describe(users));
-      const Scene scene = patchScene(domain);
-      auto rig =
-          makeRig(scene, users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
-                  turned(25.0f, -35.0f));
+    const Scene scene = patchScene(domain);
+    for (const StageSet& set : stageSets(SceneKind::Patch, domain)) {
+      SCOPED_TRACE(std::string(domainName(domain)) + ", " + set.name);
+      auto rig = makeRig(scene, set.stages, turned(25.0f, -35.0f));
       ASSERT_TRUE(rig);
       rig->state.settings.inner[0] = 2.0f;
       rig->state.settings.inner[1] = 3.0f;
@@ -602,15 +610,12 @@ TEST_F(OverlayTest, DirectionArrowsRunFromTheCornersWhereTheirCoordinatesStart) 
 // ---- Isolines and dots ----
 
 TEST_F(OverlayTest, IsolinesShowTheSidesGlLeavesOutAndADotAtEveryVertex) {
-  for (const bool users : {false, true}) {
-    SCOPED_TRACE(describe(users));
-    const Scene scene = patchScene(Domain::Isolines);
-    View view;
-    view.zoom = 0.6f; // the labels beside the patch, off its dots
-    auto rig = makeRig(scene,
-                       users ? usersStages(Domain::Isolines)
-                             : builtInStages(SceneKind::Patch, Domain::Isolines),
-                       view);
+  const Scene scene = patchScene(Domain::Isolines);
+  View view;
+  view.zoom = 0.6f; // the labels beside the patch, off its dots
+  for (const StageSet& set : stageSets(SceneKind::Patch, Domain::Isolines)) {
+    SCOPED_TRACE(set.name);
+    auto rig = makeRig(scene, set.stages, view);
     ASSERT_TRUE(rig);
     rig->state.settings.outer[0] = 4.0f;
     rig->state.settings.outer[1] = 6.0f;
@@ -645,12 +650,10 @@ TEST_F(OverlayTest, IsolinesShowTheSidesGlLeavesOutAndADotAtEveryVertex) {
 
 TEST_F(OverlayTest, DotsMarkEveryVertexOfTheTessellation) {
   for (const Domain domain : {Domain::Triangles, Domain::Quads}) {
-    for (const bool users : {false, true}) {
-      SCOPED_TRACE(std::string(domainName(domain)) + ", " + describe(users));
-      const Scene scene = patchScene(domain);
-      auto rig =
-          makeRig(scene, users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
-                  turned(10.0f, -15.0f));
+    const Scene scene = patchScene(domain);
+    for (const StageSet& set : stageSets(SceneKind::Patch, domain)) {
+      SCOPED_TRACE(std::string(domainName(domain)) + ", " + set.name);
+      auto rig = makeRig(scene, set.stages, turned(10.0f, -15.0f));
       ASSERT_TRUE(rig);
       setLevels(rig->state, 3.0f, 3.0f);
       rig->state.settings.outer[1] = 4.0f;
@@ -762,11 +765,10 @@ TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopRight) {
 }
 
 TEST_F(OverlayTest, PatchesColourGivesEachPatchItsOwn) {
-  for (const bool users : {false, true}) {
-    SCOPED_TRACE(describe(users));
-    const Scene scene = gridScene(Domain::Quads, 2);
-    auto rig = makeRig(scene, users ? usersStages(Domain::Quads)
-                                    : builtInStages(SceneKind::Grid, Domain::Quads));
+  const Scene scene = gridScene(Domain::Quads, 2);
+  for (const StageSet& set : stageSets(SceneKind::Grid, Domain::Quads)) {
+    SCOPED_TRACE(set.name);
+    auto rig = makeRig(scene, set.stages);
     ASSERT_TRUE(rig);
     setLevels(rig->state, 3.0f, 3.0f);
     std::string error;
