@@ -33,7 +33,27 @@ protected:
     const long long predicted = predictPrimitives(s, maxLevel);
     return titleText(s, predicted, predicted, maxLevel);
   }
+
+  // Once the picture is no longer was: the stages' lines all red, the outer
+  // edges in the marks' colours.
+  void expectRedPicture(const Image& was);
+
+  // q ends tessview with status 0, after lines lines on standard output
+  // since from.
+  void quitAfterLines(size_t from, long lines, const char* what) {
+    keys("q");
+    EXPECT_EQ(waitChild(child, 20000), 0);
+    const std::string after = child.out.substr(from);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), lines) << what << ": " << after;
+  }
 };
+
+// A fragment stage that draws red, and the same without the semicolon on
+// its fourth line (the compiler reports it at 5:1).
+const std::string kRedFragment =
+    "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0);\n}\n";
+const std::string kBrokenFragment =
+    "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n";
 
 TessSettings levels(Domain domain, Spacing spacing, std::vector<float> inner,
                     std::vector<float> outer, bool points = false) {
@@ -88,6 +108,12 @@ int otherThanRedAndMarks(const Image& image) {
       count += image.lit(x, y) && !markPixel(p, bg) && !(p[0] > 200 && p[1] < 40 && p[2] < 40);
     }
   return count;
+}
+
+void TessviewWindow::expectRedPicture(const Image& was) {
+  const Image red = captureAfterChange(display, window, was, 10000);
+  EXPECT_EQ(otherThanRedAndMarks(red), 0);
+  EXPECT_GT(colouredPixels(red, 0), 2000);
 }
 
 } // namespace
@@ -316,9 +342,7 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   // nothing on standard output; the old picture stays.
   const size_t outBefore = child.out.size();
   size_t from = child.err.size();
-  replaceFile(
-      frag,
-      "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n");
+  replaceFile(frag, kBrokenFragment);
   ASSERT_TRUE(waitForOutput("tessview: the last good program keeps drawing\n", from, true))
       << child.out << child.err;
   EXPECT_NE(
@@ -347,19 +371,11 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
 
   // Mended: one success line and the new (red) picture.
   from = child.out.size();
-  replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, "
-                    "0.0, 1.0);\n}\n");
+  replaceFile(frag, kRedFragment);
   ASSERT_TRUE(waitForOutput("rebuilt the program from ", from)) << child.out;
-  if (pixels) {
-    // The stages' lines all red; the outer edges keep the marks' colours.
-    const Image mended = captureAfterChange(display, window, good, 10000);
-    EXPECT_EQ(otherThanRedAndMarks(mended), 0);
-    EXPECT_GT(colouredPixels(mended, 0), 2000);
-  }
-  keys("q");
-  EXPECT_EQ(waitChild(child, 20000), 0);
-  const std::string after = child.out.substr(from);
-  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << "one success line: " << after;
+  if (pixels)
+    expectRedPicture(good);
+  quitAfterLines(from, 1, "one success line");
 }
 
 namespace {
@@ -416,17 +432,15 @@ size_t occurrences(const std::string& text, const std::string& part) {
 TEST_F(TessviewWindow, ACompileErrorIsPrintedOnceWithTheFilesLine) {
   if (!GLEW_VERSION_4_3 && !GLEW_KHR_debug)
     GTEST_SKIP() << "no debug output (OpenGL 4.3 or GL_KHR_debug)";
-  const std::string broken =
-      "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n";
   std::vector<std::string> reported;
-  const std::string info = compileHere(broken, GL_FRAGMENT_SHADER, reported);
+  const std::string info = compileHere(kBrokenFragment, GL_FRAGMENT_SHADER, reported);
   ASSERT_NE(info, "") << "the driver says nothing about the error";
   if (reported.empty())
     GTEST_SKIP() << "this driver's debug output does not report compile errors";
 
   std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "mine");
   const std::string frag = dir / "mine/colored.frag";
-  replaceFile(frag, broken);
+  replaceFile(frag, kBrokenFragment);
   start({"--shaders", dir / "mine"});
   ASSERT_TRUE(waitForOutput("tessview: drawing the built-in stages until these build\n", 0, true))
       << child.out << child.err;
@@ -508,19 +522,12 @@ TEST_F(TessviewWindow, HotReloadSeesStageFilesComeAndGo) {
           refused,
       from, true))
       << child.out << child.err;
-  replaceFile(mine + "/red.frag", "#version 410 core\nout vec4 color;\nvoid main() {\n"
-                                  "  color = vec4(1.0, 0.0, 0.0, 1.0);\n}\n");
+  replaceFile(mine + "/red.frag", kRedFragment);
   ASSERT_TRUE(waitForOutput(built("rebuilt the program from ",
                                   {"colored.vert", "red.frag", "colored.tesc", "colored.tese"}),
                             outBefore))
       << child.out << child.err;
-  if (pixels) {
-    const Image red = captureAfterChange(display, window, first, 10000);
-    EXPECT_EQ(otherThanRedAndMarks(red), 0);
-    EXPECT_GT(colouredPixels(red, 0), 2000);
-  }
-  keys("q");
-  EXPECT_EQ(waitChild(child, 20000), 0);
-  const std::string after = child.out.substr(outBefore);
-  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 2) << "one line a rebuild: " << after;
+  if (pixels)
+    expectRedPicture(first);
+  quitAfterLines(outBefore, 2, "one line a rebuild");
 }
