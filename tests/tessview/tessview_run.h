@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunResult {
@@ -54,6 +55,53 @@ struct TestFolder {
     return names;
   }
 };
+
+// The user's stages as a test writes them: unless given, the vertex stage
+// passes the position through and the fragment stage draws one colour; the
+// control and geometry stages are left out when empty.
+struct UserStages {
+  UserStages() = default;
+  UserStages(std::string control_, std::string evaluation_)
+      : control(std::move(control_)), evaluation(std::move(evaluation_)) {}
+  std::string control, evaluation, geometry;
+  std::string vertex = "#version 410 core\n"
+                       "in vec3 position;\n"
+                       "void main() { gl_Position = vec4(position, 1.0); }\n";
+  std::string fragment = "#version 410 core\n"
+                         "out vec4 color;\n"
+                         "void main() { color = vec4(1.0, 0.8, 0.2, 1.0); }\n";
+};
+
+// The built-in grid's interpolation of a quad, with a spacing and a last
+// line of the caller's (after gl_Position is set).
+inline std::string quadsEvaluation(const std::string& spacing, const std::string& extra = "") {
+  return "#version 410 core\n"
+         "layout(quads, " +
+         spacing +
+         "_spacing, ccw) in;\n"
+         "uniform mat4 mvp;\n"
+         "void main() {\n"
+         "  vec4 bottom = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x);\n"
+         "  vec4 top = mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x);\n"
+         "  gl_Position = mvp * mix(bottom, top, gl_TessCoord.y);\n" +
+         extra + "}\n";
+}
+
+// Writes stages as folder/s.vert, s.tesc, s.tese, s.geom and s.frag in dir;
+// returns folder, for a run in dir.
+inline std::string writeStages(const TestFolder& dir, const std::string& folder,
+                               const UserStages& stages) {
+  std::filesystem::create_directories(dir.path / folder);
+  const std::pair<const char*, const std::string*> files[] = {{"s.vert", &stages.vertex},
+                                                              {"s.tesc", &stages.control},
+                                                              {"s.tese", &stages.evaluation},
+                                                              {"s.geom", &stages.geometry},
+                                                              {"s.frag", &stages.fragment}};
+  for (const auto& [file, text] : files)
+    if (!text->empty())
+      std::ofstream(dir.path / folder / file) << *text;
+  return folder;
+}
 
 // A PNG file as RGB rows, top row first; width 0 when it cannot be read.
 inline Image readPng(const std::string& path) {

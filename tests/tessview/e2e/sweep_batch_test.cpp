@@ -204,16 +204,12 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
 
   // Stages that do not build: no folder is made.
   std::filesystem::remove(dir.path / "out");
-  std::filesystem::create_directories(dir.path / "broken");
-  { std::ofstream(dir.path / "broken/s.vert") << "#version 410 core\nthis is not GLSL\n"; }
-  {
-    std::ofstream(dir.path / "broken/s.tese") << "#version 410 core\nlayout(triangles) in;\n"
-                                                 "void main() { gl_Position = vec4(0.0); }\n";
-  }
-  {
-    std::ofstream(dir.path / "broken/s.frag") << "#version 410 core\nout vec4 c;\n"
-                                                 "void main() { c = vec4(1.0); }\n";
-  }
+  UserStages broken;
+  broken.vertex = "#version 410 core\nthis is not GLSL\n";
+  broken.evaluation = "#version 410 core\nlayout(triangles) in;\n"
+                      "void main() { gl_Position = vec4(0.0); }\n";
+  broken.fragment = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  writeStages(dir, "broken", broken);
   run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out", "--shaders", "broken"},
                     dir.path.string());
   EXPECT_EQ(run.status, 1) << run.err;
