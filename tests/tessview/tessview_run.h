@@ -122,7 +122,7 @@ inline Image readPng(const std::string& path) {
 
 // Whether the pixel is the colour rgb (channels from 0 to 1), each channel to
 // within tolerance.
-inline bool nearColour(const uint8_t* p, const float* rgb, int tolerance) {
+inline bool nearColor(const uint8_t* p, const float* rgb, int tolerance) {
   for (int c = 0; c < 3; ++c)
     if (std::abs(int(p[c]) - int(std::lround(rgb[c] * 255.0f))) > tolerance)
       return false;
@@ -133,7 +133,7 @@ inline int pixelsNear(const Image& image, const float* rgb, int tolerance) {
   int count = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      count += nearColour(image.at(x, y), rgb, tolerance);
+      count += nearColor(image.at(x, y), rgb, tolerance);
   return count;
 }
 
@@ -145,12 +145,12 @@ inline bool litAs(const uint8_t* p, const float* surface, float ambient, int tol
   if (k < ambient - 0.02f || k > 1.02f)
     return false;
   const float lit[3] = {surface[0] * k, surface[1] * k, surface[2] * k};
-  return nearColour(p, lit, tolerance);
+  return nearColor(p, lit, tolerance);
 }
 
 // The first "vec4(R, G, B" of a fragment stage: the one colour it writes.
 // Zeros when there is none.
-inline std::vector<float> writtenColour(const std::string& fragment) {
+inline std::vector<float> writtenColor(const std::string& fragment) {
   std::vector<float> rgb(3, 0.0f);
   const size_t at = fragment.find("vec4(");
   if (at != std::string::npos)

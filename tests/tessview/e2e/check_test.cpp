@@ -9,7 +9,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "cracks.h"
 #include "patch_view.h"
 #include "rules.h"
@@ -1601,7 +1601,7 @@ TEST_F(TessviewCheck, TheRenderedPictureMarksTheCracksInRed) {
   const tesskit::Matrix4 mvp =
       viewTransforms(viewOfCamera(c), float(width) / float(height), fittedDistance(scene)).mvp;
   const int kEdges[4][2] = {{0, 3}, {0, 1}, {1, 2}, {3, 2}};
-  const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+  const float red[3] = {kCrackColor.r, kCrackColor.g, kCrackColor.b};
   for (const Row& row : rows) {
     const std::vector<std::string> args = plus(plus(view, row.stages), {"--render", "out.png"});
     const std::string name = joined(row.stages);
@@ -1631,7 +1631,7 @@ TEST_F(TessviewCheck, TheRenderedPictureMarksTheCracksInRed) {
     std::vector<int> along(cracked.size(), 0);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
-        if (!nearColour(picture.at(x, y), red, 40))
+        if (!nearColor(picture.at(x, y), red, 40))
           continue;
         ++reds;
         bool near = false;

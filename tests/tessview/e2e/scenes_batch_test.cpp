@@ -7,7 +7,7 @@
 #include "tessview_run.h"
 
 #include "builtin_shaders.h"
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "rules.h"
 #include "scene_renderer.h"
 #include "scene_shaders.h"
@@ -76,12 +76,12 @@ TessSettings uniformLevels(Domain domain, Spacing spacing, bool points, float le
 // A fill as tessview draws it: the stages' colour times each triangle's
 // shade (0.55 to 0.95), the white wireframe over it.
 const float kShadeAtLeast = 0.5f;
-bool filledIn(const uint8_t* p, const float* colour, float darkest) {
-  return litAs(p, colour, darkest * kShadeAtLeast, 4);
+bool filledIn(const uint8_t* p, const float* color, float darkest) {
+  return litAs(p, color, darkest * kShadeAtLeast, 4);
 }
 bool wire(const uint8_t* p) {
   const float white[3] = {kWireOverFill.r, kWireOverFill.g, kWireOverFill.b};
-  return nearColour(p, white, 1);
+  return nearColor(p, white, 1);
 }
 
 // Replaces the one occurrence of from in the file by to.
@@ -225,7 +225,7 @@ TEST_F(TessviewScenes, CullingDiscardsOnlyPatchesOutOfView) {
     for (int y = 0; y < whole.height; ++y)
       for (int x = 0; x < whole.width; ++x)
         changed +=
-            nearColour(kept.at(x, y), background, 1) != nearColour(whole.at(x, y), background, 1);
+            nearColor(kept.at(x, y), background, 1) != nearColor(whole.at(x, y), background, 1);
     EXPECT_EQ(changed, 0) << domain << ": culling changed what the picture covers";
   }
 }
@@ -300,7 +300,7 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
   Counts counts;
   Image patch;
   ASSERT_EQ(render({"--fill", "--size", "64x64"}, counts, patch).status, 0);
-  const std::vector<float> flat = writtenColour(builtinSources(TessSettings()).fragment);
+  const std::vector<float> flat = writtenColor(builtinSources(TessSettings()).fragment);
   int flatInPatch = 0;
   for (int y = 0; y < patch.height; ++y)
     for (int x = 0; x < patch.width; ++x)
@@ -327,7 +327,7 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
         if (filledIn(p, kSceneLighting.surface, kSceneLighting.ambient))
           shades.insert(p[0] + p[1] + p[2]);
         else
-          other += !nearColour(p, background, 1) && !wire(p);
+          other += !nearColor(p, background, 1) && !wire(p);
         yellow += filledIn(p, flat.data(), 1.0f);
       }
     EXPECT_EQ(other, 0) << name << ": pixels neither lit, wireframe nor background";
@@ -343,7 +343,7 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
       }
     EXPECT_GT(surface, 40 * 40 / 4) << name << ": the middle is mostly wireframe";
     for (int corner = 0; corner < 4; ++corner)
-      EXPECT_TRUE(nearColour(front.at(corner % 2 * 239, corner / 2 * 239), background, 1))
+      EXPECT_TRUE(nearColor(front.at(corner % 2 * 239, corner / 2 * 239), background, 1))
           << name << ": corner " << corner;
 
     // Turned, the picture changes; twice as far away, it covers about a
@@ -362,8 +362,8 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
   }
 }
 
-TEST_F(TessviewScenes, TheCageAddsItsColourToTheBezierPicture) {
-  const std::vector<float> cage = writtenColour(cageSources().fragment);
+TEST_F(TessviewScenes, TheCageAddsItsColorToTheBezierPicture) {
+  const std::vector<float> cage = writtenColor(cageSources().fragment);
   ASSERT_GT(cage[0] + cage[1] + cage[2], 0.0f) << cageSources().fragment;
   const std::vector<std::string> args = {"--scene", "bezier", "--patches", kBezier,  "--inner", "4",
                                          "--outer", "4",      "--fill",    "--size", "240x240"};
@@ -627,19 +627,19 @@ TEST_F(TessviewScenes, ExportedStagesRunAsTheUsersAndTheirEditsShow) {
   ASSERT_TRUE(editFile(dir / "mine/terrain.frag", declared,
                        "const vec3 surfaceColor = vec3(1.0, 0.2, 0.1);"))
       << declared;
-  Counts recoloured;
+  Counts recolored;
   Image redImage;
-  ASSERT_EQ(render(theirs, recoloured, redImage).status, 0);
-  EXPECT_EQ(recoloured.primitives, exported.primitives);
+  ASSERT_EQ(render(theirs, recolored, redImage).status, 0);
+  EXPECT_EQ(recolored.primitives, exported.primitives);
   const float background[3] = {kBackground[0], kBackground[1], kBackground[2]};
   int reds = 0, wrong = 0;
   for (int y = 0; y < redImage.height; ++y)
     for (int x = 0; x < redImage.width; ++x) {
-      const bool empty = nearColour(doubledImage.at(x, y), background, 1);
+      const bool empty = nearColor(doubledImage.at(x, y), background, 1);
       const uint8_t* p = redImage.at(x, y);
       const bool shaded = filledIn(p, red, kSceneLighting.ambient);
       reds += shaded;
-      wrong += empty ? !nearColour(p, background, 1) : !shaded && !wire(p);
+      wrong += empty ? !nearColor(p, background, 1) : !shaded && !wire(p);
     }
   EXPECT_GT(reds, 10000);
   EXPECT_EQ(wrong, 0) << "pixels other than the doubled terrain's, lit red";

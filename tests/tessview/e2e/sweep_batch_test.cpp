@@ -5,7 +5,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "rules.h"
 
 #include <algorithm>
@@ -362,7 +362,7 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
     ASSERT_EQ(run.status, cracks ? 3 : 0) << rule << "\n" << run.out << run.err;
     const Image sheet = readPng(dir / (std::string(rule) + ".png"));
     ASSERT_EQ(sheet.width, 3 * w) << rule;
-    const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+    const float red[3] = {kCrackColor.r, kCrackColor.g, kCrackColor.b};
     for (int cell = 0; cell < 3; ++cell) {
       const std::string outer = cell == 0 ? "1" : cell == 1 ? "3" : "4";
       const std::string name = std::string(rule) + " outer=" + outer;
@@ -378,7 +378,7 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
           if (!edge)
             continue;
           ++border;
-          redBorder += nearColour(sheet.at(cell * w + x, y), red, 2);
+          redBorder += nearColor(sheet.at(cell * w + x, y), red, 2);
         }
       EXPECT_EQ(redBorder, framed ? border : 0) << name;
       // Within the frame, the cell is the picture.

@@ -4,7 +4,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "explorer.h"
 #include "rules.h"
 #include "stage_sources.h"
@@ -69,7 +69,7 @@ TessSettings levels(Domain domain, Spacing spacing, std::vector<float> inner,
 }
 
 // Pixels where one channel is bright and the other two dim.
-int colouredPixels(const Image& image, int channel) {
+int coloredPixels(const Image& image, int channel) {
   int count = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
@@ -83,9 +83,9 @@ int colouredPixels(const Image& image, int channel) {
 // arrows' colour, or (the labels' and letters' smoothed text) a mix of one
 // of them with the background bg.
 bool markPixel(const uint8_t* p, const uint8_t* bg) {
-  const Colour marks[] = {kEdgeColours[0], kEdgeColours[1], kEdgeColours[2], kEdgeColours[3],
-                          kDirectionColour};
-  for (const Colour& m : marks) {
+  const Color marks[] = {kEdgeColors[0], kEdgeColors[1], kEdgeColors[2], kEdgeColors[3],
+                         kDirectionColor};
+  for (const Color& m : marks) {
     const float c[3] = {m.r * 255 - bg[0], m.g * 255 - bg[1], m.b * 255 - bg[2]};
     const float d[3] = {float(p[0] - bg[0]), float(p[1] - bg[1]), float(p[2] - bg[2])};
     const float a = std::clamp((d[0] * c[0] + d[1] * c[1] + d[2] * c[2]) /
@@ -113,7 +113,7 @@ int otherThanRedAndMarks(const Image& image) {
 void TessviewWindow::expectRedPicture(const Image& was) {
   const Image red = captureAfterChange(display, window, was, 10000);
   EXPECT_EQ(otherThanRedAndMarks(red), 0);
-  EXPECT_GT(colouredPixels(red, 0), 2000);
+  EXPECT_GT(coloredPixels(red, 0), 2000);
 }
 
 } // namespace
@@ -359,8 +359,8 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   Image raised;
   if (pixels) {
     raised = captureAfterChange(display, window, good, 10000);
-    EXPECT_GT(colouredPixels(raised, 1), 50) << "green";
-    EXPECT_GT(colouredPixels(raised, 2), 50) << "blue";
+    EXPECT_GT(coloredPixels(raised, 1), 50) << "green";
+    EXPECT_GT(coloredPixels(raised, 2), 50) << "blue";
   }
   keys("-");
   ASSERT_TRUE(waitForTitle(display, window, title(s), 10000)) << windowTitle(display, window);
