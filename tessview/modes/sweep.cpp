@@ -4,7 +4,7 @@
 #include "color_scale.h"
 #include "modes.h"
 #include "program_build.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 #include "text_overlay.h"
 
 #include "png_file.h"
@@ -194,7 +194,7 @@ int runSweep(const Options& options) {
         Options inDomain = options;
         inDomain.settings.domain = settings.domain;
         Heightmap unused;
-        if (!loadSceneInput(inDomain, scene, unused, error)) {
+        if (!loadScene(inDomain, scene, unused, error)) {
           std::fprintf(stderr, "%s\n", error.c_str());
           return 1;
         }

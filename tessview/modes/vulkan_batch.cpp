@@ -3,7 +3,7 @@
 #include "batch.h"
 #include "modes.h"
 #include "program_build.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 
 #include "draw_parts.h"
 #include "patch_view.h"
@@ -59,7 +59,7 @@ struct VulkanRun {
 int start(const Options& options, VulkanRun& run, std::string& error) {
   const bool builtin = options.shaderDir.empty() && options.composite.empty();
   bool broken = false;
-  if (!loadSceneInput(options, run.scene, run.heightmap, error, &broken))
+  if (!loadScene(options, run.scene, run.heightmap, error, &broken))
     return broken ? 1 : 2;
   if (builtin) {
     run.sources = vulkanFormOfStages(builtinStages(stageChoice(options, options.settings)));
@@ -89,7 +89,7 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
     Options declared = options;
     declared.settings.domain = domain;
     Heightmap unused;
-    if (!loadSceneInput(declared, run.scene, unused, error))
+    if (!loadScene(declared, run.scene, unused, error))
       return 1;
   }
   const bool validation = std::getenv("TESSVIEW_VULKAN_VALIDATION") != nullptr &&

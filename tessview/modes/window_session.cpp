@@ -197,7 +197,7 @@ void changeScene(WindowSession& s, const Options& before, Domain domain) {
     s.options = before;
     s.explorer.settings.domain = domain;
   };
-  if (!loadSceneInput(s.options, scene, heightmap, error)) {
+  if (!loadScene(s.options, scene, heightmap, error)) {
     complain(error + "\n");
     keepOld();
     return;
@@ -229,8 +229,7 @@ void followDomain(WindowSession& s) {
   Scene scene;
   Heightmap heightmap;
   std::string error;
-  if (!loadSceneInput(options, scene, heightmap, error) ||
-      !remakeDrawing(s, scene, heightmap, error)) {
+  if (!loadScene(options, scene, heightmap, error) || !remakeDrawing(s, scene, heightmap, error)) {
     complain("tessview: " + error + "\n");
     return;
   }

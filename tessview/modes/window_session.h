@@ -18,7 +18,7 @@
 #include "panel.h"
 #include "scene.h"
 #include "scene_drawing.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 #include "stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
