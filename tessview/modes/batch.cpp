@@ -64,7 +64,7 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   onVulkan.api = Api::Vulkan;
   onVulkan.output.clear();
   onVulkan.reports.clear();
-  onVulkan.inspectors |= kInspectCoordinates;
+  onVulkan.inspectors |= kInspectorCoordinates;
   CheckedPicture checked;
   ApiRun vulkan;
   if (checkOnVulkan(onVulkan, checked, &vulkan) == 1) {

@@ -240,8 +240,7 @@ void followDomain(WindowSession& s) {
   s.panel.clearSelection();
 }
 
-void inspectFrame(WindowSession& s, const FrameState& state, const DrawCounts& counts,
-                  bool printed) {
+void checkFrame(WindowSession& s, const FrameState& state, const DrawCounts& counts, bool printed) {
   CheckResult result;
   std::string error;
   // Following a change, the selection stays while the findings do (the
@@ -269,12 +268,12 @@ void inspectFrame(WindowSession& s, const FrameState& state, const DrawCounts& c
   if (!printed)
     return;
   say(checkText(result, ""));
-  s.inspecting = true;
+  s.checking = true;
 }
 
 void checkView(WindowSession& s) {
   const FrameState state = currentState(s);
-  inspectFrame(s, state, s.drawing->draw(state, s.explorer.fill, s.cage, false), true);
+  checkFrame(s, state, s.drawing->draw(state, s.explorer.fill, s.cage, false), true);
 }
 
 void printCameraAndStats(WindowSession& s) {

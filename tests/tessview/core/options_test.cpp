@@ -521,9 +521,9 @@ TEST(TessviewOptions, CheckIsBatchModeWithItsOwnOptions) {
   const struct {
     const char* value;
     unsigned inspectors;
-  } chosen[] = {{"counts", kInspectCounts},
-                {"cracks,levels", kInspectCracks | kInspectLevels},
-                {"coordinates,coordinates", kInspectCoordinates},
+  } chosen[] = {{"counts", kInspectorCounts},
+                {"cracks,levels", kInspectorCracks | kInspectorLevels},
+                {"coordinates,coordinates", kInspectorCoordinates},
                 {"levels,counts,cracks,coordinates", kAllInspectors}};
   for (const auto& row : chosen) {
     const Parsed inspect = parse({"--check", "--inspect", row.value});
