@@ -21,7 +21,7 @@
 #include "patch_view.h"
 #include "program_build.h"
 #include "scene_drawing.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 #include "scene_renderer.h"
 #include "subdiv_patches.h"
 
@@ -71,7 +71,7 @@ bool openScene(const std::vector<std::string>& args, SceneCase& c, std::string& 
   for (const std::string& arg : args)
     argv.push_back(arg.c_str());
   if (!parseOptions(static_cast<int>(argv.size()), argv.data(), c.options, error) ||
-      !loadSceneInput(c.options, c.scene, c.heightmap, error))
+      !loadScene(c.options, c.scene, c.heightmap, error))
     return false;
   c.maxLevel = tesskit::maxTessGenLevel();
   limitLevels(c.options.settings, c.maxLevel);

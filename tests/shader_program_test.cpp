@@ -288,13 +288,13 @@ ShaderProgram makeFillProgram(int red) {
 // Draws with the program into a small offscreen framebuffer and returns the
 // red byte of the centre pixel; -1 when the framebuffer is not complete.
 int drawnRed(const ShaderProgram& program) {
-  GLuint fbo = 0, colour = 0, vao = 0;
+  GLuint fbo = 0, color = 0, vao = 0;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glGenRenderbuffers(1, &colour);
-  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
   int red = -1;
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     glViewport(0, 0, 4, 4);
@@ -312,7 +312,7 @@ int drawnRed(const ShaderProgram& program) {
     glDeleteVertexArrays(1, &vao);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteRenderbuffers(1, &colour);
+  glDeleteRenderbuffers(1, &color);
   glDeleteFramebuffers(1, &fbo);
   return red;
 }

@@ -132,10 +132,10 @@ struct InspectorName {
   const char* name;
   Inspector bit;
 };
-const InspectorName kInspectorNames[] = {{"counts", kInspectCounts},
-                                         {"coordinates", kInspectCoordinates},
-                                         {"cracks", kInspectCracks},
-                                         {"levels", kInspectLevels}};
+const InspectorName kInspectorNames[] = {{"counts", kInspectorCounts},
+                                         {"coordinates", kInspectorCoordinates},
+                                         {"cracks", kInspectorCracks},
+                                         {"levels", kInspectorLevels}};
 
 // "NAME[,NAME...]": the inspectors to run; a name given twice counts once.
 bool parseInspectors(const std::string& text, unsigned& inspectors, std::string& error) {

@@ -39,10 +39,10 @@ constexpr float kMaxPitch = 89.0f;
 
 // The inspectors --check runs (--inspect), as bits of Options::inspectors.
 enum Inspector : unsigned {
-  kInspectCounts = 1,      // the driver's count against the prediction
-  kInspectCoordinates = 2, // every patch's tessellation coordinates
-  kInspectCracks = 4,      // cracks and holes along shared edges
-  kInspectLevels = 8,      // the levels line and every patch's levels in the report
+  kInspectorCounts = 1,      // the driver's count against the prediction
+  kInspectorCoordinates = 2, // every patch's tessellation coordinates
+  kInspectorCracks = 4,      // cracks and holes along shared edges
+  kInspectorLevels = 8,      // the levels line and every patch's levels in the report
   kAllInspectors = 15
 };
 

@@ -9,16 +9,14 @@ namespace tessview {
 namespace {
 
 std::string number(OverlayShape shape) { return std::to_string(static_cast<int>(shape)); }
-std::string number(OverlayColouring colouring) {
-  return std::to_string(static_cast<int>(colouring));
-}
+std::string number(OverlayColoring coloring) { return std::to_string(static_cast<int>(coloring)); }
 
 // Declarations and helpers of both geometry stages: the colour of the
 // primitive being emitted, wide edges and dots.
 std::string geometryCommon() {
   return fillGlsl(glslPiece(kGlsl_overlay, "geometry common"),
-                  {{"PER_PATCH", number(OverlayColouring::PerPatch)},
-                   {"SHADE", number(OverlayColouring::Shade)}});
+                  {{"PER_PATCH", number(OverlayColoring::PerPatch)},
+                   {"SHADE", number(OverlayColoring::Shade)}});
 }
 
 } // namespace

@@ -52,7 +52,7 @@
 namespace tessview {
 
 enum class OverlayShape { Fill = 0, Wire = 1, Dots = 2, OuterEdges = 3 };
-enum class OverlayColouring { One = 0, PerPatch = 1, Shade = 2 };
+enum class OverlayColoring { One = 0, PerPatch = 1, Shade = 2 };
 
 // The evaluation stage with the additions above. False, with error set
 // (one line), when the text has no declaration or no plain definition of

@@ -161,7 +161,7 @@ ControlEffect applyControl(Explorer& e, Options& options, const Explorer& start,
   case Control::LevelDown:
   case Control::LevelUp:
     return stepLevel(e, start, in.level, in.control == Control::LevelUp, maxLevel);
-  case Control::Inspect:
+  case Control::Inspectors:
     effect.runCheck = in.on;
     effect.clearFindings = !in.on;
     return effect;

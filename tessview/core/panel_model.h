@@ -55,7 +55,7 @@ enum class Control {
   Level,      // level, value: the slider
   LevelDown,  // level: the "-" button
   LevelUp,    // level: the "+" button
-  Inspect,    // on: the inspectors (key c) on, or their findings cleared
+  Inspectors, // on: the inspectors (key c) on, or their findings cleared
 };
 
 // One control the user touched, with its new value.
@@ -72,8 +72,8 @@ struct ControlEffect {
   KeyEffect effect = KeyEffect::Nothing; // Redraw, Unchanged (with why) or Nothing
   std::string why;
   bool sceneChanged = false;  // options.scene changed: the scene is built anew
-  bool runCheck = false;      // Inspect on: check the view as key c does
-  bool clearFindings = false; // Inspect off
+  bool runCheck = false;      // Inspectors on: check the view as key c does
+  bool clearFindings = false; // Inspectors off
 };
 
 // Applies one control to the explorer and options. maxLevel is the driver's

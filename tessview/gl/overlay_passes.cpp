@@ -21,17 +21,17 @@ namespace tessview {
 
 namespace {
 
-const GLint kColourUnit = 1; // the per-patch colours' buffer texture
+const GLint kColorUnit = 1; // the per-patch colours' buffer texture
 
 // Widths in pixels.
 const float kWireWidth = 1.5f;
-const float kColouredWireWidth = 2.0f; // covers the stages' own one-pixel lines
+const float kColoredWireWidth = 2.0f; // covers the stages' own one-pixel lines
 const float kDotSide = 5.0f;
 const float kEdgeWidth = 3.0f;
 const float kMarkWidth = 2.0f;
 const float kLabelDistance = 6.0f; // from an edge to its label's box
 
-Vector4 rgba(const Colour& c) { return Vector4(c.r, c.g, c.b, 1.0f); }
+Vector4 rgba(const Color& c) { return Vector4(c.r, c.g, c.b, 1.0f); }
 
 StageSource ownStage(tesskit::CompositeStage stage, const char* name, std::string text) {
   StageSource s;
@@ -43,11 +43,11 @@ StageSource ownStage(tesskit::CompositeStage stage, const char* name, std::strin
 
 void setCommonUniforms(ShaderProgram& program) {
   program.bind();
-  program.setUniform("tessview_patchColours", kColourUnit);
-  program.setUniform("tessview_stripeColour", rgba(kStripeColour));
+  program.setUniform("tessview_patchColours", kColorUnit);
+  program.setUniform("tessview_stripeColour", rgba(kStripeColor));
   for (int i = 0; i < 4; ++i) {
     const std::string name = "tessview_edgeColours[" + std::to_string(i) + "]";
-    program.setUniform(name.c_str(), rgba(kEdgeColours[i]));
+    program.setUniform(name.c_str(), rgba(kEdgeColors[i]));
   }
   program.unbind();
 }
@@ -73,24 +73,24 @@ OverlayPasses& OverlayPasses::operator=(OverlayPasses&& other) noexcept {
     marksCaptured = other.marksCaptured;
     lineArray = std::exchange(other.lineArray, 0);
     lineBuffer = std::exchange(other.lineBuffer, 0);
-    colourBuffer = std::exchange(other.colourBuffer, 0);
-    colourTexture = std::exchange(other.colourTexture, 0);
-    coloured = other.coloured;
-    colouredLevels = std::move(other.colouredLevels);
-    colouredMaxLevel = other.colouredMaxLevel;
+    colorBuffer = std::exchange(other.colorBuffer, 0);
+    colorTexture = std::exchange(other.colorTexture, 0);
+    colored = other.colored;
+    coloredLevels = std::move(other.coloredLevels);
+    coloredMaxLevel = other.coloredMaxLevel;
     textOverlay = std::move(other.textOverlay);
   }
   return *this;
 }
 
 void OverlayPasses::release() {
-  if ((lineArray || colourTexture) && tesskit::hasCurrentGlContext()) {
+  if ((lineArray || colorTexture) && tesskit::hasCurrentGlContext()) {
     glDeleteVertexArrays(1, &lineArray);
-    const GLuint buffers[] = {lineBuffer, colourBuffer};
+    const GLuint buffers[] = {lineBuffer, colorBuffer};
     glDeleteBuffers(2, buffers);
-    glDeleteTextures(1, &colourTexture);
+    glDeleteTextures(1, &colorTexture);
   }
-  lineArray = lineBuffer = colourBuffer = colourTexture = 0;
+  lineArray = lineBuffer = colorBuffer = colorTexture = 0;
 }
 
 bool OverlayPasses::create(const Scene& drawn, std::string& error) {
@@ -107,8 +107,8 @@ bool OverlayPasses::create(const Scene& drawn, SceneRenderer& shared, std::strin
   renderer = &shared;
   glGenVertexArrays(1, &lineArray);
   glGenBuffers(1, &lineBuffer);
-  glGenBuffers(1, &colourBuffer);
-  glGenTextures(1, &colourTexture);
+  glGenBuffers(1, &colorBuffer);
+  glGenTextures(1, &colorTexture);
   const std::vector<StageSource> stages = {
       ownStage(tesskit::kCompositeVertex, "tessview line vertex", overlayLineVertexStage()),
       ownStage(tesskit::kCompositeGeometry, "tessview line geometry", overlayLineGeometryStage()),
@@ -133,8 +133,8 @@ bool OverlayPasses::setStages(const std::vector<StageSource>& stages,
   surface.reset();
   marksCaptured = false;
   layout = programLayout;
-  coloured = ColorMode::Shade;
-  colouredLevels.clear();
+  colored = ColorMode::Shade;
+  coloredLevels.clear();
   const StageSource* evaluation = findStage(stages, tesskit::kCompositeTessEval);
   if (!evaluation || !layout.tessellates) {
     error = "the stages do not tessellate, so tessview's passes have nothing to draw over";
@@ -181,22 +181,22 @@ bool OverlayPasses::patchCornersMatchLayout() const {
 }
 
 void OverlayPasses::drawSurface(const FrameState& state, OverlayShape shape,
-                                OverlayColouring colouring, const Colour& colour, float width,
+                                OverlayColoring coloring, const Color& color, float width,
                                 bool overFill) {
   if (!surface)
     return;
   surface->bind();
   surface->setUniform("tessview_shape", static_cast<GLint>(shape));
-  surface->setUniform("tessview_colouring", static_cast<GLint>(colouring));
-  surface->setUniform("tessview_colour", rgba(colour));
+  surface->setUniform("tessview_colouring", static_cast<GLint>(coloring));
+  surface->setUniform("tessview_colour", rgba(color));
   surface->setUniform("tessview_viewport", Vector2(state.viewport[0], state.viewport[1]));
   surface->setUniform("tessview_width", width);
   // Over a fill of triangles: depth-tested on their planes; otherwise in
   // front of everything, as a wireframe hides nothing.
   const bool onTop = !overFill || !makesTriangles();
   surface->setUniform("tessview_onTop", onTop ? 1 : 0);
-  glActiveTexture(GL_TEXTURE0 + kColourUnit);
-  glBindTexture(GL_TEXTURE_BUFFER, colourTexture);
+  glActiveTexture(GL_TEXTURE0 + kColorUnit);
+  glBindTexture(GL_TEXTURE_BUFFER, colorTexture);
   glActiveTexture(GL_TEXTURE0);
   glDepthMask(GL_FALSE);
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -224,23 +224,23 @@ bool OverlayPasses::byKind() const {
          scene.subdivPatches.size() == static_cast<size_t>(scene.patchCount());
 }
 
-bool OverlayPasses::drawColoured(const FrameState& state, ColorMode colour, bool fill,
-                                 const std::vector<PatchLevels>& given, int maxLevel,
-                                 std::string& error) {
-  if (!surface || colour == ColorMode::Shade)
+bool OverlayPasses::drawColored(const FrameState& state, ColorMode color, bool fill,
+                                const std::vector<PatchLevels>& given, int maxLevel,
+                                std::string& error) {
+  if (!surface || color == ColorMode::Shade)
     return true;
   const std::vector<PatchLevels> levels =
-      colour == ColorMode::Levels ? levelsOf(state, given) : std::vector<PatchLevels>();
-  const bool same = coloured == colour && colouredMaxLevel == maxLevel &&
-                    colouredLevels.size() == levels.size() &&
-                    (levels.empty() || std::memcmp(colouredLevels.data(), levels.data(),
-                                                   levels.size() * sizeof(PatchLevels)) == 0);
+      color == ColorMode::Levels ? levelsOf(state, given) : std::vector<PatchLevels>();
+  const bool same =
+      colored == color && coloredMaxLevel == maxLevel && coloredLevels.size() == levels.size() &&
+      (levels.empty() ||
+       std::memcmp(coloredLevels.data(), levels.data(), levels.size() * sizeof(PatchLevels)) == 0);
   if (!same) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &largest);
     const int patches = scene.patchCount();
     if (patches > largest) {
-      error = "colour by " + std::string(colour == ColorMode::Levels ? "levels" : "patches") +
+      error = "colour by " + std::string(color == ColorMode::Levels ? "levels" : "patches") +
               " takes one texel a patch: " + std::to_string(patches) +
               " patches are more than this driver's GL_MAX_TEXTURE_BUFFER_SIZE, " +
               std::to_string(largest);
@@ -249,13 +249,13 @@ bool OverlayPasses::drawColoured(const FrameState& state, ColorMode colour, bool
     std::vector<uint8_t> texels(static_cast<size_t>(patches) * 4);
     const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); };
     for (int p = 0; p < patches; ++p) {
-      Colour c = byKind() ? subdivPatchColour(scene.subdivPatches[static_cast<size_t>(p)])
-                          : patchColour(p);
+      Color c =
+          byKind() ? subdivPatchColor(scene.subdivPatches[static_cast<size_t>(p)]) : patchColor(p);
       bool striped = false;
-      if (colour == ColorMode::Levels) {
-        const LevelColouring by =
-            colourByLevels(layout.settings, levels[static_cast<size_t>(p)], maxLevel);
-        c = by.colour;
+      if (color == ColorMode::Levels) {
+        const LevelColoring by =
+            colorByLevels(layout.settings, levels[static_cast<size_t>(p)], maxLevel);
+        c = by.color;
         striped = by.atMaximum;
       }
       uint8_t* t = &texels[static_cast<size_t>(p) * 4];
@@ -264,22 +264,22 @@ bool OverlayPasses::drawColoured(const FrameState& state, ColorMode colour, bool
       t[2] = byte(c.b);
       t[3] = striped ? 0 : 255;
     }
-    glBindBuffer(GL_TEXTURE_BUFFER, colourBuffer);
+    glBindBuffer(GL_TEXTURE_BUFFER, colorBuffer);
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(texels.size()), texels.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
-    glBindTexture(GL_TEXTURE_BUFFER, colourTexture);
-    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8, colourBuffer);
+    glBindTexture(GL_TEXTURE_BUFFER, colorTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8, colorBuffer);
     glBindTexture(GL_TEXTURE_BUFFER, 0);
-    coloured = colour;
-    colouredLevels = levels;
-    colouredMaxLevel = maxLevel;
+    colored = color;
+    coloredLevels = levels;
+    coloredMaxLevel = maxLevel;
   }
   const OverlayShape shape = layout.settings.pointMode  ? OverlayShape::Dots
                              : fill && makesTriangles() ? OverlayShape::Fill
                                                         : OverlayShape::Wire;
-  const float width = shape == OverlayShape::Dots ? kDotSide : kColouredWireWidth;
-  drawSurface(state, shape, OverlayColouring::PerPatch, kWireOverFill, width, fill);
+  const float width = shape == OverlayShape::Dots ? kDotSide : kColoredWireWidth;
+  drawSurface(state, shape, OverlayColoring::PerPatch, kWireOverFill, width, fill);
   return true;
 }
 
@@ -288,27 +288,27 @@ void OverlayPasses::drawShade(const FrameState& state) {
     return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_DST_COLOR, GL_ZERO);
-  drawSurface(state, OverlayShape::Fill, OverlayColouring::Shade, kWireOverFill, 0.0f, true);
+  drawSurface(state, OverlayShape::Fill, OverlayColoring::Shade, kWireOverFill, 0.0f, true);
   glDisable(GL_BLEND);
 }
 
 void OverlayPasses::drawWire(const FrameState& state) {
   if (makesLines())
-    drawSurface(state, OverlayShape::Wire, OverlayColouring::One, kWireOverFill, kWireWidth, true);
+    drawSurface(state, OverlayShape::Wire, OverlayColoring::One, kWireOverFill, kWireWidth, true);
 }
 
 void OverlayPasses::drawDots(const FrameState& state, bool overFill) {
-  drawSurface(state, OverlayShape::Dots, OverlayColouring::One, kDotColour, kDotSide, overFill);
+  drawSurface(state, OverlayShape::Dots, OverlayColoring::One, kDotColor, kDotSide, overFill);
 }
 
 void OverlayPasses::drawOuterEdges(const FrameState& state, bool overFill) {
   if (makesLines())
-    drawSurface(state, OverlayShape::OuterEdges, OverlayColouring::One, kWireOverFill, kEdgeWidth,
+    drawSurface(state, OverlayShape::OuterEdges, OverlayColoring::One, kWireOverFill, kEdgeWidth,
                 overFill);
 }
 
 void OverlayPasses::drawSegments(const FrameState& state, const std::vector<Segment>& segments,
-                                 const Colour& colour, float width) {
+                                 const Color& color, float width) {
   if (!lines || segments.empty())
     return;
   std::vector<float> points;
@@ -322,7 +322,7 @@ void OverlayPasses::drawSegments(const FrameState& state, const std::vector<Segm
   lines->bind();
   lines->setAttribute("position", 3, 3 * sizeof(float), 0, GL_FLOAT, false);
   lines->setUniform("mvp", state.mvp);
-  lines->setUniform("tessview_colour", rgba(colour));
+  lines->setUniform("tessview_colour", rgba(color));
   lines->setUniform("tessview_viewport", Vector2(state.viewport[0], state.viewport[1]));
   lines->setUniform("tessview_width", width);
   const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
@@ -341,7 +341,7 @@ void OverlayPasses::drawOutlines(const FrameState& state) {
     const std::vector<Segment> loop = patchOutline(scene, p);
     all.insert(all.end(), loop.begin(), loop.end());
   }
-  drawSegments(state, all, kOutlineColour, kMarkWidth);
+  drawSegments(state, all, kOutlineColor, kMarkWidth);
 }
 
 void OverlayPasses::drawDiscarded(const FrameState& state, const std::vector<PatchLevels>& given,
@@ -349,16 +349,16 @@ void OverlayPasses::drawDiscarded(const FrameState& state, const std::vector<Pat
   const std::vector<PatchLevels> levels = levelsOf(state, given);
   std::vector<Segment> all;
   for (int p = 0; p < scene.patchCount() && p < static_cast<int>(levels.size()); ++p) {
-    if (!colourByLevels(layout.settings, levels[static_cast<size_t>(p)], maxLevel).discarded)
+    if (!colorByLevels(layout.settings, levels[static_cast<size_t>(p)], maxLevel).discarded)
       continue;
     const std::vector<Segment> cross = crossOut(scene, p);
     all.insert(all.end(), cross.begin(), cross.end());
   }
-  drawSegments(state, all, kDiscardedColour, kMarkWidth);
+  drawSegments(state, all, kDiscardedColor, kMarkWidth);
 }
 
 void OverlayPasses::drawCracks(const FrameState& state, const std::vector<CrackEdge>& cracks) {
-  drawSegments(state, crackSegments(scene, cracks), kCrackColour, kEdgeWidth);
+  drawSegments(state, crackSegments(scene, cracks), kCrackColor, kEdgeWidth);
 }
 
 bool OverlayPasses::patchMarks(const FrameState& state, std::vector<Vector3>& corners,
@@ -431,7 +431,7 @@ void OverlayPasses::drawDirections(const FrameState& state) {
   std::vector<Segment> strokes;
   for (const DirectionArrow& a : arrows)
     strokes.insert(strokes.end(), {a.shaft, a.head[0], a.head[1]});
-  drawSegments(inPixels, strokes, kDirectionColour, kMarkWidth);
+  drawSegments(inPixels, strokes, kDirectionColor, kMarkWidth);
   if (!textOverlay.begin(static_cast<int>(state.viewport[0]), static_cast<int>(state.viewport[1])))
     return;
   for (const DirectionArrow& a : arrows) {
@@ -443,7 +443,7 @@ void OverlayPasses::drawDirections(const FrameState& state) {
     float w, h;
     textOverlay.textSize(letter, w, h);
     textOverlay.addText(a.shaft.b.x + along.x * k - w / 2, a.shaft.b.y + along.y * k - h / 2,
-                        kDirectionColour, letter);
+                        kDirectionColor, letter);
   }
   textOverlay.draw();
 }
@@ -487,7 +487,7 @@ void OverlayPasses::drawEdgeLabels(const FrameState& state) {
     const float left = state.sceneLeft + 2.0f;
     const float x = std::fmin(std::fmax(mx + nx * out - w / 2, left), state.viewport[0] - w - 2);
     const float y = std::fmin(std::fmax(my + ny * out - h / 2, 2.0f), state.viewport[1] - h - 2);
-    textOverlay.addText(x, y, kEdgeColours[i], label);
+    textOverlay.addText(x, y, kEdgeColors[i], label);
   }
   textOverlay.draw();
 }
@@ -507,24 +507,24 @@ void OverlayPasses::drawLegend(const FrameState& state, const std::string& title
   }
   // At the top right: the window's panel takes the top left.
   const float x = std::fmax(8.0f, state.viewport[0] - width - 8.0f);
-  const Colour backdrop = {0.0f, 0.0f, 0.0f};
+  const Color backdrop = {0.0f, 0.0f, 0.0f};
   textOverlay.addBox(x - 4.0f, top - 4.0f, x + width + 4.0f,
                      top + row * static_cast<float>(entries.size() + 1), backdrop);
-  textOverlay.addText(x, top, kDirectionColour, title);
+  textOverlay.addText(x, top, kDirectionColor, title);
   for (size_t i = 0; i < entries.size(); ++i) {
     const LegendEntry& e = entries[i];
     const float y = top + row * static_cast<float>(i + 1);
     const float x1 = x + swatch, y1 = y + swatch;
     if (e.kind == LegendEntry::Discarded) {
-      textOverlay.addLine(x, y, x1, y1, e.colour, 1.5f);
-      textOverlay.addLine(x, y1, x1, y, e.colour, 1.5f);
+      textOverlay.addLine(x, y, x1, y1, e.color, 1.5f);
+      textOverlay.addLine(x, y1, x1, y, e.color, 1.5f);
     } else {
-      textOverlay.addBox(x, y, x1, y1, e.colour);
+      textOverlay.addBox(x, y, x1, y1, e.color);
       if (e.kind == LegendEntry::Maximum)
         for (float s = x + 2.0f; s < x1; s += 4.0f)
-          textOverlay.addBox(s, y, s + 2.0f, y1, kStripeColour);
+          textOverlay.addBox(s, y, s + 2.0f, y1, kStripeColor);
     }
-    textOverlay.addText(x + swatch + 6.0f, y - 1.0f, kDirectionColour, e.text);
+    textOverlay.addText(x + swatch + 6.0f, y - 1.0f, kDirectionColor, e.text);
   }
   textOverlay.draw();
 }
@@ -532,7 +532,7 @@ void OverlayPasses::drawLegend(const FrameState& state, const std::string& title
 bool OverlayPasses::draw(const FrameState& state, const OverlayChoice& choice,
                          const std::vector<PatchLevels>& levels, int maxLevel,
                          const std::vector<CrackEdge>& cracks, std::string& error) {
-  const bool ok = drawColoured(state, choice.colour, choice.fill, levels, maxLevel, error);
+  const bool ok = drawColored(state, choice.color, choice.fill, levels, maxLevel, error);
   if (choice.fill && makesTriangles()) {
     drawShade(state);
     drawWire(state);
@@ -550,11 +550,11 @@ bool OverlayPasses::draw(const FrameState& state, const OverlayChoice& choice,
     drawDots(state, choice.fill);
   if (single)
     drawEdgeLabels(state);
-  if (choice.colour == ColorMode::Levels) {
+  if (choice.color == ColorMode::Levels) {
     drawDiscarded(state, levels, maxLevel);
     drawLegend(state, "largest level", levelLegend(maxLevel));
   }
-  if (choice.colour == ColorMode::Patches && byKind())
+  if (choice.color == ColorMode::Patches && byKind())
     drawLegend(state, "patch kind", subdivLegend());
   drawCracks(state, cracks);
   return ok;

@@ -36,7 +36,7 @@
 // them, the destructor frees them while a GL context is current; move-only. Needs OpenGL 4.1 with
 // GLEW initialised and a complete framebuffer bound.
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "coordinate_capture.h"
 #include "overlay_geometry.h"
 #include "overlay_shaders.h"
@@ -59,14 +59,14 @@ namespace tessview {
 
 // What tessview draws over (or, for the colours, in place of) the stages'
 // picture: the patches' colour (the stages' own, each patch by its largest
-// effective level (colour_scale.h), or each patch its own).
+// effective level (color_scale.h), or each patch its own).
 struct OverlayChoice {
   bool fill = false; // the picture was drawn filled: shade its triangles, wireframe over
   bool dots = false;
   // The single patch's edge colours, labels and directions, and the
   // isolines' outline and dots.
   bool marks = true;
-  ColorMode colour = ColorMode::Shade;
+  ColorMode color = ColorMode::Shade;
 };
 
 class OverlayPasses {
@@ -110,7 +110,7 @@ public:
   // levels: each patch's, as captured (Prediction::levels), one a patch;
   // otherwise (empty) every patch takes the state's set levels. maxLevel:
   // GL_MAX_TESS_GEN_LEVEL.
-  // False with error as drawColoured's (the other passes are still drawn).
+  // False with error as drawColored's (the other passes are still drawn).
   bool draw(const FrameState& state, const OverlayChoice& choice,
             const std::vector<PatchLevels>& levels, int maxLevel,
             const std::vector<CrackEdge>& cracks, std::string& error);
@@ -120,16 +120,16 @@ public:
   // patch its kind's), filled (or for lines and points as
   // wide lines and dots). False with error when the colours cannot go to GL
   // (more patches than GL_MAX_TEXTURE_BUFFER_SIZE).
-  bool drawColoured(const FrameState& state, ColorMode colour, bool fill,
-                    const std::vector<PatchLevels>& levels, int maxLevel, std::string& error);
+  bool drawColored(const FrameState& state, ColorMode color, bool fill,
+                   const std::vector<PatchLevels>& levels, int maxLevel, std::string& error);
   // Each triangle's brightness, multiplied into a fill.
   void drawShade(const FrameState& state);
   // The tessellated primitives' edges in kWireOverFill, over a fill.
   void drawWire(const FrameState& state);
-  // A dot in kDotColour at every tessellated vertex; overFill: the picture
+  // A dot in kDotColor at every tessellated vertex; overFill: the picture
   // is a fill (see Depth above).
   void drawDots(const FrameState& state, bool overFill);
-  // The tessellated edges that lie on an outer edge, in kEdgeColours.
+  // The tessellated edges that lie on an outer edge, in kEdgeColors.
   void drawOuterEdges(const FrameState& state, bool overFill);
   // Patch 0's u, v (w) arrows with their letters, and its edges' outer[i]
   // labels beside their middles, outside the patch, in the edges' colours,
@@ -137,9 +137,9 @@ public:
   // scene's patches have another number of corners).
   void drawDirections(const FrameState& state);
   void drawEdgeLabels(const FrameState& state);
-  // Every patch's outline in kOutlineColour.
+  // Every patch's outline in kOutlineColor.
   void drawOutlines(const FrameState& state);
-  // The patches GL discards (by colourByLevels), crossed in kDiscardedColour.
+  // The patches GL discards (by colorByLevels), crossed in kDiscardedColor.
   void drawDiscarded(const FrameState& state, const std::vector<PatchLevels>& levels, int maxLevel);
   void drawCracks(const FrameState& state, const std::vector<CrackEdge>& cracks);
   // A legend under its title, top right: the level scale's ("largest
@@ -149,15 +149,15 @@ public:
                   const std::vector<LegendEntry>& entries);
   // Line segments in the scene's space, `width` pixels wide.
   void drawSegments(const FrameState& state, const std::vector<Segment>& segments,
-                    const Colour& colour, float width);
+                    const Color& color, float width);
 
   // The text drawer, set up on the first text (for its log).
   const TextOverlay& text() const { return textOverlay; }
 
 private:
   void release();
-  void drawSurface(const FrameState& state, OverlayShape shape, OverlayColouring colouring,
-                   const Colour& colour, float width, bool overFill);
+  void drawSurface(const FrameState& state, OverlayShape shape, OverlayColoring coloring,
+                   const Color& color, float width, bool overFill);
   std::vector<PatchLevels> levelsOf(const FrameState& state,
                                     const std::vector<PatchLevels>& levels) const;
   // The surface program's primitives have edges (not point mode); are
@@ -185,12 +185,12 @@ private:
   bool marksCaptured = false;
   GLuint lineArray = 0;
   GLuint lineBuffer = 0;
-  GLuint colourBuffer = 0;  // per-patch RGBA8
-  GLuint colourTexture = 0; // its buffer texture
+  GLuint colorBuffer = 0;  // per-patch RGBA8
+  GLuint colorTexture = 0; // its buffer texture
   // What the colour buffer holds, to upload only on a change.
-  ColorMode coloured = ColorMode::Shade;
-  std::vector<PatchLevels> colouredLevels;
-  int colouredMaxLevel = 0;
+  ColorMode colored = ColorMode::Shade;
+  std::vector<PatchLevels> coloredLevels;
+  int coloredMaxLevel = 0;
   TextOverlay textOverlay;
 };
 

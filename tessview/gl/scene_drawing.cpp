@@ -135,9 +135,9 @@ const std::vector<SharedPatchEdge>& SceneDrawing::sharedEdges() {
   return sharedEdges_;
 }
 
-bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
-                           Inspection& inspection, std::string& error) {
-  inspection = Inspection();
+bool SceneDrawing::captureForCheck(const FrameState& state, int maxLevel, long long drawnPrimitives,
+                                   CapturedFrame& frame, std::string& error) {
+  frame = CapturedFrame();
   CoordinateCapture* coordinates = captures.vertexCapture(error);
   if (!coordinates)
     return false;
@@ -149,17 +149,16 @@ bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long draw
   // Room for what the picture made, within reason: past it the capture
   // grows to the driver's count.
   const long long hint = std::min(drawnPrimitives * perPrimitive, 1LL << 20);
-  if (!coordinates->capture(upload.renderer(), state, hint, inspection.vertices, inspection.levels,
-                            error))
+  if (!coordinates->capture(upload.renderer(), state, hint, frame.vertices, frame.levels, error))
     return false;
 
-  std::vector<PatchLevels>& levels = inspection.levels;
+  std::vector<PatchLevels>& levels = frame.levels;
   const bool discarded =
       std::any_of(levels.begin(), levels.end(), [](const PatchLevels& p) { return p.patch < 0; });
   if (levelsFixed) {
     for (int p = 0; p < patchCount(); ++p)
       levels[static_cast<size_t>(p)] = levelsOf(state.settings, p);
-    inspection.predicted = predict(state, maxLevel).primitives;
+    frame.predicted = predict(state, maxLevel).primitives;
     return true;
   }
   if (discarded) {
@@ -173,9 +172,9 @@ bool SceneDrawing::inspect(const FrameState& state, int maxLevel, long long draw
       if (patch.patch < 0)
         patch = prediction.levels[static_cast<size_t>(&patch - levels.data())];
   }
-  inspection.predicted = predictPatches(programLayout_.settings, levels, maxLevel);
+  frame.predicted = predictPatches(programLayout_.settings, levels, maxLevel);
   last = Prediction();
-  last.primitives = inspection.predicted;
+  last.primitives = frame.predicted;
   last.captured = true;
   last.levels = levels;
   lastValid = true;

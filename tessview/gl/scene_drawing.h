@@ -57,7 +57,7 @@ struct Prediction {
   std::string error;               // why the levels could not be captured (then none predicted)
 };
 
-struct Inspection {
+struct CapturedFrame {
   long long predicted = 0;              // the rules' count for the levels below
   std::vector<PatchLevels> levels;      // every patch's, in patch order
   std::vector<CapturedVertex> vertices; // in the order GL wrote them
@@ -125,8 +125,8 @@ public:
   // bounds the vertices (no more than a primitive's vertices each). The
   // capture programs are built once a program. False with error set when
   // one cannot be built or run.
-  bool inspect(const FrameState& state, int maxLevel, long long drawnPrimitives,
-               Inspection& inspection, std::string& error);
+  bool captureForCheck(const FrameState& state, int maxLevel, long long drawnPrimitives,
+                       CapturedFrame& frame, std::string& error);
   // The layout the vertex capture tessellates with (the program's, in point
   // mode).
   const TessSettings& vertexLayout() const { return captures.coordinates().layout().settings; }

@@ -47,7 +47,7 @@ void SceneOverlays::draw(const FrameState& state, bool fill,
   choice.fill = fill;
   choice.marks = true;
   choice.dots = dots;
-  choice.colour = color;
+  choice.color = color;
   passes.draw(state, choice, levels, maxLevel_, crackEdges, ignored);
 }
 

@@ -12,7 +12,7 @@ namespace tessview {
 
 namespace {
 
-ImU32 packed(const Colour& c) {
+ImU32 packed(const Color& c) {
   const auto byte = [](float v) {
     return static_cast<int>(std::lround((v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v) * 255.0f));
   };
@@ -92,22 +92,21 @@ void TextOverlay::textSize(const std::string& text, float& width, float& height)
   height = size.y;
 }
 
-void TextOverlay::addText(float x, float y, const Colour& colour, const std::string& text) {
+void TextOverlay::addText(float x, float y, const Color& color, const std::string& text) {
   ImGui::SetCurrentContext(context);
-  ImGui::GetForegroundDrawList()->AddText(ImVec2(std::floor(x), std::floor(y)), packed(colour),
+  ImGui::GetForegroundDrawList()->AddText(ImVec2(std::floor(x), std::floor(y)), packed(color),
                                           text.c_str());
 }
 
-void TextOverlay::addBox(float x0, float y0, float x1, float y1, const Colour& colour) {
+void TextOverlay::addBox(float x0, float y0, float x1, float y1, const Color& color) {
   ImGui::SetCurrentContext(context);
-  ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), packed(colour));
+  ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), packed(color));
 }
 
-void TextOverlay::addLine(float x0, float y0, float x1, float y1, const Colour& colour,
+void TextOverlay::addLine(float x0, float y0, float x1, float y1, const Color& color,
                           float thickness) {
   ImGui::SetCurrentContext(context);
-  ImGui::GetForegroundDrawList()->AddLine(ImVec2(x0, y0), ImVec2(x1, y1), packed(colour),
-                                          thickness);
+  ImGui::GetForegroundDrawList()->AddLine(ImVec2(x0, y0), ImVec2(x1, y1), packed(color), thickness);
 }
 
 void renderImGuiFrame(ImGuiContext* context) {

@@ -19,7 +19,7 @@
 // false and the log says why; ImGui's back end itself then also writes a
 // line to standard error.
 
-#include "colour_scale.h"
+#include "color_scale.h"
 
 #include <string>
 
@@ -55,10 +55,10 @@ public:
   void textSize(const std::string& text, float& width, float& height) const;
   // A line of text with its top-left corner at (x, y) (rounded to whole
   // pixels, so the font stays sharp).
-  void addText(float x, float y, const Colour& colour, const std::string& text);
+  void addText(float x, float y, const Color& color, const std::string& text);
   // A filled box, and a line `thickness` pixels wide.
-  void addBox(float x0, float y0, float x1, float y1, const Colour& colour);
-  void addLine(float x0, float y0, float x1, float y1, const Colour& colour, float thickness);
+  void addBox(float x0, float y0, float x1, float y1, const Color& color);
+  void addLine(float x0, float y0, float x1, float y1, const Color& color, float thickness);
 
   // Draws what the frame holds over the bound framebuffer, and ends it.
   void draw();

@@ -116,7 +116,7 @@ bool decode(Decoding& d) {
 void toHeights(const Decoding& d, Heightmap& map) {
   const bool wide = d.bitDepth == 16;
   const float top = wide ? 65535.0f : 255.0f;
-  const bool colour = d.channels >= 3;
+  const bool color = d.channels >= 3;
   map.width = static_cast<int>(d.width);
   map.height = static_cast<int>(d.height);
   map.values.resize(static_cast<size_t>(d.width) * d.height);
@@ -125,11 +125,11 @@ void toHeights(const Decoding& d, Heightmap& map) {
     const unsigned char* row = d.rows[y];
     for (png_uint_32 x = 0; x < d.width; ++x) {
       unsigned sample[3];
-      for (size_t k = 0; k < (colour ? 3u : 1u); ++k) {
+      for (size_t k = 0; k < (color ? 3u : 1u); ++k) {
         const size_t at = x * static_cast<size_t>(d.channels) + k;
         sample[k] = wide ? static_cast<unsigned>(row[2 * at] << 8 | row[2 * at + 1]) : row[at];
       }
-      if (!colour) {
+      if (!color) {
         *out++ = static_cast<float>(sample[0]) / top;
         continue;
       }

@@ -7,7 +7,7 @@
 #include "patch_view.h"
 #include "program_build.h"
 #include "scene_drawing.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 
 #include "active_uniforms.h"
 #include "check.h"
@@ -64,7 +64,7 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   onVulkan.api = Api::Vulkan;
   onVulkan.output.clear();
   onVulkan.reports.clear();
-  onVulkan.inspectors |= kInspectCoordinates;
+  onVulkan.inspectors |= kInspectorCoordinates;
   CheckedPicture checked;
   ApiRun vulkan;
   if (checkOnVulkan(onVulkan, checked, &vulkan) == 1) {
@@ -124,7 +124,7 @@ int startBatch(const Options& options, BatchStart& start) {
   std::string error;
   bool broken = false;
   std::string notice;
-  if (!loadSceneInput(options, start.scene, start.heightmap, error, &broken, &notice)) {
+  if (!loadScene(options, start.scene, start.heightmap, error, &broken, &notice)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return broken ? 1 : 2;
   }
@@ -158,7 +158,7 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
   Options declared = options;
   declared.settings.domain = layout.settings.domain;
   Heightmap unused;
-  return loadSceneInput(declared, scene, unused, error);
+  return loadScene(declared, scene, unused, error);
 }
 
 int runBatch(const Options& options) {

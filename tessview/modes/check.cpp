@@ -40,7 +40,7 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
               const DrawCounts& counts, int maxLevel, CheckResult& result, std::string& error,
               std::vector<CapturedVertex>* vertices) {
   CheckCapture capture;
-  if (!drawing.inspect(state, maxLevel, counts.counted, capture.inspection, error))
+  if (!drawing.captureForCheck(state, maxLevel, counts.counted, capture.frame, error))
     return false;
   capture.scene = &drawing.scene();
   capture.driver = readDriverInfo();
@@ -51,16 +51,16 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   capture.primitiveIdRestartsEvery = drawing.primitiveIdRestartsEvery();
   capture.patchesDrawn = drawing.patchCount();
   capture.sharedEdges = &drawing.sharedEdges();
-  if (!inspectCapture(capture, state, options, maxLevel, result, error))
+  if (!runInspectors(capture, state, options, maxLevel, result, error))
     return false;
   if (vertices)
-    *vertices = std::move(capture.inspection.vertices);
+    *vertices = std::move(capture.frame.vertices);
   return true;
 }
 
-bool inspectCapture(const CheckCapture& capture, const FrameState& state, const Options& options,
-                    int maxLevel, CheckResult& result, std::string& error) {
-  const Inspection& inspection = capture.inspection;
+bool runInspectors(const CheckCapture& capture, const FrameState& state, const Options& options,
+                   int maxLevel, CheckResult& result, std::string& error) {
+  const CapturedFrame& frame = capture.frame;
   const DrawCounts& counts = capture.counts;
   const Scene& scene = *capture.scene;
   result.driver = capture.driver;
@@ -68,15 +68,15 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   result.layout = capture.layout;
   result.counts = counts;
   result.inspectors = options.inspectors;
-  result.predicted = inspection.predicted;
+  result.predicted = frame.predicted;
   result.width = static_cast<int>(state.viewport[0]);
   result.height = static_cast<int>(state.viewport[1]);
   result.outlines = patchOutlines(scene, state.mvp, result.width, result.height);
   const unsigned on = options.inspectors;
-  if ((on & kInspectCounts) && counts.counted != inspection.predicted)
-    result.findings.push_back(countFinding(counts.counted, inspection.predicted));
+  if ((on & kInspectorCounts) && counts.counted != frame.predicted)
+    result.findings.push_back(countFinding(counts.counted, frame.predicted));
 
-  const std::vector<PatchLevels>& levels = inspection.levels;
+  const std::vector<PatchLevels>& levels = frame.levels;
   const TessSettings& layout = capture.layout.settings;
   result.traces.reserve(levels.size());
   for (const PatchLevels& patch : levels)
@@ -95,10 +95,10 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   if (const int batch = capture.primitiveIdRestartsEvery)
     result.findings.push_back(primitiveIdRestarts(batch, capture.patchesDrawn));
   // The vertices serve the coordinates and cracks inspectors alone.
-  if (!(on & (kInspectCoordinates | kInspectCracks)))
+  if (!(on & (kInspectorCoordinates | kInspectorCracks)))
     return true;
 
-  const std::vector<CapturedVertex>& vertices = inspection.vertices;
+  const std::vector<CapturedVertex>& vertices = frame.vertices;
   // Where the capture itself went wrong, the check cannot run (a finding
   // would blame the driver's tessellation for it): with every primitive the
   // rules count in the picture, fewer vertices captured than they count
@@ -107,17 +107,17 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   const TessSettings& points = capture.vertexLayout;
   const VertexTally tally = tallyVertices(points, levels, vertices, maxLevel);
   const long long total = tally.capturedTotal, expected = tally.expectedTotal;
-  if (counts.counted == inspection.predicted && total < expected) {
+  if (counts.counted == frame.predicted && total < expected) {
     error = "the vertex capture kept " + std::to_string(total) + " of the " +
             std::to_string(expected) +
             " vertices the rules count, while the picture has every "
             "primitive they count";
     return false;
   }
-  if (on & kInspectCoordinates)
+  if (on & kInspectorCoordinates)
     for (const CoordinateMismatch& m : checkCoordinates(points, levels, vertices, maxLevel))
       result.findings.push_back(coordinatesFinding(m));
-  if (!(on & kInspectCracks))
+  if (!(on & kInspectorCracks))
     return true;
 
   CrackCheck check;
@@ -148,7 +148,7 @@ std::string checkText(const CheckResult& result, const std::string& prefix) {
   const std::string cracks = crackSummary(result.cracks());
   if (!cracks.empty())
     text += prefix + cracks + "\n";
-  if (result.inspectors & kInspectLevels)
+  if (result.inspectors & kInspectorLevels)
     text += prefix + levelSummaryText(result.summary) + "\n";
   const size_t findings = result.findings.size();
   return text + prefix + "check: " + std::to_string(findings) +

@@ -61,7 +61,7 @@ struct CheckResult {
   std::vector<Crack> cracks() const { return cracksOf(findings); }
 };
 
-// What an API's drawing hands the inspection: the same for GL (runCheck
+// What an API's drawing hands the check: the same for GL (runCheck
 // below) and Vulkan (vulkan_check.h), whose inspectors are then one code.
 struct CheckCapture {
   const Scene* scene = nullptr;
@@ -69,7 +69,7 @@ struct CheckCapture {
   ProgramLayout layout;      // the program's
   TessSettings vertexLayout; // the vertex capture's (the program's, in point mode)
   DrawCounts counts;         // the picture's
-  Inspection inspection;     // levels, vertices and the rules' count
+  CapturedFrame frame;       // levels, vertices and the rules' count
   std::vector<std::string> unsetUniforms;
   int primitiveIdRestartsEvery = 0; // SceneDrawing::primitiveIdRestartsEvery
   int patchesDrawn = 0;
@@ -78,10 +78,10 @@ struct CheckCapture {
 
 // The inspectors over one capture. False, with error set (one line), when
 // the capture itself lost vertices or the cracks cannot be paired.
-bool inspectCapture(const CheckCapture& capture, const FrameState& state, const Options& options,
-                    int maxLevel, CheckResult& result, std::string& error);
+bool runInspectors(const CheckCapture& capture, const FrameState& state, const Options& options,
+                   int maxLevel, CheckResult& result, std::string& error);
 
-// The GL side: the capture from drawing, then inspectCapture.
+// The GL side: the capture from drawing, then runInspectors.
 // False, with error set (one line), when a check could not run (a capture
 // that does not build or fails): the caller ends with status 1. With
 // vertices, the captured vertices are moved there (--api both compares them).

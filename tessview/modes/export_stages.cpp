@@ -1,7 +1,7 @@
 // --export-stages: the built-in stages as files to start one's own from.
 #include "modes.h"
 
-#include "scene_input.h"
+#include "scene_loading.h"
 #include "scene_shaders.h"
 #include "vulkan_stage_text.h"
 

@@ -5,7 +5,7 @@
 
 #include "explorer.h"
 #include "framebuffer.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 #include "window_frame.h"
 #include "window_input.h"
 #include "window_session.h"
@@ -46,7 +46,7 @@ int loadInput(WindowSession& s) {
   std::string error;
   bool broken = false;
   std::string notice;
-  if (!loadSceneInput(s.options, s.scene, s.heightmap, error, &broken, &notice)) {
+  if (!loadScene(s.options, s.scene, s.heightmap, error, &broken, &notice)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return broken ? 1 : 2;
   }

@@ -142,7 +142,7 @@ void ControlPanel::place(const std::string& name) {
 }
 
 void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel,
-                         const PanelFigures& figures, bool inspecting,
+                         const PanelFigures& figures, bool checking,
                          const std::vector<std::string>& findings,
                          std::vector<ControlInput>& touched) {
   if (!inFrame)
@@ -194,7 +194,7 @@ void ControlPanel::build(const Explorer& e, const Options& options, int maxLevel
   };
 
   // The inspectors and their findings first, in view in a small window.
-  check(Control::Inspect, "inspectors (c)", "inspectors", inspecting);
+  check(Control::Inspectors, "inspectors (c)", "inspectors", checking);
   if (selected >= static_cast<int>(findings.size()))
     selected = -1;
   if (ImGui::BeginListBox("##findings", ImVec2(ImGui::GetContentRegionAvail().x, 100))) {

@@ -60,10 +60,10 @@ public:
   bool wantsKeyboard() const;
 
   // The panel's widgets for the state; what the user touched goes to
-  // touched. inspecting: the inspectors' check box; findings: those of the
+  // touched. checking: the inspectors' check box; findings: those of the
   // last check, of which the one selected (-1: none) is kept here.
   void build(const Explorer& explorer, const Options& options, int maxLevel,
-             const PanelFigures& figures, bool inspecting, const std::vector<std::string>& findings,
+             const PanelFigures& figures, bool checking, const std::vector<std::string>& findings,
              std::vector<ControlInput>& touched);
   // Draws the frame over the bound framebuffer and ends it.
   void draw();

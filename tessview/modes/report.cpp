@@ -92,7 +92,7 @@ json reportJsonValue(const CheckResult& result) {
   }
   report["patches"] = patches;
   // Without the levels inspector (--inspect), no levels summary.
-  report["levels"] = !(result.inspectors & kInspectLevels)
+  report["levels"] = !(result.inspectors & kInspectorLevels)
                          ? json(nullptr)
                          : json({{"patches", result.summary.patches},
                                  {"atMaximum", result.summary.atMaximum},
@@ -206,10 +206,10 @@ std::string reportJunit(const std::vector<CheckedPicture>& pictures) {
     const char* name;
     unsigned bit;
   };
-  const InspectorEntry inspectors[] = {{"counts", kInspectCounts},
-                                       {"coordinates", kInspectCoordinates},
-                                       {"cracks", kInspectCracks},
-                                       {"levels", kInspectLevels},
+  const InspectorEntry inspectors[] = {{"counts", kInspectorCounts},
+                                       {"coordinates", kInspectorCoordinates},
+                                       {"cracks", kInspectorCracks},
+                                       {"levels", kInspectorLevels},
                                        {"api", 0}}; // --api both: the two APIs compared
   std::string suites;
   long long tests = 0, failures = 0, errors = 0;

@@ -6,7 +6,7 @@
 #include "report.h"
 #include "report_json.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "title.h"
 
 #include <nlohmann/json.hpp>
@@ -153,7 +153,7 @@ std::string outlinesText(const std::vector<std::vector<std::array<float, 2>>>& o
 }
 
 // "#rrggbb".
-std::string hexColour(const Colour& c) {
+std::string hexColor(const Color& c) {
   static const char digits[] = "0123456789abcdef";
   std::string out = "#";
   for (const float channel : {c.r, c.g, c.b}) {
@@ -167,25 +167,25 @@ std::string hexColour(const Colour& c) {
 // What the page needs to paint the picture coloured by levels itself, from
 // the patches' outlines: the scale's colour of every count 1..maxLevel,
 // the marks' colours, the legend, and each patch's largest count (0:
-// discarded) and whether it is striped (colour_scale.h).
+// discarded) and whether it is striped (color_scale.h).
 std::string levelsText(const CheckResult& r) {
   const int maxLevel = r.driver.maxTessGenLevel;
   json scale = json::array();
   for (int count = 1; count <= maxLevel; ++count)
-    scale.push_back(hexColour(levelColour(count, maxLevel)));
+    scale.push_back(hexColor(levelColor(count, maxLevel)));
   json legend = json::array();
   for (const LegendEntry& e : levelLegend(maxLevel)) {
     static const char* const kinds[] = {"level", "maximum", "discarded"};
-    legend.push_back({{"kind", kinds[e.kind]}, {"colour", hexColour(e.colour)}, {"text", e.text}});
+    legend.push_back({{"kind", kinds[e.kind]}, {"colour", hexColor(e.color)}, {"text", e.text}});
   }
   const json small = {{"scale", scale},
-                      {"discarded", hexColour(kDiscardedColour)},
-                      {"stripe", hexColour(kStripeColour)},
+                      {"discarded", hexColor(kDiscardedColor)},
+                      {"stripe", hexColor(kStripeColor)},
                       {"legend", legend}};
-  std::vector<LevelColouring> by;
+  std::vector<LevelColoring> by;
   by.reserve(r.traces.size());
   for (const LevelTrace& trace : r.traces)
-    by.push_back(colourOfTrace(r.layout.settings, trace, maxLevel));
+    by.push_back(colorOfTrace(r.layout.settings, trace, maxLevel));
   std::string out = small.dump();
   out.pop_back(); // its closing brace
   appendColumn(out, "largest", by.size(), [&](size_t i) { appendInt(out, by[i].largest); });

@@ -1,10 +1,10 @@
 #include "sweep.h"
 
 #include "batch.h"
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "modes.h"
 #include "program_build.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 #include "text_overlay.h"
 
 #include "png_file.h"
@@ -72,7 +72,7 @@ bool drawLabels(const Options& options, const SheetLayout& layout, std::vector<u
     return false;
   }
   TextOverlay text;
-  const Colour ink = {0.92f, 0.92f, 0.92f};
+  const Color ink = {0.92f, 0.92f, 0.92f};
   const size_t count = sweepCount(options.sweeps);
   for (size_t i = 0; i < count; ++i) {
     glClearColor(0.12f, 0.12f, 0.12f, 1.0f);
@@ -194,7 +194,7 @@ int runSweep(const Options& options) {
         Options inDomain = options;
         inDomain.settings.domain = settings.domain;
         Heightmap unused;
-        if (!loadSceneInput(inDomain, scene, unused, error)) {
+        if (!loadScene(inDomain, scene, unused, error)) {
           std::fprintf(stderr, "%s\n", error.c_str());
           return 1;
         }
@@ -249,8 +249,7 @@ int runSweep(const Options& options) {
       std::fprintf(stderr, "tessview: %s\n", error.c_str());
       return 1;
     }
-    const uint8_t red[3] = {channel(kCrackColour.r), channel(kCrackColour.g),
-                            channel(kCrackColour.b)};
+    const uint8_t red[3] = {channel(kCrackColor.r), channel(kCrackColor.g), channel(kCrackColor.b)};
     for (size_t i : flagged)
       frameSheetCell(sheetPixels, layout, i, red);
     std::string reason;

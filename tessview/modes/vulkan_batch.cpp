@@ -3,7 +3,7 @@
 #include "batch.h"
 #include "modes.h"
 #include "program_build.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 
 #include "draw_parts.h"
 #include "patch_view.h"
@@ -59,7 +59,7 @@ struct VulkanRun {
 int start(const Options& options, VulkanRun& run, std::string& error) {
   const bool builtin = options.shaderDir.empty() && options.composite.empty();
   bool broken = false;
-  if (!loadSceneInput(options, run.scene, run.heightmap, error, &broken))
+  if (!loadScene(options, run.scene, run.heightmap, error, &broken))
     return broken ? 1 : 2;
   if (builtin) {
     run.sources = vulkanFormOfStages(builtinStages(stageChoice(options, options.settings)));
@@ -89,7 +89,7 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
     Options declared = options;
     declared.settings.domain = domain;
     Heightmap unused;
-    if (!loadSceneInput(declared, run.scene, unused, error))
+    if (!loadScene(declared, run.scene, unused, error))
       return 1;
   }
   const bool validation = std::getenv("TESSVIEW_VULKAN_VALIDATION") != nullptr &&
@@ -156,7 +156,7 @@ std::vector<uint8_t> rgbOf(const std::vector<unsigned char>& rgba) {
   return rgb;
 }
 
-// Draws, writes the picture and, with --check, inspects. The status as
+// Draws, writes the picture and, with --check, checks it. The status as
 // runVulkanBatch; lines go to stdout only when print.
 int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked, bool print,
                  ApiRun* compared) {
@@ -206,20 +206,20 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     capture.vertexLayout = layout;
     capture.vertexLayout.pointMode = true;
     capture.counts = counts;
-    capture.inspection.levels = levels;
-    capture.inspection.predicted = predicted;
-    if ((options.inspectors & (kInspectCoordinates | kInspectCracks)) &&
-        !run.renderer->captureCoordinates(run.sources, state, drawOptions,
-                                          capture.inspection.vertices, error))
+    capture.frame.levels = levels;
+    capture.frame.predicted = predicted;
+    if ((options.inspectors & (kInspectorCoordinates | kInspectorCracks)) &&
+        !run.renderer->captureCoordinates(run.sources, state, drawOptions, capture.frame.vertices,
+                                          error))
       return failed("the check cannot run: " + error);
     const std::vector<SharedPatchEdge> edges = findSharedPatchEdges(run.scene);
     capture.sharedEdges = &edges;
     capture.patchesDrawn = run.scene.patchCount();
-    if (!inspectCapture(capture, state, options, run.maxLevel, result, error))
+    if (!runInspectors(capture, state, options, run.maxLevel, result, error))
       return failed("the check cannot run: " + error);
     if (compared) {
       compared->primitives = counts.counted;
-      compared->vertices = std::move(capture.inspection.vertices);
+      compared->vertices = std::move(capture.frame.vertices);
       VulkanDrawOptions culled = drawOptions;
       culled.cullBack = true;
       std::vector<unsigned char> culledRgba;

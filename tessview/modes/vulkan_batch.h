@@ -1,7 +1,7 @@
 #pragma once
 // Batch mode and --check on Vulkan (--api vulkan): the scene drawn headless
 // on the first Vulkan device that tessellates (vk_context.h), the picture
-// written as on GL, and the same inspectors (check.h inspectCapture) over
+// written as on GL, and the same inspectors (check.h runInspectors) over
 // Vulkan's captures (vk_scene_renderer.h). Stages: the built-in ones in
 // their Vulkan form (vulkan_stage_text.h), or the user's as GLSL for Vulkan
 // (--shaders, --composite) or SPIR-V (*.spv in --shaders). The captures wrap

@@ -84,9 +84,9 @@ void display() {
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   // The inspectors, on, follow every change of the view.
-  if (s.inspecting && !(sameFrameState(state, s.checked) && s.checkedProgram == s.program.get() &&
-                        s.checkedDrawing == s.drawing.get()))
-    inspectFrame(s, state, counts, false);
+  if (s.checking && !(sameFrameState(state, s.checked) && s.checkedProgram == s.program.get() &&
+                      s.checkedDrawing == s.drawing.get()))
+    checkFrame(s, state, counts, false);
   const Prediction& prediction = s.drawing->predict(state, s.maxLevel);
   // The title shows the layout the program declares, with the levels set.
   TessSettings shown = s.drawing->layout().settings;
@@ -121,8 +121,7 @@ void display() {
     figures.evaluationInvocations = counts.evaluationInvocations;
     s.panel.addFrameTimes(cpuMs, counts.gpuMs);
     selected = s.panel.selectedFinding();
-    s.panel.build(s.explorer, s.options, s.maxLevel, figures, s.inspecting, s.findingLines,
-                  touched);
+    s.panel.build(s.explorer, s.options, s.maxLevel, figures, s.checking, s.findingLines, touched);
     s.panel.draw();
     if (s.options.panelLayout && s.panel.layoutText() != s.printedLayout) {
       s.printedLayout = s.panel.layoutText();

@@ -198,7 +198,7 @@ void applyPanelControl(WindowSession& s, const ControlInput& input) {
   if (effect.runCheck)
     checkView(s);
   if (effect.clearFindings) {
-    s.inspecting = false;
+    s.checking = false;
     s.findings.clear();
     s.findingLines.clear();
     s.panel.clearSelection();

@@ -197,7 +197,7 @@ void changeScene(WindowSession& s, const Options& before, Domain domain) {
     s.options = before;
     s.explorer.settings.domain = domain;
   };
-  if (!loadSceneInput(s.options, scene, heightmap, error)) {
+  if (!loadScene(s.options, scene, heightmap, error)) {
     complain(error + "\n");
     keepOld();
     return;
@@ -229,8 +229,7 @@ void followDomain(WindowSession& s) {
   Scene scene;
   Heightmap heightmap;
   std::string error;
-  if (!loadSceneInput(options, scene, heightmap, error) ||
-      !remakeDrawing(s, scene, heightmap, error)) {
+  if (!loadScene(options, scene, heightmap, error) || !remakeDrawing(s, scene, heightmap, error)) {
     complain("tessview: " + error + "\n");
     return;
   }
@@ -241,8 +240,7 @@ void followDomain(WindowSession& s) {
   s.panel.clearSelection();
 }
 
-void inspectFrame(WindowSession& s, const FrameState& state, const DrawCounts& counts,
-                  bool printed) {
+void checkFrame(WindowSession& s, const FrameState& state, const DrawCounts& counts, bool printed) {
   CheckResult result;
   std::string error;
   // Following a change, the selection stays while the findings do (the
@@ -270,12 +268,12 @@ void inspectFrame(WindowSession& s, const FrameState& state, const DrawCounts& c
   if (!printed)
     return;
   say(checkText(result, ""));
-  s.inspecting = true;
+  s.checking = true;
 }
 
 void checkView(WindowSession& s) {
   const FrameState state = currentState(s);
-  inspectFrame(s, state, s.drawing->draw(state, s.explorer.fill, s.cage, false), true);
+  checkFrame(s, state, s.drawing->draw(state, s.explorer.fill, s.cage, false), true);
 }
 
 void printCameraAndStats(WindowSession& s) {

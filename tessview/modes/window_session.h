@@ -18,7 +18,7 @@
 #include "panel.h"
 #include "scene.h"
 #include "scene_drawing.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 #include "stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
@@ -69,7 +69,7 @@ struct WindowSession {
   ControlPanel panel;
   bool panelShown = false;
   std::deque<InputEvent> input;
-  bool inspecting = false; // the inspectors' check box
+  bool checking = false; // the inspectors' check box
   // What the findings are of: the state, the program and the drawing.
   FrameState checked;
   const void* checkedProgram = nullptr;
@@ -121,8 +121,7 @@ std::vector<Crack> markedCracks(const WindowSession& s);
 // printed as --check prints them when printed (on c and the panel's check
 // box; not when they follow a change). Once on, they stay on: every later
 // change of the view is checked again, until the panel turns them off.
-void inspectFrame(WindowSession& s, const FrameState& state, const DrawCounts& counts,
-                  bool printed);
+void checkFrame(WindowSession& s, const FrameState& state, const DrawCounts& counts, bool printed);
 // The view drawn and checked, its findings printed (key c).
 void checkView(WindowSession& s);
 // The camera as a --camera value, and what one frame costs (key t).

@@ -10,7 +10,7 @@ namespace tessview {
 
 namespace {
 
-constexpr VkFormat kColourFormat = VK_FORMAT_R8G8B8A8_UNORM;
+constexpr VkFormat kColorFormat = VK_FORMAT_R8G8B8A8_UNORM;
 constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
 constexpr VkShaderStageFlags kGraphicsStages = VK_SHADER_STAGE_ALL_GRAPHICS;
 constexpr VkQueryPipelineStatisticFlags kStatistics =
@@ -47,7 +47,7 @@ VulkanSceneRenderer::~VulkanSceneRenderer() {
   vkDestroyFramebuffer(device, framebuffer, nullptr);
   vkDestroyRenderPass(device, renderPass, nullptr);
   vkDestroySampler(device, sampler, nullptr);
-  for (Image* image : {&colour, &depth, &heightmap})
+  for (Image* image : {&color, &depth, &heightmap})
     destroy(*image);
   for (Buffer* buffer : {&vertices, &uniforms, &records, &pixels})
     destroy(*buffer);
@@ -141,9 +141,9 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
   width_ = width;
   height_ = height;
   const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  if (!makeImage(kColourFormat, w, h,
+  if (!makeImage(kColorFormat, w, h,
                  VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
-                 VK_IMAGE_ASPECT_COLOR_BIT, colour, error) ||
+                 VK_IMAGE_ASPECT_COLOR_BIT, color, error) ||
       !makeImage(kDepthFormat, w, h, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
                  VK_IMAGE_ASPECT_DEPTH_BIT, depth, error) ||
       !makeImage(VK_FORMAT_R32_SFLOAT, 1, 1,
@@ -154,7 +154,7 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
     return false;
 
   VkAttachmentDescription attachments[2]{};
-  attachments[0].format = kColourFormat;
+  attachments[0].format = kColorFormat;
   attachments[0].samples = VK_SAMPLE_COUNT_1_BIT;
   attachments[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
   attachments[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
@@ -166,12 +166,12 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
   attachments[1].format = kDepthFormat;
   attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
   attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-  const VkAttachmentReference colourRef{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+  const VkAttachmentReference colorRef{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
   const VkAttachmentReference depthRef{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
   VkSubpassDescription subpass{};
   subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
   subpass.colorAttachmentCount = 1;
-  subpass.pColorAttachments = &colourRef;
+  subpass.pColorAttachments = &colorRef;
   subpass.pDepthStencilAttachment = &depthRef;
   // The picture is copied out after the pass.
   VkSubpassDependency after{};
@@ -193,7 +193,7 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
     error = "Vulkan: vkCreateRenderPass failed";
     return false;
   }
-  const VkImageView views[2] = {colour.view, depth.view};
+  const VkImageView views[2] = {color.view, depth.view};
   VkFramebufferCreateInfo target{};
   target.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
   target.renderPass = renderPass;
@@ -561,7 +561,7 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
         const VkBufferImageCopy copy{0,         0,
                                      0,         {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
                                      {0, 0, 0}, {uint32_t(width_), uint32_t(height_), 1}};
-        vkCmdCopyImageToBuffer(commands, colour.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+        vkCmdCopyImageToBuffer(commands, color.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                                pixels.buffer, 1, &copy);
       },
       error);

@@ -124,7 +124,7 @@ private:
 
   VulkanContext& vk;
   int width_ = 0, height_ = 0;
-  Image colour, depth, heightmap;
+  Image color, depth, heightmap;
   VkSampler sampler = VK_NULL_HANDLE;
   VkRenderPass renderPass = VK_NULL_HANDLE;
   VkFramebuffer framebuffer = VK_NULL_HANDLE;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunResult {
@@ -55,6 +56,53 @@ struct TestFolder {
   }
 };
 
+// The user's stages as a test writes them: unless given, the vertex stage
+// passes the position through and the fragment stage draws one colour; the
+// control and geometry stages are left out when empty.
+struct UserStages {
+  UserStages() = default;
+  UserStages(std::string control_, std::string evaluation_)
+      : control(std::move(control_)), evaluation(std::move(evaluation_)) {}
+  std::string control, evaluation, geometry;
+  std::string vertex = "#version 410 core\n"
+                       "in vec3 position;\n"
+                       "void main() { gl_Position = vec4(position, 1.0); }\n";
+  std::string fragment = "#version 410 core\n"
+                         "out vec4 color;\n"
+                         "void main() { color = vec4(1.0, 0.8, 0.2, 1.0); }\n";
+};
+
+// The built-in grid's interpolation of a quad, with a spacing and a last
+// line of the caller's (after gl_Position is set).
+inline std::string quadsEvaluation(const std::string& spacing, const std::string& extra = "") {
+  return "#version 410 core\n"
+         "layout(quads, " +
+         spacing +
+         "_spacing, ccw) in;\n"
+         "uniform mat4 mvp;\n"
+         "void main() {\n"
+         "  vec4 bottom = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x);\n"
+         "  vec4 top = mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x);\n"
+         "  gl_Position = mvp * mix(bottom, top, gl_TessCoord.y);\n" +
+         extra + "}\n";
+}
+
+// Writes stages as folder/s.vert, s.tesc, s.tese, s.geom and s.frag in dir;
+// returns folder, for a run in dir.
+inline std::string writeStages(const TestFolder& dir, const std::string& folder,
+                               const UserStages& stages) {
+  std::filesystem::create_directories(dir.path / folder);
+  const std::pair<const char*, const std::string*> files[] = {{"s.vert", &stages.vertex},
+                                                              {"s.tesc", &stages.control},
+                                                              {"s.tese", &stages.evaluation},
+                                                              {"s.geom", &stages.geometry},
+                                                              {"s.frag", &stages.fragment}};
+  for (const auto& [file, text] : files)
+    if (!text->empty())
+      std::ofstream(dir.path / folder / file) << *text;
+  return folder;
+}
+
 // A PNG file as RGB rows, top row first; width 0 when it cannot be read.
 inline Image readPng(const std::string& path) {
   Image image;
@@ -74,7 +122,7 @@ inline Image readPng(const std::string& path) {
 
 // Whether the pixel is the colour rgb (channels from 0 to 1), each channel to
 // within tolerance.
-inline bool nearColour(const uint8_t* p, const float* rgb, int tolerance) {
+inline bool nearColor(const uint8_t* p, const float* rgb, int tolerance) {
   for (int c = 0; c < 3; ++c)
     if (std::abs(int(p[c]) - int(std::lround(rgb[c] * 255.0f))) > tolerance)
       return false;
@@ -85,7 +133,7 @@ inline int pixelsNear(const Image& image, const float* rgb, int tolerance) {
   int count = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      count += nearColour(image.at(x, y), rgb, tolerance);
+      count += nearColor(image.at(x, y), rgb, tolerance);
   return count;
 }
 
@@ -97,12 +145,12 @@ inline bool litAs(const uint8_t* p, const float* surface, float ambient, int tol
   if (k < ambient - 0.02f || k > 1.02f)
     return false;
   const float lit[3] = {surface[0] * k, surface[1] * k, surface[2] * k};
-  return nearColour(p, lit, tolerance);
+  return nearColor(p, lit, tolerance);
 }
 
 // The first "vec4(R, G, B" of a fragment stage: the one colour it writes.
 // Zeros when there is none.
-inline std::vector<float> writtenColour(const std::string& fragment) {
+inline std::vector<float> writtenColor(const std::string& fragment) {
   std::vector<float> rgb(3, 0.0f);
   const size_t at = fragment.find("vec4(");
   if (at != std::string::npos)

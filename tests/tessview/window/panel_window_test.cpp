@@ -5,7 +5,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "explorer.h"
 #include "panel_model.h"
 #include "rules.h"
@@ -403,7 +403,7 @@ TEST_F(TessviewPanel, SelectingACrackMarksItAlone) {
   std::string fixed;
   const std::string centre = startCentreGrid(fixed);
   ASSERT_EQ(centre.rfind("grid, ", 0), 0u) << centre;
-  const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+  const float red[3] = {kCrackColor.r, kCrackColor.g, kCrackColor.b};
   const auto redPixels = [&](const Image& image) { return pixelsNear(image, red, 8); };
   const Image before = captureFirstFrame(display, window, 10000);
   const Rect panel = waitForWidget("window");
@@ -453,7 +453,7 @@ TEST_F(TessviewPanel, ASelectedCrackIsNeverUnderThePanel) {
   startCentreGrid(fixed, "800x700");
   const Rect panel = waitForWidget("window");
   EXPECT_LE(panel.x1, 800 / 3);
-  const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+  const float red[3] = {kCrackColor.r, kCrackColor.g, kCrackColor.b};
   const auto redPixels = [&](const Image& image) { return pixelsNear(image, red, 8); };
   size_t from = child.out.size();
   click(waitForWidget("inspectors"));
@@ -477,7 +477,7 @@ TEST_F(TessviewPanel, ASelectedCrackIsNeverUnderThePanel) {
     int under = 0;
     for (int y = 1; y < one.height; ++y)
       for (int x = 1; x < panel.x1; ++x)
-        under += nearColour(one.at(x, y), red, 8);
+        under += nearColor(one.at(x, y), red, 8);
     EXPECT_EQ(under, 0) << name;
     last = one;
     click(layout.at(name)); // unselected again: every crack marked

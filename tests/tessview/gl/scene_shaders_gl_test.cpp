@@ -345,14 +345,14 @@ std::array<int, 3> bytes(const float c[3]) {
 bool isBackground(const std::array<int, 3>& c) { return near(c, bytes(kBackground), 1); }
 
 // The patch and grid scenes' one bright colour.
-bool isFlatColour(const std::array<int, 3>& c) {
+bool isFlatColor(const std::array<int, 3>& c) {
   const float flat[3] = {1.0f, 0.85f, 0.2f};
   return near(c, bytes(flat), 2);
 }
 
 // The colour of a surface whose view-space normal is n, as kSceneLighting
 // says.
-std::array<int, 3> litColour(const Vector3& n) {
+std::array<int, 3> litColor(const Vector3& n) {
   const SceneLighting& l = kSceneLighting;
   const Vector3 light = normalize(Vector3(l.towardsLight[0], l.towardsLight[1], l.towardsLight[2]));
   const float diffuse = std::max(dot(normalize(n), light), 0.0f);
@@ -369,7 +369,7 @@ PixelPoint toPixel(const FrameState& s, const Vector3& p) {
   const Vector4 c = s.mvp * Vector4(p.x, p.y, p.z, 1.0f);
   return {(c.x / c.w * 0.5f + 0.5f) * s.viewport[0], (0.5f - c.y / c.w * 0.5f) * s.viewport[1]};
 }
-std::array<int, 3> colourAt(const Picture& picture, const PixelPoint& p) {
+std::array<int, 3> colorAt(const Picture& picture, const PixelPoint& p) {
   return picture.at(static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
@@ -395,7 +395,7 @@ float insideBy(const std::vector<PixelPoint>& outline, float x, float y) {
 // Every pixel more than a pixel and a half inside the outline is the colour
 // (within 3 levels); every one as far outside is the background.
 void expectFootprint(const Picture& picture, const std::vector<PixelPoint>& outline,
-                     const std::array<int, 3>& colour) {
+                     const std::array<int, 3>& color) {
   int inside = 0, wrongInside = 0, wrongOutside = 0;
   std::string first;
   for (int y = 0; y < picture.size; ++y)
@@ -405,7 +405,7 @@ void expectFootprint(const Picture& picture, const std::vector<PixelPoint>& outl
       const std::array<int, 3> c = picture.at(x, y);
       if (by > 1.5f) {
         ++inside;
-        if (!near(c, colour, 3)) {
+        if (!near(c, color, 3)) {
           if (wrongInside++ == 0)
             first = "inside at " + std::to_string(x) + "," + std::to_string(y) + ": " +
                     std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
@@ -416,8 +416,8 @@ void expectFootprint(const Picture& picture, const std::vector<PixelPoint>& outl
       }
     }
   EXPECT_GT(inside, 100);
-  EXPECT_EQ(wrongInside, 0) << first << " (expected " << colour[0] << " " << colour[1] << " "
-                            << colour[2] << ")";
+  EXPECT_EQ(wrongInside, 0) << first << " (expected " << color[0] << " " << color[1] << " "
+                            << color[2] << ")";
   EXPECT_EQ(wrongOutside, 0) << first;
 }
 
@@ -858,11 +858,11 @@ TEST_F(TessviewSceneShadersGl, TheTerrainIsRaisedAndLitByItsSlope) {
     int drawn = 0;
     for (int y = 0; y < lines.size; ++y)
       for (int x = 0; x < lines.size; ++x) {
-        const std::array<int, 3> colour = lines.at(x, y);
-        if (isBackground(colour))
+        const std::array<int, 3> color = lines.at(x, y);
+        if (isBackground(color))
           continue;
         ++drawn;
-        EXPECT_FALSE(isFlatColour(colour)) << "line at " << x << "," << y;
+        EXPECT_FALSE(isFlatColor(color)) << "line at " << x << "," << y;
         EXPECT_GT(insideBy(outline, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f),
                   -1.5f)
             << "line at " << x << "," << y;
@@ -871,7 +871,7 @@ TEST_F(TessviewSceneShadersGl, TheTerrainIsRaisedAndLitByItsSlope) {
 
     const Picture picture = drawPicture(renderer, p.drawn, s);
     // Away from the border, where the differences span two texels.
-    const std::array<int, 3> lit = litColour(row.normal);
+    const std::array<int, 3> lit = litColor(row.normal);
     std::vector<PixelPoint> inner;
     for (const auto& corner : {std::make_pair(-0.35f, -0.35f), std::make_pair(0.35f, -0.35f),
                                std::make_pair(0.35f, 0.35f), std::make_pair(-0.35f, 0.35f)})
@@ -881,17 +881,16 @@ TEST_F(TessviewSceneShadersGl, TheTerrainIsRaisedAndLitByItsSlope) {
       for (int x = 0; x < picture.size; ++x) {
         const float by =
             insideBy(outline, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-        const std::array<int, 3> colour = picture.at(x, y);
+        const std::array<int, 3> color = picture.at(x, y);
         if (by < -1.5f) {
-          EXPECT_TRUE(isBackground(colour)) << "outside at " << x << "," << y;
+          EXPECT_TRUE(isBackground(color)) << "outside at " << x << "," << y;
         } else if (by > 1.5f) {
-          EXPECT_FALSE(isBackground(colour) || isFlatColour(colour))
-              << "inside at " << x << "," << y;
+          EXPECT_FALSE(isBackground(color) || isFlatColor(color)) << "inside at " << x << "," << y;
         }
         if (insideBy(inner, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) > 1.0f) {
           ++checked;
-          EXPECT_TRUE(near(colour, lit, 3))
-              << "at " << x << "," << y << ": " << colour[0] << " " << colour[1] << " " << colour[2]
+          EXPECT_TRUE(near(color, lit, 3))
+              << "at " << x << "," << y << ": " << color[0] << " " << color[1] << " " << color[2]
               << ", not " << lit[0] << " " << lit[1] << " " << lit[2];
         }
         if (HasFailure())
@@ -936,22 +935,22 @@ TEST_F(TessviewSceneShadersGl, CurvedMeshSurfacesBulgeAndAreLit) {
     const Picture picture = drawPicture(renderer, p.drawn, state);
     // The top corner faces the eye.
     EXPECT_TRUE(
-        near(colourAt(picture, toPixel(state, Vector3(0, 0, r))), litColour(Vector3(0, 0, 1)), 4));
-    const std::array<int, 3> beyond = colourAt(picture, toPixel(state, beyondEdge));
+        near(colorAt(picture, toPixel(state, Vector3(0, 0, r))), litColor(Vector3(0, 0, 1)), 4));
+    const std::array<int, 3> beyond = colorAt(picture, toPixel(state, beyondEdge));
     EXPECT_EQ(isBackground(beyond), !row.bulges);
     int lit = 0;
     std::set<std::array<int, 3>> shades;
     for (int y = 0; y < picture.size; ++y)
       for (int x = 0; x < picture.size; ++x) {
-        const std::array<int, 3> colour = picture.at(x, y);
-        EXPECT_FALSE(isFlatColour(colour)) << x << "," << y;
+        const std::array<int, 3> color = picture.at(x, y);
+        EXPECT_FALSE(isFlatColor(color)) << x << "," << y;
         if (std::hypot(static_cast<float>(x) + 0.5f - halfSize,
                        static_cast<float>(y) + 0.5f - halfSize) > outside) {
-          EXPECT_TRUE(isBackground(colour)) << x << "," << y;
+          EXPECT_TRUE(isBackground(color)) << x << "," << y;
         }
-        if (!isBackground(colour)) {
+        if (!isBackground(color)) {
           ++lit;
-          shades.insert(colour);
+          shades.insert(color);
         }
         if (HasFailure())
           return;
@@ -989,8 +988,8 @@ TEST_F(TessviewSceneShadersGl, BezierPatchesAreLitByTheirNormals) {
     Programs& p = programs(choiceFor(hill, Surface::Flat, LevelRule::Fixed, false));
     ASSERT_TRUE(p.ok) << p.log;
     const Picture picture = drawPicture(renderer, p.drawn, state);
-    EXPECT_TRUE(near(picture.at(48, 48), litColour(Vector3(0, 0, 1)), 3));
-    EXPECT_FALSE(near(picture.at(48, 30), litColour(Vector3(0, 0, 1)), 10)); // its slope
+    EXPECT_TRUE(near(picture.at(48, 48), litColor(Vector3(0, 0, 1)), 3));
+    EXPECT_FALSE(near(picture.at(48, 30), litColor(Vector3(0, 0, 1)), 10)); // its slope
     for (const auto& corner : {std::make_pair(0, 0), std::make_pair(95, 0), std::make_pair(0, 95),
                                std::make_pair(95, 95)})
       EXPECT_TRUE(isBackground(picture.at(corner.first, corner.second)));
@@ -1039,7 +1038,7 @@ TEST_F(TessviewSceneShadersGl, BezierPatchesAreLitByTheirNormals) {
     std::vector<PixelPoint> outline;
     for (int point : row.outline)
       outline.push_back(toPixel(s, positionOf(patch.vertices[static_cast<size_t>(point)])));
-    expectFootprint(picture, outline, litColour(row.normal));
+    expectFootprint(picture, outline, litColor(row.normal));
   }
 }
 
@@ -1322,7 +1321,7 @@ TEST_F(TessviewSceneShadersGl, TheCageProgramDrawsTheControlNet) {
       Vector3 middle(0.0f);
       for (int k : {0, 1, 4, 5})
         middle = middle + positionOf(points[4 * row + column + k]) * 0.25f;
-      EXPECT_TRUE(isBackground(colourAt(picture, toPixel(state, middle))))
+      EXPECT_TRUE(isBackground(colorAt(picture, toPixel(state, middle))))
           << "cell " << row << "," << column;
     }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

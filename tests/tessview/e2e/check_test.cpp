@@ -9,7 +9,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "cracks.h"
 #include "patch_view.h"
 #include "rules.h"
@@ -31,28 +31,6 @@ using namespace tessview;
 using nlohmann::json;
 
 namespace {
-
-const char* const kVertex = "#version 410 core\n"
-                            "in vec3 position;\n"
-                            "void main() { gl_Position = vec4(position, 1.0); }\n";
-const char* const kFragment = "#version 410 core\n"
-                              "out vec4 color;\n"
-                              "void main() { color = vec4(1.0, 0.8, 0.2, 1.0); }\n";
-
-// The built-in grid's interpolation of a quad, with a spacing and a last
-// line of the caller's (after gl_Position is set).
-std::string quadsEvaluation(const std::string& spacing, const std::string& extra = "") {
-  return "#version 410 core\n"
-         "layout(quads, " +
-         spacing +
-         "_spacing, ccw) in;\n"
-         "uniform mat4 mvp;\n"
-         "void main() {\n"
-         "  vec4 bottom = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x);\n"
-         "  vec4 top = mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x);\n"
-         "  gl_Position = mvp * mix(bottom, top, gl_TessCoord.y);\n" +
-         extra + "}\n";
-}
 
 // Every level of a quad from the distance of its centre to the eye.
 const char* const kCentreControl =
@@ -460,17 +438,11 @@ protected:
     maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
   }
 
-  // Writes a folder of stages (s.vert, s.tesc when given, s.tese, s.frag)
-  // and returns its name.
+  // Writes a folder of stages (s.tesc when control is given) and returns
+  // its name.
   std::string stages(const std::string& name, const std::string& control,
                      const std::string& evaluation) {
-    std::filesystem::create_directories(dir.path / name);
-    std::ofstream(dir / (name + "/s.vert")) << kVertex;
-    if (!control.empty())
-      std::ofstream(dir / (name + "/s.tesc")) << control;
-    std::ofstream(dir / (name + "/s.tese")) << evaluation;
-    std::ofstream(dir / (name + "/s.frag")) << kFragment;
-    return name;
+    return writeStages(dir, name, {control, evaluation});
   }
 
   CheckOutput check(const std::vector<std::string>& args) {
@@ -1629,7 +1601,7 @@ TEST_F(TessviewCheck, TheRenderedPictureMarksTheCracksInRed) {
   const tesskit::Matrix4 mvp =
       viewTransforms(viewOfCamera(c), float(width) / float(height), fittedDistance(scene)).mvp;
   const int kEdges[4][2] = {{0, 3}, {0, 1}, {1, 2}, {3, 2}};
-  const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+  const float red[3] = {kCrackColor.r, kCrackColor.g, kCrackColor.b};
   for (const Row& row : rows) {
     const std::vector<std::string> args = plus(plus(view, row.stages), {"--render", "out.png"});
     const std::string name = joined(row.stages);
@@ -1659,7 +1631,7 @@ TEST_F(TessviewCheck, TheRenderedPictureMarksTheCracksInRed) {
     std::vector<int> along(cracked.size(), 0);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
-        if (!nearColour(picture.at(x, y), red, 40))
+        if (!nearColor(picture.at(x, y), red, 40))
           continue;
         ++reds;
         bool near = false;

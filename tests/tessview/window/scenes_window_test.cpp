@@ -4,7 +4,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "rules.h"
 #include "scene_renderer.h"
 #include "scene_shaders.h"
@@ -30,7 +30,7 @@ TessSettings levels(Domain domain, float inner, float outer) {
 // A fill as tessview draws it: the white wireframe over the triangles.
 bool wire(const uint8_t* p) {
   const float white[3] = {kWireOverFill.r, kWireOverFill.g, kWireOverFill.b};
-  return nearColour(p, white, 1);
+  return nearColor(p, white, 1);
 }
 
 // The smallest box holding every lit pixel but the wireframe's (whose wide
@@ -198,7 +198,7 @@ TEST_F(TessviewSceneWindow, GTogglesTheBezierCage) {
          "--outer", "4", "--fill", "--size", "400x400"});
   const std::string title = sceneTitle("bezier", levels(Domain::Quads, 4, 4), 9);
   ASSERT_TRUE(openWindow(title)) << "no window titled " << title << "\n" << child.err;
-  const std::vector<float> cage = writtenColour(cageSources().fragment);
+  const std::vector<float> cage = writtenColor(cageSources().fragment);
   const Image plain = captureFirstFrame(display, window, 10000);
   EXPECT_EQ(pixelsNear(plain, cage.data(), 3), 0);
   keys("g");
@@ -319,7 +319,7 @@ TEST_F(TessviewSceneWindow, HotReloadDrawsAnEditedExportedStage) {
         // Lit red, times the fill's per-triangle shade (0.55 to 0.95).
         const bool shaded = litAs(red.at(x, y), surface, kSceneLighting.ambient * 0.5f, 4);
         reds += shaded;
-        other += !shaded && !wire(red.at(x, y)) && !nearColour(red.at(x, y), background, 1) &&
+        other += !shaded && !wire(red.at(x, y)) && !nearColor(red.at(x, y), background, 1) &&
                  red.lit(x, y);
       }
     EXPECT_GT(reds, 20000);

@@ -12,7 +12,7 @@
 #include "patch_view.h"
 #include "program_build.h"
 #include "scene_drawing.h"
-#include "scene_input.h"
+#include "scene_loading.h"
 
 #include <tesskit/util/gl_caps.h>
 
@@ -67,7 +67,7 @@ struct Opened {
     for (const std::string& arg : args)
       argv.push_back(arg.c_str());
     if (!parseOptions(static_cast<int>(argv.size()), argv.data(), options, error) ||
-        !loadSceneInput(options, scene, heightmap, error))
+        !loadScene(options, scene, heightmap, error))
       return false;
     maxLevel = tesskit::maxTessGenLevel();
     const SceneStageChoice choice = stageChoice(options, options.settings);
@@ -278,7 +278,7 @@ TEST_F(TessviewCheckDraws, TheScenesVerticesAreUploadedOnce) {
     Heightmap heightmap;
     std::string error;
     ASSERT_TRUE(parseOptions(static_cast<int>(argv.size()), argv.data(), options, error) &&
-                loadSceneInput(options, scene, heightmap, error))
+                loadScene(options, scene, heightmap, error))
         << error;
     countedSize = static_cast<GLsizeiptr>(scene.vertices.size() * sizeof(SceneVertex));
     uploads = 0;

@@ -44,7 +44,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 struct PngImage {
   int width = 0;
   int height = 0;
-  int colourType = PNG_COLOR_TYPE_GRAY;
+  int colorType = PNG_COLOR_TYPE_GRAY;
   int bitDepth = 8;
   bool interlaced = false;
   double gamma = 0; // the gAMA chunk's file gamma; 0: no chunk
@@ -54,8 +54,8 @@ struct PngImage {
   std::vector<unsigned> samples;
 };
 
-int channelsOf(int colourType) {
-  switch (colourType) {
+int channelsOf(int colorType) {
+  switch (colorType) {
   case PNG_COLOR_TYPE_GRAY_ALPHA:
     return 2;
   case PNG_COLOR_TYPE_RGB:
@@ -67,12 +67,12 @@ int channelsOf(int colourType) {
   }
 }
 
-PngImage image(int colourType, int bitDepth, int width, std::vector<unsigned> samples) {
+PngImage image(int colorType, int bitDepth, int width, std::vector<unsigned> samples) {
   PngImage p;
-  p.colourType = colourType;
+  p.colorType = colorType;
   p.bitDepth = bitDepth;
   p.width = width;
-  p.height = static_cast<int>(samples.size()) / (width * channelsOf(colourType));
+  p.height = static_cast<int>(samples.size()) / (width * channelsOf(colorType));
   p.samples = std::move(samples);
   return p;
 }
@@ -106,7 +106,7 @@ bool encodeRows(const PngImage& image, png_bytep* rows, std::string& out) {
   png_set_write_fn(png, &out, appendBytes, noFlush);
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_IHDR(png, info, static_cast<unsigned>(image.width), static_cast<unsigned>(image.height),
-               image.bitDepth, image.colourType,
+               image.bitDepth, image.colorType,
                image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!image.palette.empty())
@@ -134,7 +134,7 @@ bool encodeRows(const PngImage& image, png_bytep* rows, std::string& out) {
 
 // The PNG file's bytes.
 std::string encodePng(const PngImage& image) {
-  const size_t perRow = static_cast<size_t>(image.width * channelsOf(image.colourType));
+  const size_t perRow = static_cast<size_t>(image.width * channelsOf(image.colorType));
   const size_t height = static_cast<size_t>(image.height);
   EXPECT_EQ(image.samples.size(), perRow * height);
   const size_t width = image.bitDepth == 16 ? 2 : 1;

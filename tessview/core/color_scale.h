@@ -30,50 +30,50 @@
 
 namespace tessview {
 
-struct Colour {
+struct Color {
   float r, g, b;
 };
 
 // The palette (all distinct from the built-in stages' yellow and from one
 // another).
-extern const Colour kWireOverFill;    // the wireframe over a fill: white
-extern const Colour kDotColour;       // vertex dots: orange
-extern const Colour kEdgeColours[4];  // the single patch's edges, by outer level index
-extern const Colour kDirectionColour; // the u, v, w arrows and their letters
-extern const Colour kOutlineColour;   // the outline of an isoline patch's square
-extern const Colour kCrackColour;     // cracks: red
-extern const Colour kDiscardedColour; // the cross over a discarded patch
-extern const Colour kStripeColour;    // the stripes over a patch at the maximum
+extern const Color kWireOverFill;   // the wireframe over a fill: white
+extern const Color kDotColor;       // vertex dots: orange
+extern const Color kEdgeColors[4];  // the single patch's edges, by outer level index
+extern const Color kDirectionColor; // the u, v, w arrows and their letters
+extern const Color kOutlineColor;   // the outline of an isoline patch's square
+extern const Color kCrackColor;     // cracks: red
+extern const Color kDiscardedColor; // the cross over a discarded patch
+extern const Color kStripeColor;    // the stripes over a patch at the maximum
 
 // The scale's colour at a count (counts outside 1..maxLevel are clamped):
 // for maxLevel 64, any two counts' colours lie at least 0.16 apart in RGB
 // (Euclidean, channels 0 to 1).
-Colour levelColour(int count, int maxLevel);
+Color levelColor(int count, int maxLevel);
 
 // A patch's own colour: hues a golden-ratio turn apart, so patches with
 // neighbouring indices always differ strongly.
-Colour patchColour(int patch);
+Color patchColor(int patch);
 
 // The subdiv scene's kinds of patch: steel blue, rose and green.
-extern const Colour kRegularPatchColour;
-extern const Colour kEndCapColour;
-extern const Colour kTransitionPatchColour;
+extern const Color kRegularPatchColor;
+extern const Color kEndCapColor;
+extern const Color kTransitionPatchColor;
 // A subdiv patch's kind colour: a patch with a transition edge is a
 // transition patch whatever its type (OpenSubdiv makes end caps only at the
 // last level, which has no finer neighbour).
-Colour subdivPatchColour(const SubdivPatchInfo& patch);
+Color subdivPatchColor(const SubdivPatchInfo& patch);
 
-struct LevelColouring {
-  Colour colour;
+struct LevelColoring {
+  Color color;
   int largest = 0;        // the largest effective level (0: discarded)
   bool atMaximum = false; // striped
   bool discarded = false; // crossed
 };
 // The colouring of one patch by its levels, with the domain and spacing of
 // layout (its levels are not used).
-LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels, int maxLevel);
+LevelColoring colorByLevels(const TessSettings& layout, const PatchLevels& levels, int maxLevel);
 // The same from the patch's trace (provenance.h), as a check keeps it.
-LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace, int maxLevel);
+LevelColoring colorOfTrace(const TessSettings& layout, const LevelTrace& trace, int maxLevel);
 
 // The legend of the level scale, top to bottom: about seven counts evenly
 // apart on a logarithmic scale (1, 2, 4, ... 64 for a maximum of 64), as
@@ -82,7 +82,7 @@ LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace
 struct LegendEntry {
   enum Kind { Level, Maximum, Discarded };
   Kind kind;        // Level: a plain swatch
-  Colour colour;    // the swatch (Maximum: striped with kStripeColour)
+  Color color;      // the swatch (Maximum: striped with kStripeColor)
   std::string text; // "8", "64: the maximum", "discarded"
 };
 std::vector<LegendEntry> levelLegend(int maxLevel);

@@ -1,4 +1,4 @@
-#include "colour_scale.h"
+#include "color_scale.h"
 
 #include "provenance.h"
 
@@ -7,23 +7,23 @@
 
 namespace tessview {
 
-const Colour kWireOverFill = {1.0f, 1.0f, 1.0f};
-const Colour kDotColour = {1.0f, 0.5f, 0.0f};
-const Colour kEdgeColours[4] = {
+const Color kWireOverFill = {1.0f, 1.0f, 1.0f};
+const Color kDotColor = {1.0f, 0.5f, 0.0f};
+const Color kEdgeColors[4] = {
     {0.25f, 0.55f, 1.0f}, {0.2f, 0.9f, 0.3f}, {0.95f, 0.3f, 0.95f}, {0.2f, 0.9f, 0.9f}};
-const Colour kDirectionColour = {0.85f, 0.85f, 0.85f};
-const Colour kOutlineColour = {0.5f, 0.5f, 0.55f};
-const Colour kCrackColour = {1.0f, 0.1f, 0.1f};
-const Colour kDiscardedColour = {1.0f, 0.55f, 0.75f};
-const Colour kStripeColour = {0.0f, 0.0f, 0.0f};
-const Colour kRegularPatchColour = {0.45f, 0.6f, 0.8f};
-const Colour kEndCapColour = {0.85f, 0.3f, 0.55f};
-const Colour kTransitionPatchColour = {0.3f, 0.8f, 0.35f};
+const Color kDirectionColor = {0.85f, 0.85f, 0.85f};
+const Color kOutlineColor = {0.5f, 0.5f, 0.55f};
+const Color kCrackColor = {1.0f, 0.1f, 0.1f};
+const Color kDiscardedColor = {1.0f, 0.55f, 0.75f};
+const Color kStripeColor = {0.0f, 0.0f, 0.0f};
+const Color kRegularPatchColor = {0.45f, 0.6f, 0.8f};
+const Color kEndCapColor = {0.85f, 0.3f, 0.55f};
+const Color kTransitionPatchColor = {0.3f, 0.8f, 0.35f};
 
 namespace {
 
 // HSL (hue in turns, saturation 1) to RGB.
-Colour fromHsl(double hue, double lightness) {
+Color fromHsl(double hue, double lightness) {
   const double chroma = (1.0 - std::fabs(2.0 * lightness - 1.0));
   const double h = (hue - std::floor(hue)) * 6.0;
   const double x = chroma * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
@@ -54,7 +54,7 @@ Colour fromHsl(double hue, double lightness) {
 
 } // namespace
 
-Colour levelColour(int count, int maxLevel) {
+Color levelColor(int count, int maxLevel) {
   // Found by search over hue ranges and lightness steps: the widest margin
   // between any two of 64 levels with the hue in order from blue.
   constexpr int kSteps = 5;
@@ -66,7 +66,7 @@ Colour levelColour(int count, int maxLevel) {
   return fromHsl(kBlue - kTurn * along, kFirstLightness + kLightnessStep * (i % kSteps));
 }
 
-Colour patchColour(int patch) {
+Color patchColor(int patch) {
   // HSV with saturation 0.6 and value 0.9, the hue stepping by the golden
   // ratio's fraction.
   const double turn = 0.6180339887498949;
@@ -92,21 +92,21 @@ Colour patchColour(int patch) {
   }
 }
 
-Colour subdivPatchColour(const SubdivPatchInfo& patch) {
+Color subdivPatchColor(const SubdivPatchInfo& patch) {
   if (patch.transitionEdges != 0)
-    return kTransitionPatchColour;
-  return patch.type == SubdivPatchType::EndCap ? kEndCapColour : kRegularPatchColour;
+    return kTransitionPatchColor;
+  return patch.type == SubdivPatchType::EndCap ? kEndCapColor : kRegularPatchColor;
 }
 
-LevelColouring colourByLevels(const TessSettings& layout, const PatchLevels& levels, int maxLevel) {
-  return colourOfTrace(layout, traceLevels(layout, levels, maxLevel), maxLevel);
+LevelColoring colorByLevels(const TessSettings& layout, const PatchLevels& levels, int maxLevel) {
+  return colorOfTrace(layout, traceLevels(layout, levels, maxLevel), maxLevel);
 }
 
-LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace, int maxLevel) {
-  LevelColouring c;
+LevelColoring colorOfTrace(const TessSettings& layout, const LevelTrace& trace, int maxLevel) {
+  LevelColoring c;
   if (trace.discardedBy >= 0) {
     c.discarded = true;
-    c.colour = kDiscardedColour;
+    c.color = kDiscardedColor;
     return c;
   }
   // trace.segments: inner[0], inner[1], outer[0] .. outer[3]; 0 where unused.
@@ -120,7 +120,7 @@ LevelColouring colourOfTrace(const TessSettings& layout, const LevelTrace& trace
     const int top = effectiveSegments(static_cast<float>(maxLevel), spacing, maxLevel);
     c.atMaximum = c.atMaximum || trace.segments[k] >= top;
   }
-  c.colour = levelColour(c.largest, maxLevel);
+  c.color = levelColor(c.largest, maxLevel);
   return c;
 }
 
@@ -137,18 +137,17 @@ std::vector<LegendEntry> levelLegend(int maxLevel) {
       continue;
     previous = count;
     const bool top = count == maxLevel;
-    entries.push_back({top ? LegendEntry::Maximum : LegendEntry::Level,
-                       levelColour(count, maxLevel),
+    entries.push_back({top ? LegendEntry::Maximum : LegendEntry::Level, levelColor(count, maxLevel),
                        top ? std::to_string(count) + ": the maximum" : std::to_string(count)});
   }
-  entries.push_back({LegendEntry::Discarded, kDiscardedColour, "discarded"});
+  entries.push_back({LegendEntry::Discarded, kDiscardedColor, "discarded"});
   return entries;
 }
 
 std::vector<LegendEntry> subdivLegend() {
-  return {{LegendEntry::Level, kRegularPatchColour, subdivPatchTypeName(SubdivPatchType::Regular)},
-          {LegendEntry::Level, kEndCapColour, subdivPatchTypeName(SubdivPatchType::EndCap)},
-          {LegendEntry::Level, kTransitionPatchColour, "transition"}};
+  return {{LegendEntry::Level, kRegularPatchColor, subdivPatchTypeName(SubdivPatchType::Regular)},
+          {LegendEntry::Level, kEndCapColor, subdivPatchTypeName(SubdivPatchType::EndCap)},
+          {LegendEntry::Level, kTransitionPatchColor, "transition"}};
 }
 
 } // namespace tessview

@@ -4,7 +4,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "explorer.h"
 #include "rules.h"
 #include "stage_sources.h"
@@ -33,7 +33,27 @@ protected:
     const long long predicted = predictPrimitives(s, maxLevel);
     return titleText(s, predicted, predicted, maxLevel);
   }
+
+  // Once the picture is no longer was: the stages' lines all red, the outer
+  // edges in the marks' colours.
+  void expectRedPicture(const Image& was);
+
+  // q ends tessview with status 0, after lines lines on standard output
+  // since from.
+  void quitAfterLines(size_t from, long lines, const char* what) {
+    keys("q");
+    EXPECT_EQ(waitChild(child, 20000), 0);
+    const std::string after = child.out.substr(from);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), lines) << what << ": " << after;
+  }
 };
+
+// A fragment stage that draws red, and the same without the semicolon on
+// its fourth line (the compiler reports it at 5:1).
+const std::string kRedFragment =
+    "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0);\n}\n";
+const std::string kBrokenFragment =
+    "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n";
 
 TessSettings levels(Domain domain, Spacing spacing, std::vector<float> inner,
                     std::vector<float> outer, bool points = false) {
@@ -49,7 +69,7 @@ TessSettings levels(Domain domain, Spacing spacing, std::vector<float> inner,
 }
 
 // Pixels where one channel is bright and the other two dim.
-int colouredPixels(const Image& image, int channel) {
+int coloredPixels(const Image& image, int channel) {
   int count = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
@@ -63,9 +83,9 @@ int colouredPixels(const Image& image, int channel) {
 // arrows' colour, or (the labels' and letters' smoothed text) a mix of one
 // of them with the background bg.
 bool markPixel(const uint8_t* p, const uint8_t* bg) {
-  const Colour marks[] = {kEdgeColours[0], kEdgeColours[1], kEdgeColours[2], kEdgeColours[3],
-                          kDirectionColour};
-  for (const Colour& m : marks) {
+  const Color marks[] = {kEdgeColors[0], kEdgeColors[1], kEdgeColors[2], kEdgeColors[3],
+                         kDirectionColor};
+  for (const Color& m : marks) {
     const float c[3] = {m.r * 255 - bg[0], m.g * 255 - bg[1], m.b * 255 - bg[2]};
     const float d[3] = {float(p[0] - bg[0]), float(p[1] - bg[1]), float(p[2] - bg[2])};
     const float a = std::clamp((d[0] * c[0] + d[1] * c[1] + d[2] * c[2]) /
@@ -88,6 +108,12 @@ int otherThanRedAndMarks(const Image& image) {
       count += image.lit(x, y) && !markPixel(p, bg) && !(p[0] > 200 && p[1] < 40 && p[2] < 40);
     }
   return count;
+}
+
+void TessviewWindow::expectRedPicture(const Image& was) {
+  const Image red = captureAfterChange(display, window, was, 10000);
+  EXPECT_EQ(otherThanRedAndMarks(red), 0);
+  EXPECT_GT(coloredPixels(red, 0), 2000);
 }
 
 } // namespace
@@ -316,9 +342,7 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   // nothing on standard output; the old picture stays.
   const size_t outBefore = child.out.size();
   size_t from = child.err.size();
-  replaceFile(
-      frag,
-      "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n");
+  replaceFile(frag, kBrokenFragment);
   ASSERT_TRUE(waitForOutput("tessview: the last good program keeps drawing\n", from, true))
       << child.out << child.err;
   EXPECT_NE(
@@ -335,8 +359,8 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
   Image raised;
   if (pixels) {
     raised = captureAfterChange(display, window, good, 10000);
-    EXPECT_GT(colouredPixels(raised, 1), 50) << "green";
-    EXPECT_GT(colouredPixels(raised, 2), 50) << "blue";
+    EXPECT_GT(coloredPixels(raised, 1), 50) << "green";
+    EXPECT_GT(coloredPixels(raised, 2), 50) << "blue";
   }
   keys("-");
   ASSERT_TRUE(waitForTitle(display, window, title(s), 10000)) << windowTitle(display, window);
@@ -347,19 +371,11 @@ TEST_F(TessviewWindow, HotReloadKeepsTheLastGoodProgramAndTakesTheMendedOne) {
 
   // Mended: one success line and the new (red) picture.
   from = child.out.size();
-  replaceFile(frag, "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, "
-                    "0.0, 1.0);\n}\n");
+  replaceFile(frag, kRedFragment);
   ASSERT_TRUE(waitForOutput("rebuilt the program from ", from)) << child.out;
-  if (pixels) {
-    // The stages' lines all red; the outer edges keep the marks' colours.
-    const Image mended = captureAfterChange(display, window, good, 10000);
-    EXPECT_EQ(otherThanRedAndMarks(mended), 0);
-    EXPECT_GT(colouredPixels(mended, 0), 2000);
-  }
-  keys("q");
-  EXPECT_EQ(waitChild(child, 20000), 0);
-  const std::string after = child.out.substr(from);
-  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << "one success line: " << after;
+  if (pixels)
+    expectRedPicture(good);
+  quitAfterLines(from, 1, "one success line");
 }
 
 namespace {
@@ -416,17 +432,15 @@ size_t occurrences(const std::string& text, const std::string& part) {
 TEST_F(TessviewWindow, ACompileErrorIsPrintedOnceWithTheFilesLine) {
   if (!GLEW_VERSION_4_3 && !GLEW_KHR_debug)
     GTEST_SKIP() << "no debug output (OpenGL 4.3 or GL_KHR_debug)";
-  const std::string broken =
-      "#version 410 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0, 0.0, 0.0, 1.0)\n}\n";
   std::vector<std::string> reported;
-  const std::string info = compileHere(broken, GL_FRAGMENT_SHADER, reported);
+  const std::string info = compileHere(kBrokenFragment, GL_FRAGMENT_SHADER, reported);
   ASSERT_NE(info, "") << "the driver says nothing about the error";
   if (reported.empty())
     GTEST_SKIP() << "this driver's debug output does not report compile errors";
 
   std::filesystem::copy(TESSVIEW_EXAMPLES "/colored", dir.path / "mine");
   const std::string frag = dir / "mine/colored.frag";
-  replaceFile(frag, broken);
+  replaceFile(frag, kBrokenFragment);
   start({"--shaders", dir / "mine"});
   ASSERT_TRUE(waitForOutput("tessview: drawing the built-in stages until these build\n", 0, true))
       << child.out << child.err;
@@ -508,19 +522,12 @@ TEST_F(TessviewWindow, HotReloadSeesStageFilesComeAndGo) {
           refused,
       from, true))
       << child.out << child.err;
-  replaceFile(mine + "/red.frag", "#version 410 core\nout vec4 color;\nvoid main() {\n"
-                                  "  color = vec4(1.0, 0.0, 0.0, 1.0);\n}\n");
+  replaceFile(mine + "/red.frag", kRedFragment);
   ASSERT_TRUE(waitForOutput(built("rebuilt the program from ",
                                   {"colored.vert", "red.frag", "colored.tesc", "colored.tese"}),
                             outBefore))
       << child.out << child.err;
-  if (pixels) {
-    const Image red = captureAfterChange(display, window, first, 10000);
-    EXPECT_EQ(otherThanRedAndMarks(red), 0);
-    EXPECT_GT(colouredPixels(red, 0), 2000);
-  }
-  keys("q");
-  EXPECT_EQ(waitChild(child, 20000), 0);
-  const std::string after = child.out.substr(outBefore);
-  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 2) << "one line a rebuild: " << after;
+  if (pixels)
+    expectRedPicture(first);
+  quitAfterLines(outBefore, 2, "one line a rebuild");
 }

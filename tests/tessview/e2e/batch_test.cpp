@@ -4,7 +4,7 @@
 #include "settings_cases.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "patch_view.h"
 #include "scene_corners.h"
 #include "rules.h"
@@ -133,7 +133,7 @@ bool windowLibrary(const std::string& name) {
 
 // In the built-in stages' yellow, as drawn or as a fill's shade darkens it
 // (the marks, labels, dots and wireframe over a fill have colours of their own).
-bool stagesColour(const uint8_t* p) {
+bool stagesColor(const uint8_t* p) {
   const float yellow[3] = {1.0f, 0.85f, 0.2f};
   return litAs(p, yellow, 0.5f, 6);
 }
@@ -193,8 +193,8 @@ TEST_F(TessviewBatch, DrawsEachDomainInsideThePatchAndPrintsOneLine) {
       for (int x = 0; x < image.width; ++x) {
         const bool near = nearPolygon(patch, x + 0.5, y + 0.5, 1.5);
         lit += near && image.lit(x, y);
-        stages += stagesColour(image.at(x, y));
-        outside += !near && stagesColour(image.at(x, y));
+        stages += stagesColor(image.at(x, y));
+        outside += !near && stagesColor(image.at(x, y));
       }
     EXPECT_EQ(outside, 0) << name << ": the stages' colour outside the patch";
     EXPECT_GT(stages, row.settings.pointMode ? 20 : 200) << name << ": the stages' colour";
@@ -232,7 +232,7 @@ TEST_F(TessviewBatch, PlainDrawsTheStagesAlone) {
       for (int x = 0; x < image.width; ++x) {
         if (!image.lit(x, y))
           continue;
-        const bool own = stagesColour(image.at(x, y));
+        const bool own = stagesColor(image.at(x, y));
         stages += own;
         others += !own;
         outside += !nearPolygon(patch, x + 0.5, y + 0.5, 1.5);
@@ -253,7 +253,7 @@ TEST_F(TessviewBatch, PlainDrawsTheStagesAlone) {
 // edge is an outer one; the labels sit beside the edges' middles, which are
 // left out). The arrows and labels stay.
 TEST_F(TessviewBatch, LevelsOfZeroDiscardThePatch) {
-  const float dot[3] = {kDotColour.r, kDotColour.g, kDotColour.b};
+  const float dot[3] = {kDotColor.r, kDotColor.g, kDotColor.b};
   for (const Domain d : {Domain::Triangles, Domain::Quads, Domain::Isolines}) {
     const char* const domain = domainName(d);
     const RunResult run = runTessview(
@@ -265,8 +265,8 @@ TEST_F(TessviewBatch, LevelsOfZeroDiscardThePatch) {
     int stages = 0, dots = 0, edges = 0;
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) {
-        stages += stagesColour(image.at(x, y));
-        dots += nearColour(image.at(x, y), dot, 30);
+        stages += stagesColor(image.at(x, y));
+        dots += nearColor(image.at(x, y), dot, 30);
       }
     const auto patch = projectedPatch(d, image.width, image.height);
     for (size_t i = 0; i < patch.size(); ++i) {
@@ -277,11 +277,11 @@ TEST_F(TessviewBatch, LevelsOfZeroDiscardThePatch) {
           continue;
         const int x = int(a.first + t * (b.first - a.first));
         const int y = int(a.second + t * (b.second - a.second));
-        for (const Colour& edge : kEdgeColours) {
+        for (const Color& edge : kEdgeColors) {
           const float rgb[3] = {edge.r, edge.g, edge.b};
           for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-              edges += nearColour(image.at(x + dx, y + dy), rgb, 30);
+              edges += nearColor(image.at(x + dx, y + dy), rgb, 30);
         }
       }
     }
@@ -708,11 +708,11 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
   for (const LegendEntry& e : levelLegend(maxLevel)) {
     if (e.kind == LegendEntry::Discarded)
       continue;
-    const float rgb[3] = {e.colour.r, e.colour.g, e.colour.b};
+    const float rgb[3] = {e.color.r, e.color.g, e.color.b};
     Bounds swatch;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x)
-        if (backdrop.holds(x, y) && nearColour(p.at(x, y), rgb, 2))
+        if (backdrop.holds(x, y) && nearColor(p.at(x, y), rgb, 2))
           swatch.add(x, y);
     ASSERT_FALSE(swatch.empty()) << e.text;
     EXPECT_GE(swatch.x1 - swatch.x0, 4) << e.text;
@@ -723,12 +723,12 @@ TEST_F(TessviewBatch, TheLevelLegendFitsASmallPicture) {
           << e.text << " overlaps another swatch";
     swatches.push_back(swatch);
   }
-  const float ink[3] = {kDirectionColour.r, kDirectionColour.g, kDirectionColour.b};
+  const float ink[3] = {kDirectionColor.r, kDirectionColor.g, kDirectionColor.b};
   int text = 0;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       const uint8_t* c = p.at(x, y);
-      if (!nearColour(c, ink, 60) || std::abs(int(c[0]) - int(c[2])) > 8)
+      if (!nearColor(c, ink, 60) || std::abs(int(c[0]) - int(c[2])) > 8)
         continue;
       ++text;
       EXPECT_TRUE(backdrop.holds(x, y)) << "text at " << x << "," << y << " outside the legend";

@@ -1,7 +1,7 @@
 // The colours of tessview's own passes: the level scale (a colour of its
 // own for every level from 1 to the maximum), which patches are marked at the maximum or discarded,
 // the patches' own colours and the legend.
-#include "colour_scale.h"
+#include "color_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@ using namespace tessview;
 
 namespace {
 
-float difference(const Colour& a, const Colour& b) {
+float difference(const Color& a, const Color& b) {
   return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
 }
 
-float distance(const Colour& a, const Colour& b) {
+float distance(const Color& a, const Color& b) {
   return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
                    (a.b - b.b) * (a.b - b.b));
 }
@@ -34,25 +34,25 @@ TEST(LevelScale, TellsEveryLevelApart) {
   } scales[] = {{64, 0.16f}, {32, 0.19f}, {128, 0.08f}};
   for (const auto& scale : scales) {
     for (int a = 1; a <= scale.maxLevel; ++a) {
-      const Colour c = levelColour(a, scale.maxLevel);
+      const Color c = levelColor(a, scale.maxLevel);
       for (const float v : {c.r, c.g, c.b}) {
         EXPECT_GE(v, 0.0f) << a;
         EXPECT_LE(v, 1.0f) << a;
       }
       for (int b = a + 1; b <= scale.maxLevel; ++b)
-        EXPECT_GT(distance(c, levelColour(b, scale.maxLevel)), scale.margin)
+        EXPECT_GT(distance(c, levelColor(b, scale.maxLevel)), scale.margin)
             << "levels " << a << " and " << b << " of " << scale.maxLevel;
     }
   }
   // Blue at 1, magenta at the maximum; counts outside are clamped.
-  const Colour one = levelColour(1, 64), top = levelColour(64, 64);
+  const Color one = levelColor(1, 64), top = levelColor(64, 64);
   EXPECT_GT(one.b, one.r + 0.3f);
   EXPECT_GT(one.b, one.g + 0.3f);
   EXPECT_GT(top.r, top.g + 0.3f);
   EXPECT_GT(top.b, top.g + 0.3f);
-  EXPECT_EQ(difference(levelColour(0, 64), one), 0.0f);
-  EXPECT_EQ(difference(levelColour(100, 64), top), 0.0f);
-  EXPECT_GT(difference(levelColour(1, 64), levelColour(64, 64)), 1.0f);
+  EXPECT_EQ(difference(levelColor(0, 64), one), 0.0f);
+  EXPECT_EQ(difference(levelColor(100, 64), top), 0.0f);
+  EXPECT_GT(difference(levelColor(1, 64), levelColor(64, 64)), 1.0f);
 }
 
 struct LevelsCase {
@@ -65,7 +65,7 @@ struct LevelsCase {
   bool atMaximum;
 };
 
-TEST(ColourByLevels, TakesTheLargestUsedLevelAndMarksTheMaximumAndTheDiscarded) {
+TEST(ColorByLevels, TakesTheLargestUsedLevelAndMarksTheMaximumAndTheDiscarded) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const LevelsCase cases[] = {
       {"largest outer", Domain::Quads, Spacing::Equal, {2, 2}, {3, 7.5f, 1, 1}, 8, false},
@@ -99,19 +99,19 @@ TEST(ColourByLevels, TakesTheLargestUsedLevelAndMarksTheMaximumAndTheDiscarded) 
     PatchLevels levels;
     std::copy(c.inner, c.inner + 2, levels.inner);
     std::copy(c.outer, c.outer + 4, levels.outer);
-    const LevelColouring by = colourByLevels(layout, levels, 64);
+    const LevelColoring by = colorByLevels(layout, levels, 64);
     EXPECT_EQ(by.discarded, c.largest == 0);
     EXPECT_EQ(by.largest, c.largest);
     EXPECT_EQ(by.atMaximum, c.atMaximum);
-    const Colour expected = c.largest == 0 ? kDiscardedColour : levelColour(c.largest, 64);
-    EXPECT_EQ(difference(by.colour, expected), 0.0f);
+    const Color expected = c.largest == 0 ? kDiscardedColor : levelColor(c.largest, 64);
+    EXPECT_EQ(difference(by.color, expected), 0.0f);
   }
 }
 
-TEST(PatchColour, NeighbouringPatchesDifferClearly) {
+TEST(PatchColor, NeighbouringPatchesDifferClearly) {
   for (int p = 0; p < 4096; ++p) {
-    const Colour a = patchColour(p);
-    const Colour b = patchColour(p + 1);
+    const Color a = patchColor(p);
+    const Color b = patchColor(p + 1);
     EXPECT_GT(difference(a, b), 0.25f) << p;
     for (const float v : {a.r, a.g, a.b}) {
       EXPECT_GE(v, 0.0f);
@@ -128,7 +128,7 @@ TEST(LevelLegend, ListsCountsEvenlyApartUpToTheMaximumThenTheMarks) {
     EXPECT_EQ(entries[i].text, texts[i]);
   EXPECT_EQ(entries[6].kind, LegendEntry::Maximum);
   EXPECT_EQ(entries[7].kind, LegendEntry::Discarded);
-  EXPECT_EQ(difference(entries[3].colour, levelColour(8, 64)), 0.0f);
+  EXPECT_EQ(difference(entries[3].color, levelColor(8, 64)), 0.0f);
   // Another maximum: the counts rise to it, each once.
   const std::vector<LegendEntry> other = levelLegend(100);
   ASSERT_GE(other.size(), 4u);

@@ -6,27 +6,6 @@
 
 using namespace tessview;
 
-TEST(TessviewSettings, NamesAndLayoutWords) {
-  struct Row {
-    Domain domain;
-    const char *name, *layout;
-    int vertices;
-  } domains[] = {{Domain::Triangles, "triangles", "triangles", 3},
-                 {Domain::Quads, "quads", "quads", 4},
-                 {Domain::Isolines, "isolines", "isolines", 4}};
-  for (const Row& row : domains) {
-    EXPECT_STREQ(domainName(row.domain), row.name);
-    EXPECT_STREQ(domainLayout(row.domain), row.layout);
-    EXPECT_EQ(patchVertexCount(row.domain), row.vertices) << row.name;
-  }
-  EXPECT_STREQ(spacingName(Spacing::Equal), "equal");
-  EXPECT_STREQ(spacingName(Spacing::FractionalEven), "fractional_even");
-  EXPECT_STREQ(spacingName(Spacing::FractionalOdd), "fractional_odd");
-  EXPECT_STREQ(spacingLayout(Spacing::Equal), "equal_spacing");
-  EXPECT_STREQ(spacingLayout(Spacing::FractionalEven), "fractional_even_spacing");
-  EXPECT_STREQ(spacingLayout(Spacing::FractionalOdd), "fractional_odd_spacing");
-}
-
 TEST(TessviewBuiltinShaders, StagesDeclareTheSettings) {
   struct Row {
     Domain domain;

@@ -7,7 +7,7 @@
 // stages and with a user's set.
 #include "gl_fixture.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "framebuffer.h"
 #include "overlay_passes.h"
 #include "patch_view.h"
@@ -113,6 +113,19 @@ std::vector<StageSource> usersStages(Domain domain, const std::string& levels = 
           stage(tesskit::kCompositeFragment, "user.frag", fragment)};
 }
 
+// The two sets every pass is drawn with: the scene's built-in stages and
+// the user's set, with the red and blue of each set's fragment colour.
+struct StageSet {
+  const char* name;
+  std::vector<StageSource> stages;
+  float red, blue;
+};
+
+std::vector<StageSet> stageSets(SceneKind scene, Domain domain) {
+  return {{"built-in stages", builtInStages(scene, domain), 1.0f, 0.2f},
+          {"user's stages", usersStages(domain), 0.6f, 0.1f}};
+}
+
 // ---- A scene drawn as tessview draws it, with the passes over it ----
 
 struct Rig {
@@ -184,12 +197,12 @@ Picture picture(Rig& rig, bool fill, Over over) {
 
 int byte(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
 
-bool near(const uint8_t* p, const Colour& c, int tolerance) {
+bool near(const uint8_t* p, const Color& c, int tolerance) {
   return std::abs(p[0] - byte(c.r)) <= tolerance && std::abs(p[1] - byte(c.g)) <= tolerance &&
          std::abs(p[2] - byte(c.b)) <= tolerance;
 }
 
-const Colour kBackgroundColour = {kBackground[0], kBackground[1], kBackground[2]};
+const Color kBackgroundColor = {kBackground[0], kBackground[1], kBackground[2]};
 
 struct Pixel {
   float x, y; // top row first
@@ -205,7 +218,7 @@ Pixel lerp(const Pixel& a, const Pixel& b, float t) {
 }
 
 // Some pixel within radius of p is near the colour.
-bool foundNear(const Picture& picture, const Pixel& p, int radius, const Colour& c, int tolerance) {
+bool foundNear(const Picture& picture, const Pixel& p, int radius, const Color& c, int tolerance) {
   for (int y = static_cast<int>(p.y) - radius; y <= static_cast<int>(p.y) + radius; ++y)
     for (int x = static_cast<int>(p.x) - radius; x <= static_cast<int>(p.x) + radius; ++x)
       if (x >= 0 && y >= 0 && x < kSize && y < kSize && near(picture.at(x, y), c, tolerance))
@@ -224,7 +237,7 @@ bool drawnNear(const Picture& picture, const Pixel& p, int radius) {
 }
 
 // Every pixel near the colour.
-std::vector<Pixel> pixelsOf(const Picture& picture, const Colour& c, int tolerance) {
+std::vector<Pixel> pixelsOf(const Picture& picture, const Color& c, int tolerance) {
   std::vector<Pixel> found;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)
@@ -234,7 +247,7 @@ std::vector<Pixel> pixelsOf(const Picture& picture, const Colour& c, int toleran
 }
 
 // The number of separate blobs (4-connected) of pixels near the colour.
-int blobsOf(const Picture& picture, const Colour& c, int tolerance) {
+int blobsOf(const Picture& picture, const Color& c, int tolerance) {
   std::vector<bool> seen(static_cast<size_t>(kSize * kSize), false);
   int blobs = 0;
   for (int start = 0; start < kSize * kSize; ++start) {
@@ -296,19 +309,16 @@ std::array<int, 2> edgeCorners(Domain domain, int outer) {
   return {e[0], e[1]};
 }
 
-const char* describe(bool users) { return users ? "user's stages" : "built-in stages"; }
-
 class OverlayTest : public GlTest {};
 
 // ---- Fill ----
 
-TEST_F(OverlayTest, FillShadesEachTriangleApartInTheStagesColourUnderAWhiteWireframe) {
-  for (const bool users : {false, true}) {
-    SCOPED_TRACE(describe(users));
-    // One cell: its two triangles.
-    const Scene scene = gridScene(Domain::Quads, 1);
-    auto rig = makeRig(scene, users ? usersStages(Domain::Quads)
-                                    : builtInStages(SceneKind::Grid, Domain::Quads));
+TEST_F(OverlayTest, FillShadesEachTriangleApartInTheStagesColorUnderAWhiteWireframe) {
+  // One cell: its two triangles.
+  const Scene scene = gridScene(Domain::Quads, 1);
+  for (const StageSet& set : stageSets(SceneKind::Grid, Domain::Quads)) {
+    SCOPED_TRACE(set.name);
+    auto rig = makeRig(scene, set.stages);
     ASSERT_TRUE(rig);
     setLevels(rig->state, 1.0f, 1.0f);
     OverlayChoice fill;
@@ -333,8 +343,8 @@ TEST_F(OverlayTest, FillShadesEachTriangleApartInTheStagesColourUnderAWhiteWiref
       // The stages' own colour, darkened: (1, 0.85, 0.2), or the user's
       // (0.6, 0.3 to 0.5, 0.1).
       const float blueByRed = static_cast<float>(c[2]) / c[0];
-      EXPECT_NEAR(blueByRed, users ? 0.1f / 0.6f : 0.2f, 0.04f) << "side " << i;
-      EXPECT_LT(c[0], users ? byte(0.6f) : 255) << "side " << i << " is shaded";
+      EXPECT_NEAR(blueByRed, set.blue / set.red, 0.04f) << "side " << i;
+      EXPECT_LT(c[0], byte(set.red)) << "side " << i << " is shaded";
       reds.insert(c[0]);
     }
     ASSERT_GE(reds.size(), 2u) << "the two triangles are shaded alike";
@@ -370,14 +380,12 @@ TEST_F(OverlayTest, FillOfAGridShowsManyShades) {
 
 // ---- The single patch's edges, arrows and labels ----
 
-TEST_F(OverlayTest, EachOuterEdgeShowsItsOwnColourAlongItself) {
+TEST_F(OverlayTest, EachOuterEdgeShowsItsOwnColorAlongItself) {
   for (const Domain domain : {Domain::Triangles, Domain::Quads}) {
-    for (const bool users : {false, true}) {
-      SCOPED_TRACE(std::string(domainName(domain)) + ", " + describe(users));
-      const Scene scene = patchScene(domain);
-      auto rig =
-          makeRig(scene, users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
-                  turned(25.0f, -35.0f));
+    const Scene scene = patchScene(domain);
+    for (const StageSet& set : stageSets(SceneKind::Patch, domain)) {
+      SCOPED_TRACE(std::string(domainName(domain)) + ", " + set.name);
+      auto rig = makeRig(scene, set.stages, turned(25.0f, -35.0f));
       ASSERT_TRUE(rig);
       rig->state.settings.inner[0] = 2.0f;
       rig->state.settings.inner[1] = 3.0f;
@@ -395,17 +403,17 @@ TEST_F(OverlayTest, EachOuterEdgeShowsItsOwnColourAlongItself) {
         const Pixel b = toPixel(rig->state, corner(scene, 0, e[1]));
         for (float t = 0.15f; t < 0.9f; t += 0.1f) {
           const Pixel at = lerp(a, b, t);
-          EXPECT_TRUE(foundNear(p, at, 2, kEdgeColours[i], 8)) << "outer " << i << " at " << t;
+          EXPECT_TRUE(foundNear(p, at, 2, kEdgeColors[i], 8)) << "outer " << i << " at " << t;
           for (int j = 0; j < edges; ++j) {
             if (j != i) {
-              EXPECT_FALSE(foundNear(p, at, 2, kEdgeColours[j], 8))
+              EXPECT_FALSE(foundNear(p, at, 2, kEdgeColors[j], 8))
                   << "outer " << j << "'s colour on outer " << i << " at " << t;
             }
           }
         }
       }
       // Inner lines keep the stages' colours.
-      EXPECT_FALSE(foundNear(p, toPixel(rig->state, centreOf(scene, 0)), 6, kEdgeColours[0], 8));
+      EXPECT_FALSE(foundNear(p, toPixel(rig->state, centreOf(scene, 0)), 6, kEdgeColors[0], 8));
     }
   }
 }
@@ -427,7 +435,7 @@ TEST_F(OverlayTest, EdgeLabelsStandOutsideBesideTheirEdgesMiddles) {
       const Pixel a = toPixel(rig->state, corner(scene, 0, e[0]));
       const Pixel b = toPixel(rig->state, corner(scene, 0, e[1]));
       const Pixel middle = lerp(a, b, 0.5f);
-      const std::vector<Pixel> text = pixelsOf(p, kEdgeColours[i], 8);
+      const std::vector<Pixel> text = pixelsOf(p, kEdgeColors[i], 8);
       EXPECT_GT(text.size(), 30u);
       for (const Pixel& t : text) {
         ASSERT_LT(distance(t, middle), 75.0f) << "a label pixel far from its edge's middle";
@@ -488,7 +496,7 @@ TEST_F(OverlayTest, LabelsAndArrowsFollowAStageThatWeightsItsCornersInAnotherOrd
         const Pixel p = lerp(a, b, static_cast<float>(s) / static_cast<float>(steps));
         const int x = std::min(kSize - 1, std::max(0, static_cast<int>(p.x)));
         const int y = std::min(kSize - 1, std::max(0, static_cast<int>(p.y)));
-        const bool dot = near(dots.at(x, y), kDotColour, 8);
+        const bool dot = near(dots.at(x, y), kDotColor, 8);
         runs += dot && !in ? 1 : 0;
         in = dot;
       }
@@ -506,7 +514,7 @@ TEST_F(OverlayTest, LabelsAndArrowsFollowAStageThatWeightsItsCornersInAnotherOrd
       ASSERT_GE(side[0], 0) << "no side shows this level";
       const Pixel a = toPixel(rig->state, corner(scene, 0, side[0]));
       const Pixel b = toPixel(rig->state, corner(scene, 0, side[1]));
-      const std::vector<Pixel> text = pixelsOf(labels, kEdgeColours[i], 8);
+      const std::vector<Pixel> text = pixelsOf(labels, kEdgeColors[i], 8);
       ASSERT_GT(text.size(), 30u);
       for (const Pixel& t : text) {
         const float own = distance(t, lerp(a, b, 0.5f));
@@ -547,9 +555,9 @@ TEST_F(OverlayTest, LabelsAndArrowsFollowAStageThatWeightsItsCornersInAnotherOrd
       const Vector3 from = corner(scene, 0, axis[0]), to = corner(scene, 0, axis[1]);
       const Vector3 inward = (middle - from) * 0.15f;
       EXPECT_TRUE(foundNear(arrows, toPixel(rig->state, from + inward + (to - from) * 0.2f), 6,
-                            kDirectionColour, 8));
+                            kDirectionColor, 8));
       EXPECT_FALSE(foundNear(arrows, toPixel(rig->state, from + inward + (to - from) * 0.6f), 6,
-                             kDirectionColour, 8));
+                             kDirectionColor, 8));
     }
   }
 }
@@ -561,12 +569,12 @@ TEST_F(OverlayTest, EdgeLabelsStayRightOfThePanel) {
   ASSERT_TRUE(rig);
   const Picture whole = picture(*rig, false, [&] { rig->overlay.drawEdgeLabels(rig->state); });
   float leftmost = kSize;
-  for (const Pixel& t : pixelsOf(whole, kEdgeColours[0], 8))
+  for (const Pixel& t : pixelsOf(whole, kEdgeColors[0], 8))
     leftmost = std::min(leftmost, t.x);
   ASSERT_LT(leftmost, kSize / 2.0f) << "outer[0]'s label is not on the left";
   rig->state.sceneLeft = leftmost + 20.0f;
   const Picture beside = picture(*rig, false, [&] { rig->overlay.drawEdgeLabels(rig->state); });
-  const std::vector<Pixel> text = pixelsOf(beside, kEdgeColours[0], 8);
+  const std::vector<Pixel> text = pixelsOf(beside, kEdgeColors[0], 8);
   EXPECT_GT(text.size(), 30u);
   for (const Pixel& t : text)
     ASSERT_GE(t.x, rig->state.sceneLeft) << "a label pixel under the panel";
@@ -593,8 +601,8 @@ TEST_F(OverlayTest, DirectionArrowsRunFromTheCornersWhereTheirCoordinatesStart) 
       const Vector3 inward = (centre - from) * 0.15f;
       const Pixel start = toPixel(rig->state, from + inward + (to - from) * 0.2f);
       const Pixel end = toPixel(rig->state, from + inward + (to - from) * 0.6f);
-      EXPECT_TRUE(foundNear(p, start, 6, kDirectionColour, 8));
-      EXPECT_FALSE(foundNear(p, end, 6, kDirectionColour, 8));
+      EXPECT_TRUE(foundNear(p, start, 6, kDirectionColor, 8));
+      EXPECT_FALSE(foundNear(p, end, 6, kDirectionColor, 8));
     }
   }
 }
@@ -602,15 +610,12 @@ TEST_F(OverlayTest, DirectionArrowsRunFromTheCornersWhereTheirCoordinatesStart) 
 // ---- Isolines and dots ----
 
 TEST_F(OverlayTest, IsolinesShowTheSidesGlLeavesOutAndADotAtEveryVertex) {
-  for (const bool users : {false, true}) {
-    SCOPED_TRACE(describe(users));
-    const Scene scene = patchScene(Domain::Isolines);
-    View view;
-    view.zoom = 0.6f; // the labels beside the patch, off its dots
-    auto rig = makeRig(scene,
-                       users ? usersStages(Domain::Isolines)
-                             : builtInStages(SceneKind::Patch, Domain::Isolines),
-                       view);
+  const Scene scene = patchScene(Domain::Isolines);
+  View view;
+  view.zoom = 0.6f; // the labels beside the patch, off its dots
+  for (const StageSet& set : stageSets(SceneKind::Patch, Domain::Isolines)) {
+    SCOPED_TRACE(set.name);
+    auto rig = makeRig(scene, set.stages, view);
     ASSERT_TRUE(rig);
     rig->state.settings.outer[0] = 4.0f;
     rig->state.settings.outer[1] = 6.0f;
@@ -623,7 +628,7 @@ TEST_F(OverlayTest, IsolinesShowTheSidesGlLeavesOutAndADotAtEveryVertex) {
     for (float t = 0.1f; t < 0.95f; t += 0.1f) {
       EXPECT_TRUE(
           near(bare.at(static_cast<int>(lerp(c3, c2, t).x), static_cast<int>(lerp(c3, c2, t).y)),
-               kBackgroundColour, 1))
+               kBackgroundColor, 1))
           << "a line at v = 1, " << t;
       EXPECT_TRUE(drawnNear(bare, lerp(c0, c1, t), 1)) << "no line at v = 0, " << t;
     }
@@ -633,24 +638,22 @@ TEST_F(OverlayTest, IsolinesShowTheSidesGlLeavesOutAndADotAtEveryVertex) {
                                     glInteger(GL_MAX_TESS_GEN_LEVEL), {}, error));
     });
     for (float t = 0.15f; t < 0.9f; t += 0.1f)
-      EXPECT_TRUE(foundNear(p, lerp(c3, c2, t), 2, kOutlineColour, 8)) << "v = 1 at " << t;
+      EXPECT_TRUE(foundNear(p, lerp(c3, c2, t), 2, kOutlineColor, 8)) << "v = 1 at " << t;
     TessSettings points = rig->drawing.layout().settings;
     points.outer[0] = 4.0f;
     points.outer[1] = 6.0f;
     points.pointMode = true;
-    EXPECT_EQ(blobsOf(p, kDotColour, 8),
+    EXPECT_EQ(blobsOf(p, kDotColor, 8),
               predictPrimitives(points, glInteger(GL_MAX_TESS_GEN_LEVEL)));
   }
 }
 
 TEST_F(OverlayTest, DotsMarkEveryVertexOfTheTessellation) {
   for (const Domain domain : {Domain::Triangles, Domain::Quads}) {
-    for (const bool users : {false, true}) {
-      SCOPED_TRACE(std::string(domainName(domain)) + ", " + describe(users));
-      const Scene scene = patchScene(domain);
-      auto rig =
-          makeRig(scene, users ? usersStages(domain) : builtInStages(SceneKind::Patch, domain),
-                  turned(10.0f, -15.0f));
+    const Scene scene = patchScene(domain);
+    for (const StageSet& set : stageSets(SceneKind::Patch, domain)) {
+      SCOPED_TRACE(std::string(domainName(domain)) + ", " + set.name);
+      auto rig = makeRig(scene, set.stages, turned(10.0f, -15.0f));
       ASSERT_TRUE(rig);
       setLevels(rig->state, 3.0f, 3.0f);
       rig->state.settings.outer[1] = 4.0f;
@@ -668,7 +671,7 @@ TEST_F(OverlayTest, DotsMarkEveryVertexOfTheTessellation) {
         std::copy(rig->state.settings.inner, rig->state.settings.inner + 2, points.inner);
         std::copy(rig->state.settings.outer, rig->state.settings.outer + 4, points.outer);
         points.pointMode = true;
-        EXPECT_EQ(blobsOf(p, kDotColour, 8),
+        EXPECT_EQ(blobsOf(p, kDotColor, 8),
                   predictPrimitives(points, glInteger(GL_MAX_TESS_GEN_LEVEL)));
       }
     }
@@ -687,7 +690,7 @@ const char* const kLevelsByPatch =
     "  gl_TessLevelInner[0] = max(level, 1.0);\n"
     "  gl_TessLevelInner[1] = max(level, 1.0);\n";
 
-TEST_F(OverlayTest, LevelsColourEachPatchAndMarkTheMaximumAndTheDiscarded) {
+TEST_F(OverlayTest, LevelsColorEachPatchAndMarkTheMaximumAndTheDiscarded) {
   const Scene scene = gridScene(Domain::Quads, 2);
   auto rig = makeRig(scene, usersStages(Domain::Quads, kLevelsByPatch), View(), false);
   ASSERT_TRUE(rig);
@@ -700,7 +703,7 @@ TEST_F(OverlayTest, LevelsColourEachPatchAndMarkTheMaximumAndTheDiscarded) {
   std::string error;
   const Picture p = picture(*rig, true, [&] {
     EXPECT_TRUE(
-        rig->overlay.drawColoured(rig->state, ColorMode::Levels, true, levels, maxLevel, error))
+        rig->overlay.drawColored(rig->state, ColorMode::Levels, true, levels, maxLevel, error))
         << error;
     rig->overlay.drawDiscarded(rig->state, levels, maxLevel);
   });
@@ -712,22 +715,22 @@ TEST_F(OverlayTest, LevelsColourEachPatchAndMarkTheMaximumAndTheDiscarded) {
   for (const auto& expected : {std::make_pair(2, 2), std::make_pair(3, 8)}) {
     const Pixel at = around(expected.first, 0.3f);
     EXPECT_TRUE(near(p.at(static_cast<int>(at.x), static_cast<int>(at.y)),
-                     levelColour(expected.second, maxLevel), 3))
+                     levelColor(expected.second, maxLevel), 3))
         << "patch " << expected.first;
   }
   // At the maximum: the top colour, striped.
   const Pixel top = around(0, 0.3f);
-  EXPECT_TRUE(foundNear(p, top, 6, levelColour(maxLevel, maxLevel), 3));
-  EXPECT_TRUE(foundNear(p, top, 6, kStripeColour, 3));
-  EXPECT_FALSE(foundNear(p, around(3, 0.3f), 6, kStripeColour, 3)) << "patch 3 is striped";
+  EXPECT_TRUE(foundNear(p, top, 6, levelColor(maxLevel, maxLevel), 3));
+  EXPECT_TRUE(foundNear(p, top, 6, kStripeColor, 3));
+  EXPECT_FALSE(foundNear(p, around(3, 0.3f), 6, kStripeColor, 3)) << "patch 3 is striped";
   // Discarded: crossed over its corners, nothing else there.
   for (const float t : {0.3f, 0.7f}) {
     const Vector3 c0 = corner(scene, 1, 0), c2 = corner(scene, 1, 2);
-    EXPECT_TRUE(foundNear(p, toPixel(rig->state, c0 + (c2 - c0) * t), 2, kDiscardedColour, 3));
+    EXPECT_TRUE(foundNear(p, toPixel(rig->state, c0 + (c2 - c0) * t), 2, kDiscardedColor, 3));
   }
   EXPECT_TRUE(
       near(p.at(static_cast<int>(around(1, 0.5f).x) + 1, static_cast<int>(around(1, 0.5f).y) + 6),
-           kBackgroundColour, 1));
+           kBackgroundColor, 1));
 }
 
 // At the top right, clear of the window's panel at the top left.
@@ -745,14 +748,14 @@ TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopRight) {
   for (const LegendEntry& e : levelLegend(maxLevel)) {
     SCOPED_TRACE(e.text);
     size_t swatch = 0;
-    for (const Pixel& at : pixelsOf(p, e.colour, 3)) {
+    for (const Pixel& at : pixelsOf(p, e.color, 3)) {
       EXPECT_GT(at.x, kSize / 3);
       EXPECT_LT(at.y, kSize * 3 / 4);
       ++swatch;
     }
     EXPECT_GT(swatch, 10u);
   }
-  const std::vector<Pixel> text = pixelsOf(p, kDirectionColour, 8);
+  const std::vector<Pixel> text = pixelsOf(p, kDirectionColor, 8);
   EXPECT_GT(text.size(), 200u);
   // The text reaches to within a few pixels of the right edge.
   float right = 0.0f;
@@ -761,24 +764,23 @@ TEST_F(OverlayTest, LevelLegendShowsEveryEntryTopRight) {
   EXPECT_GT(right, kSize - 16);
 }
 
-TEST_F(OverlayTest, PatchesColourGivesEachPatchItsOwn) {
-  for (const bool users : {false, true}) {
-    SCOPED_TRACE(describe(users));
-    const Scene scene = gridScene(Domain::Quads, 2);
-    auto rig = makeRig(scene, users ? usersStages(Domain::Quads)
-                                    : builtInStages(SceneKind::Grid, Domain::Quads));
+TEST_F(OverlayTest, PatchesColorGivesEachPatchItsOwn) {
+  const Scene scene = gridScene(Domain::Quads, 2);
+  for (const StageSet& set : stageSets(SceneKind::Grid, Domain::Quads)) {
+    SCOPED_TRACE(set.name);
+    auto rig = makeRig(scene, set.stages);
     ASSERT_TRUE(rig);
     setLevels(rig->state, 3.0f, 3.0f);
     std::string error;
     const Picture p = picture(*rig, true, [&] {
-      EXPECT_TRUE(rig->overlay.drawColoured(rig->state, ColorMode::Patches, true, {},
-                                            glInteger(GL_MAX_TESS_GEN_LEVEL), error));
+      EXPECT_TRUE(rig->overlay.drawColored(rig->state, ColorMode::Patches, true, {},
+                                           glInteger(GL_MAX_TESS_GEN_LEVEL), error));
     });
     std::set<std::array<int, 3>> seen;
     for (int patch = 0; patch < scene.patchCount(); ++patch) {
       const Pixel at = toPixel(rig->state, centreOf(scene, patch));
       const uint8_t* c = p.at(static_cast<int>(at.x), static_cast<int>(at.y));
-      EXPECT_TRUE(near(c, patchColour(patch), 3)) << "patch " << patch;
+      EXPECT_TRUE(near(c, patchColor(patch), 3)) << "patch " << patch;
       seen.insert({c[0], c[1], c[2]});
     }
     EXPECT_EQ(seen.size(), 4u);
@@ -813,7 +815,7 @@ Scene subdivKinds() {
 
 // In the subdiv scene each patch takes its kind's colour, with the kinds'
 // legend; other scenes keep a colour a patch and no legend.
-TEST_F(OverlayTest, PatchesColourTellsTheSubdivKindsApartWithALegend) {
+TEST_F(OverlayTest, PatchesColorTellsTheSubdivKindsApartWithALegend) {
   const Scene scene = subdivKinds();
   ASSERT_EQ(scene.patchCount(), 4);
   auto rig = makeRig(scene, builtInStages(SceneKind::Subdiv, Domain::Quads), turned(0.0f, 0.0f));
@@ -822,11 +824,10 @@ TEST_F(OverlayTest, PatchesColourTellsTheSubdivKindsApartWithALegend) {
   const int maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
   std::string error;
   const Picture p = picture(*rig, true, [&] {
-    EXPECT_TRUE(
-        rig->overlay.drawColoured(rig->state, ColorMode::Patches, true, {}, maxLevel, error))
+    EXPECT_TRUE(rig->overlay.drawColored(rig->state, ColorMode::Patches, true, {}, maxLevel, error))
         << error;
   });
-  const Colour kinds[] = {kTransitionPatchColour, kEndCapColour, kRegularPatchColour};
+  const Color kinds[] = {kTransitionPatchColor, kEndCapColor, kRegularPatchColor};
   const int kindOf[] = {0, 1, 2, 2};
   for (int patch = 0; patch < 4; ++patch) {
     const Pixel at = toPixel(rig->state, centreOf(scene, patch));
@@ -838,12 +839,12 @@ TEST_F(OverlayTest, PatchesColourTellsTheSubdivKindsApartWithALegend) {
   // Every pass: the kinds' legend, its text at the top right, each kind's
   // swatch there.
   OverlayChoice choice;
-  choice.colour = ColorMode::Patches;
+  choice.color = ColorMode::Patches;
   choice.marks = false;
   const Picture all = picture(*rig, true, [&] {
     EXPECT_TRUE(rig->overlay.draw(rig->state, choice, {}, maxLevel, {}, error)) << error;
   });
-  const std::vector<Pixel> text = pixelsOf(all, kDirectionColour, 8);
+  const std::vector<Pixel> text = pixelsOf(all, kDirectionColor, 8);
   EXPECT_GT(text.size(), 100u);
   for (const Pixel& at : text)
     EXPECT_TRUE(at.y < kSize / 3 && at.x > kSize / 2) << "text at " << at.x << "," << at.y;
@@ -851,9 +852,9 @@ TEST_F(OverlayTest, PatchesColourTellsTheSubdivKindsApartWithALegend) {
   // alone do not have there.
   for (const LegendEntry& e : subdivLegend()) {
     size_t swatch = 0;
-    for (const Pixel& at : pixelsOf(all, e.colour, 3))
+    for (const Pixel& at : pixelsOf(all, e.color, 3))
       swatch += at.y < kSize / 3 && at.x > kSize / 2 &&
-                        !near(p.at(static_cast<int>(at.x), static_cast<int>(at.y)), e.colour, 3)
+                        !near(p.at(static_cast<int>(at.x), static_cast<int>(at.y)), e.color, 3)
                     ? 1
                     : 0;
     EXPECT_GT(swatch, 10u) << e.text;
@@ -867,7 +868,7 @@ TEST_F(OverlayTest, PatchesColourTellsTheSubdivKindsApartWithALegend) {
   const Picture q = picture(*other, true, [&] {
     EXPECT_TRUE(other->overlay.draw(other->state, choice, {}, maxLevel, {}, error)) << error;
   });
-  EXPECT_TRUE(pixelsOf(q, kDirectionColour, 8).empty());
+  EXPECT_TRUE(pixelsOf(q, kDirectionColor, 8).empty());
 }
 
 // ---- Cracks ----
@@ -886,8 +887,8 @@ TEST_F(OverlayTest, CracksAreRedAlongTheirEdgesAndNowhereElse) {
   const Pixel a = toPixel(rig->state, corner(scene, 0, 1));
   const Pixel b = toPixel(rig->state, corner(scene, 0, 2));
   for (float t = 0.05f; t < 1.0f; t += 0.1f)
-    EXPECT_TRUE(foundNear(p, lerp(a, b, t), 1, kCrackColour, 3)) << t;
-  for (const Pixel& red : pixelsOf(p, kCrackColour, 3))
+    EXPECT_TRUE(foundNear(p, lerp(a, b, t), 1, kCrackColor, 3)) << t;
+  for (const Pixel& red : pixelsOf(p, kCrackColor, 3))
     ASSERT_LT(distanceToSegment(red, a, b), 4.0f);
 }
 
@@ -902,11 +903,11 @@ TEST_F(OverlayTest, TextIsSetUpOnlyForPicturesThatShowIt) {
   OverlayChoice everything;
   everything.fill = true;
   everything.dots = true;
-  everything.colour = ColorMode::Patches;
+  everything.color = ColorMode::Patches;
   picture(*grid, true,
           [&] { grid->overlay.draw(grid->state, everything, {}, maxLevel, {}, error); });
   EXPECT_FALSE(grid->overlay.text().isSetUp());
-  everything.colour = ColorMode::Levels; // the legend
+  everything.color = ColorMode::Levels; // the legend
   picture(*grid, true,
           [&] { grid->overlay.draw(grid->state, everything, {}, maxLevel, {}, error); });
   EXPECT_TRUE(grid->overlay.text().isSetUp()) << grid->overlay.text().getLog();

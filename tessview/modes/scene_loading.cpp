@@ -1,4 +1,4 @@
-#include "scene_input.h"
+#include "scene_loading.h"
 
 #include "bezier_file.h"
 #include "mesh_file.h"
@@ -119,8 +119,8 @@ bool readSceneInput(const Options& options, const SceneDescriptor& scene, SceneB
 
 } // namespace
 
-bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap, std::string& error,
-                    bool* broken, std::string* notice) {
+bool loadScene(const Options& options, Scene& scene, Heightmap& heightmap, std::string& error,
+               bool* broken, std::string* notice) {
   heightmap = Heightmap();
   const SceneDescriptor& d = sceneDescriptor(options.scene);
   SceneBuildInput input;

@@ -5,7 +5,7 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "rules.h"
 
 #include <algorithm>
@@ -204,16 +204,12 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
 
   // Stages that do not build: no folder is made.
   std::filesystem::remove(dir.path / "out");
-  std::filesystem::create_directories(dir.path / "broken");
-  { std::ofstream(dir.path / "broken/s.vert") << "#version 410 core\nthis is not GLSL\n"; }
-  {
-    std::ofstream(dir.path / "broken/s.tese") << "#version 410 core\nlayout(triangles) in;\n"
-                                                 "void main() { gl_Position = vec4(0.0); }\n";
-  }
-  {
-    std::ofstream(dir.path / "broken/s.frag") << "#version 410 core\nout vec4 c;\n"
-                                                 "void main() { c = vec4(1.0); }\n";
-  }
+  UserStages broken;
+  broken.vertex = "#version 410 core\nthis is not GLSL\n";
+  broken.evaluation = "#version 410 core\nlayout(triangles) in;\n"
+                      "void main() { gl_Position = vec4(0.0); }\n";
+  broken.fragment = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  writeStages(dir, "broken", broken);
   run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out", "--shaders", "broken"},
                     dir.path.string());
   EXPECT_EQ(run.status, 1) << run.err;
@@ -366,7 +362,7 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
     ASSERT_EQ(run.status, cracks ? 3 : 0) << rule << "\n" << run.out << run.err;
     const Image sheet = readPng(dir / (std::string(rule) + ".png"));
     ASSERT_EQ(sheet.width, 3 * w) << rule;
-    const float red[3] = {kCrackColour.r, kCrackColour.g, kCrackColour.b};
+    const float red[3] = {kCrackColor.r, kCrackColor.g, kCrackColor.b};
     for (int cell = 0; cell < 3; ++cell) {
       const std::string outer = cell == 0 ? "1" : cell == 1 ? "3" : "4";
       const std::string name = std::string(rule) + " outer=" + outer;
@@ -382,7 +378,7 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
           if (!edge)
             continue;
           ++border;
-          redBorder += nearColour(sheet.at(cell * w + x, y), red, 2);
+          redBorder += nearColor(sheet.at(cell * w + x, y), red, 2);
         }
       EXPECT_EQ(redBorder, framed ? border : 0) << name;
       // Within the frame, the cell is the picture.

@@ -55,6 +55,21 @@ std::string joined(const std::vector<std::string>& args) {
   return text;
 }
 
+// Every value of an enumeration that an option names reads back from its
+// name: parse(name(v)) == v, after the arguments the option needs.
+template <typename Enum, typename Read>
+void expectEachValueReadsBack(const std::vector<std::string>& context, const std::string& option,
+                              std::initializer_list<Enum> values, const char* (*name)(Enum),
+                              Read read) {
+  for (Enum value : values) {
+    std::vector<std::string> args = context;
+    args.insert(args.end(), {option, name(value)});
+    const Parsed p = parse(args);
+    ASSERT_TRUE(p.ok) << joined(args) << ": " << p.error;
+    EXPECT_TRUE(read(p.options) == value) << joined(args);
+  }
+}
+
 } // namespace
 
 TEST(TessviewOptions, DefaultsAreAnExplorerOfOneTriangle) {
@@ -221,6 +236,32 @@ TEST(TessviewOptions, HelpWinsAndListsEveryOptionAndKey) {
   for (const char* key : {"\n  d ", "\n  s ", "\n  p ", "\n  f ", "+ -", "* /", "] [", ". ,",
                           "1 2 3 4", "i I", "\n  r ", "drag", "wheel", "\n  S ", "\n  h ", "Esc q"})
     EXPECT_NE(help.find(key), std::string::npos) << "key " << key;
+}
+
+TEST(TessviewOptions, EveryNamedValueReadsBackFromItsName) {
+  const std::vector<std::string> mesh = {"--scene", "mesh", "--mesh", "m.obj"};
+  const std::vector<std::string> grid = {"--scene", "grid"};
+  const std::vector<std::string> check = {"--check"};
+  expectEachValueReadsBack({}, "--domain", {Domain::Triangles, Domain::Quads, Domain::Isolines},
+                           domainName, [](const Options& o) { return o.settings.domain; });
+  expectEachValueReadsBack({}, "--spacing",
+                           {Spacing::Equal, Spacing::FractionalEven, Spacing::FractionalOdd},
+                           spacingName, [](const Options& o) { return o.settings.spacing; });
+  expectEachValueReadsBack(
+      grid, "--lod", {LevelRule::Fixed, LevelRule::Distance, LevelRule::Screen, LevelRule::Centre},
+      levelRuleName, [](const Options& o) { return o.lod; });
+  expectEachValueReadsBack(mesh, "--surface", {Surface::Flat, Surface::Pn, Surface::Phong},
+                           surfaceName, [](const Options& o) { return o.surface; });
+  expectEachValueReadsBack(mesh, "--normals",
+                           {MeshNormals::File, MeshNormals::Smooth, MeshNormals::Flat},
+                           meshNormalsName, [](const Options& o) { return o.normals; });
+  expectEachValueReadsBack({}, "--color", {ColorMode::Shade, ColorMode::Levels, ColorMode::Patches},
+                           colorModeName, [](const Options& o) { return o.color; });
+  expectEachValueReadsBack(check, "--api", {Api::Gl, Api::Vulkan, Api::Both}, apiName,
+                           [](const Options& o) { return o.api; });
+  expectEachValueReadsBack({"--check", "--api", "both"}, "--domain-origin",
+                           {DomainOrigin::LowerLeft, DomainOrigin::UpperLeft}, domainOriginName,
+                           [](const Options& o) { return o.origin; });
 }
 
 TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
@@ -480,9 +521,9 @@ TEST(TessviewOptions, CheckIsBatchModeWithItsOwnOptions) {
   const struct {
     const char* value;
     unsigned inspectors;
-  } chosen[] = {{"counts", kInspectCounts},
-                {"cracks,levels", kInspectCracks | kInspectLevels},
-                {"coordinates,coordinates", kInspectCoordinates},
+  } chosen[] = {{"counts", kInspectorCounts},
+                {"cracks,levels", kInspectorCracks | kInspectorLevels},
+                {"coordinates,coordinates", kInspectorCoordinates},
                 {"levels,counts,cracks,coordinates", kAllInspectors}};
   for (const auto& row : chosen) {
     const Parsed inspect = parse({"--check", "--inspect", row.value});

@@ -7,7 +7,7 @@
 #include "tessview_run.h"
 
 #include "builtin_shaders.h"
-#include "colour_scale.h"
+#include "color_scale.h"
 #include "rules.h"
 #include "scene_renderer.h"
 #include "scene_shaders.h"
@@ -76,12 +76,12 @@ TessSettings uniformLevels(Domain domain, Spacing spacing, bool points, float le
 // A fill as tessview draws it: the stages' colour times each triangle's
 // shade (0.55 to 0.95), the white wireframe over it.
 const float kShadeAtLeast = 0.5f;
-bool filledIn(const uint8_t* p, const float* colour, float darkest) {
-  return litAs(p, colour, darkest * kShadeAtLeast, 4);
+bool filledIn(const uint8_t* p, const float* color, float darkest) {
+  return litAs(p, color, darkest * kShadeAtLeast, 4);
 }
 bool wire(const uint8_t* p) {
   const float white[3] = {kWireOverFill.r, kWireOverFill.g, kWireOverFill.b};
-  return nearColour(p, white, 1);
+  return nearColor(p, white, 1);
 }
 
 // Replaces the one occurrence of from in the file by to.
@@ -225,7 +225,7 @@ TEST_F(TessviewScenes, CullingDiscardsOnlyPatchesOutOfView) {
     for (int y = 0; y < whole.height; ++y)
       for (int x = 0; x < whole.width; ++x)
         changed +=
-            nearColour(kept.at(x, y), background, 1) != nearColour(whole.at(x, y), background, 1);
+            nearColor(kept.at(x, y), background, 1) != nearColor(whole.at(x, y), background, 1);
     EXPECT_EQ(changed, 0) << domain << ": culling changed what the picture covers";
   }
 }
@@ -234,39 +234,26 @@ TEST_F(TessviewScenes, CullingDiscardsOnlyPatchesOutOfView) {
 // gl_PrimitiveID (discarding the first patch) after a barrier(): the
 // prediction follows the levels it wrote, not the set ones.
 TEST_F(TessviewScenes, TheUsersOwnLevelsArePredictedPerPatch) {
-  const std::filesystem::path stages = dir.path / "own";
-  std::filesystem::create_directories(stages);
-  std::ofstream(stages / "own.vert") << "#version 410 core\nin vec3 position;\n"
-                                        "void main() { gl_Position = vec4(position, 1.0); }\n";
-  std::ofstream(stages / "own.tesc")
-      << "#version 410 core\n"
-         "layout(vertices = 4) out;\n"
-         "uniform vec2 tessInner;\n"
-         "uniform vec4 tessOuter;\n"
-         "void main() {\n"
-         "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
-         "  barrier();\n"
-         "  if (gl_InvocationID == 0) {\n"
-         "    float n = float(gl_PrimitiveID);\n"
-         "    gl_TessLevelOuter[0] = gl_PrimitiveID == 0 ? 0.0 : n + 1.0;\n"
-         "    gl_TessLevelOuter[1] = n + 2.0;\n"
-         "    gl_TessLevelOuter[2] = tessOuter.z;\n"
-         "    gl_TessLevelOuter[3] = 2.0 * n + 0.5;\n"
-         "    gl_TessLevelInner[0] = n + 1.5;\n"
-         "    gl_TessLevelInner[1] = tessInner.y * n;\n"
-         "  }\n"
-         "}\n";
-  std::ofstream(stages / "own.tese")
-      << "#version 410 core\n"
-         "layout(quads, fractional_odd_spacing, ccw) in;\n"
-         "uniform mat4 mvp;\n"
-         "void main() {\n"
-         "  vec4 bottom = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x);\n"
-         "  vec4 top = mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x);\n"
-         "  gl_Position = mvp * mix(bottom, top, gl_TessCoord.y);\n"
-         "}\n";
-  std::ofstream(stages / "own.frag")
-      << "#version 410 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+  UserStages own;
+  own.control = "#version 410 core\n"
+                "layout(vertices = 4) out;\n"
+                "uniform vec2 tessInner;\n"
+                "uniform vec4 tessOuter;\n"
+                "void main() {\n"
+                "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+                "  barrier();\n"
+                "  if (gl_InvocationID == 0) {\n"
+                "    float n = float(gl_PrimitiveID);\n"
+                "    gl_TessLevelOuter[0] = gl_PrimitiveID == 0 ? 0.0 : n + 1.0;\n"
+                "    gl_TessLevelOuter[1] = n + 2.0;\n"
+                "    gl_TessLevelOuter[2] = tessOuter.z;\n"
+                "    gl_TessLevelOuter[3] = 2.0 * n + 0.5;\n"
+                "    gl_TessLevelInner[0] = n + 1.5;\n"
+                "    gl_TessLevelInner[1] = tessInner.y * n;\n"
+                "  }\n"
+                "}\n";
+  own.evaluation = quadsEvaluation("fractional_odd");
+  const std::string stages = writeStages(dir, "own", own);
 
   const float inner = 2, outer = 3;
   std::vector<PatchLevels> patches(4);
@@ -293,7 +280,7 @@ TEST_F(TessviewScenes, TheUsersOwnLevelsArePredictedPerPatch) {
     Counts counts;
     Image image;
     const RunResult run = render({"--scene", "grid", "--grid", "2", "--domain", domain, "--inner",
-                                  "2", "--outer", "3", "--shaders", stages.string()},
+                                  "2", "--outer", "3", "--shaders", stages},
                                  counts, image);
     ASSERT_EQ(run.status, 0) << domain << "\n" << run.err;
     EXPECT_EQ(run.out, "primitives: " + std::to_string(expected) +
@@ -313,7 +300,7 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
   Counts counts;
   Image patch;
   ASSERT_EQ(render({"--fill", "--size", "64x64"}, counts, patch).status, 0);
-  const std::vector<float> flat = writtenColour(builtinSources(TessSettings()).fragment);
+  const std::vector<float> flat = writtenColor(builtinSources(TessSettings()).fragment);
   int flatInPatch = 0;
   for (int y = 0; y < patch.height; ++y)
     for (int x = 0; x < patch.width; ++x)
@@ -340,7 +327,7 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
         if (filledIn(p, kSceneLighting.surface, kSceneLighting.ambient))
           shades.insert(p[0] + p[1] + p[2]);
         else
-          other += !nearColour(p, background, 1) && !wire(p);
+          other += !nearColor(p, background, 1) && !wire(p);
         yellow += filledIn(p, flat.data(), 1.0f);
       }
     EXPECT_EQ(other, 0) << name << ": pixels neither lit, wireframe nor background";
@@ -356,7 +343,7 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
       }
     EXPECT_GT(surface, 40 * 40 / 4) << name << ": the middle is mostly wireframe";
     for (int corner = 0; corner < 4; ++corner)
-      EXPECT_TRUE(nearColour(front.at(corner % 2 * 239, corner / 2 * 239), background, 1))
+      EXPECT_TRUE(nearColor(front.at(corner % 2 * 239, corner / 2 * 239), background, 1))
           << name << ": corner " << corner;
 
     // Turned, the picture changes; twice as far away, it covers about a
@@ -375,8 +362,8 @@ TEST_F(TessviewScenes, LitScenesAreShadedAndTheCameraMovesThem) {
   }
 }
 
-TEST_F(TessviewScenes, TheCageAddsItsColourToTheBezierPicture) {
-  const std::vector<float> cage = writtenColour(cageSources().fragment);
+TEST_F(TessviewScenes, TheCageAddsItsColorToTheBezierPicture) {
+  const std::vector<float> cage = writtenColor(cageSources().fragment);
   ASSERT_GT(cage[0] + cage[1] + cage[2], 0.0f) << cageSources().fragment;
   const std::vector<std::string> args = {"--scene", "bezier", "--patches", kBezier,  "--inner", "4",
                                          "--outer", "4",      "--fill",    "--size", "240x240"};
@@ -396,35 +383,30 @@ TEST_F(TessviewScenes, StatsPrintTheDriversCounts) {
   const bool pipeline = GLEW_ARB_pipeline_statistics_query != 0;
   // A pass-through geometry stage of the user's: its invocations are what
   // is counted, where the driver can count them.
-  const std::filesystem::path geometry = dir.path / "geometry";
-  std::filesystem::create_directories(geometry);
-  std::ofstream(geometry / "g.vert") << "#version 410 core\nin vec3 position;\n"
-                                        "void main() { gl_Position = vec4(position, 1.0); }\n";
-  std::ofstream(geometry / "g.tese")
-      << "#version 410 core\nlayout(triangles, equal_spacing, ccw) in;\nuniform mat4 mvp;\n"
-         "void main() {\n"
-         "  gl_Position = mvp * (gl_TessCoord.x * gl_in[0].gl_Position +\n"
-         "                       gl_TessCoord.y * gl_in[1].gl_Position +\n"
-         "                       gl_TessCoord.z * gl_in[2].gl_Position);\n"
-         "}\n";
-  std::ofstream(geometry / "g.tesc")
-      << "#version 410 core\nlayout(vertices = 3) out;\nuniform vec2 tessInner;\n"
-         "uniform vec4 tessOuter;\n"
-         "void main() {\n"
-         "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
-         "  gl_TessLevelInner[0] = tessInner.x;\n"
-         "  gl_TessLevelOuter[0] = tessOuter.x;\n"
-         "  gl_TessLevelOuter[1] = tessOuter.y;\n"
-         "  gl_TessLevelOuter[2] = tessOuter.z;\n"
-         "}\n";
-  std::ofstream(geometry / "g.geom")
-      << "#version 410 core\nlayout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
-         "void main() {\n"
-         "  for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; EmitVertex(); }\n"
-         "  EndPrimitive();\n"
-         "}\n";
-  std::ofstream(geometry / "g.frag")
-      << "#version 410 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+  UserStages passing;
+  passing.evaluation =
+      "#version 410 core\nlayout(triangles, equal_spacing, ccw) in;\nuniform mat4 mvp;\n"
+      "void main() {\n"
+      "  gl_Position = mvp * (gl_TessCoord.x * gl_in[0].gl_Position +\n"
+      "                       gl_TessCoord.y * gl_in[1].gl_Position +\n"
+      "                       gl_TessCoord.z * gl_in[2].gl_Position);\n"
+      "}\n";
+  passing.control = "#version 410 core\nlayout(vertices = 3) out;\nuniform vec2 tessInner;\n"
+                    "uniform vec4 tessOuter;\n"
+                    "void main() {\n"
+                    "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+                    "  gl_TessLevelInner[0] = tessInner.x;\n"
+                    "  gl_TessLevelOuter[0] = tessOuter.x;\n"
+                    "  gl_TessLevelOuter[1] = tessOuter.y;\n"
+                    "  gl_TessLevelOuter[2] = tessOuter.z;\n"
+                    "}\n";
+  passing.geometry =
+      "#version 410 core\nlayout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
+      "void main() {\n"
+      "  for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; EmitVertex(); }\n"
+      "  EndPrimitive();\n"
+      "}\n";
+  const std::string geometry = writeStages(dir, "geometry", passing);
 
   const Domain T = Domain::Triangles, Q = Domain::Quads;
   struct Row {
@@ -456,8 +438,7 @@ TEST_F(TessviewScenes, StatsPrintTheDriversCounts) {
        9,
        uniformLevels(Q, Spacing::Equal, false, 3),
        generated},
-      {{"--scene", "grid", "--grid", "2", "--inner", "2", "--outer", "2", "--shaders",
-        geometry.string()},
+      {{"--scene", "grid", "--grid", "2", "--inner", "2", "--outer", "2", "--shaders", geometry},
        8,
        uniformLevels(T, Spacing::Equal, false, 2),
        pipeline ? "GL_GEOMETRY_SHADER_INVOCATIONS" : generated},
@@ -646,19 +627,19 @@ TEST_F(TessviewScenes, ExportedStagesRunAsTheUsersAndTheirEditsShow) {
   ASSERT_TRUE(editFile(dir / "mine/terrain.frag", declared,
                        "const vec3 surfaceColor = vec3(1.0, 0.2, 0.1);"))
       << declared;
-  Counts recoloured;
+  Counts recolored;
   Image redImage;
-  ASSERT_EQ(render(theirs, recoloured, redImage).status, 0);
-  EXPECT_EQ(recoloured.primitives, exported.primitives);
+  ASSERT_EQ(render(theirs, recolored, redImage).status, 0);
+  EXPECT_EQ(recolored.primitives, exported.primitives);
   const float background[3] = {kBackground[0], kBackground[1], kBackground[2]};
   int reds = 0, wrong = 0;
   for (int y = 0; y < redImage.height; ++y)
     for (int x = 0; x < redImage.width; ++x) {
-      const bool empty = nearColour(doubledImage.at(x, y), background, 1);
+      const bool empty = nearColor(doubledImage.at(x, y), background, 1);
       const uint8_t* p = redImage.at(x, y);
       const bool shaded = filledIn(p, red, kSceneLighting.ambient);
       reds += shaded;
-      wrong += empty ? !nearColour(p, background, 1) : !shaded && !wire(p);
+      wrong += empty ? !nearColor(p, background, 1) : !shaded && !wire(p);
     }
   EXPECT_GT(reds, 10000);
   EXPECT_EQ(wrong, 0) << "pixels other than the doubled terrain's, lit red";
@@ -669,23 +650,11 @@ TEST_F(TessviewScenes, ExportedStagesRunAsTheUsersAndTheirEditsShow) {
 TEST_F(TessviewScenes, StatsCountThePatchesOfAProgramWithoutAControlStage) {
   if (!GLEW_ARB_pipeline_statistics_query)
     GTEST_SKIP() << "the driver has no GL_ARB_pipeline_statistics_query";
-  const std::filesystem::path stages = dir.path / "uncontrolled";
-  std::filesystem::create_directories(stages);
-  std::ofstream(stages / "u.vert") << "#version 410 core\nin vec3 position;\n"
-                                      "void main() { gl_Position = vec4(position, 1.0); }\n";
-  std::ofstream(stages / "u.tese")
-      << "#version 410 core\nlayout(quads, equal_spacing, ccw) in;\nuniform mat4 mvp;\n"
-         "void main() {\n"
-         "  vec4 bottom = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x);\n"
-         "  vec4 top = mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x);\n"
-         "  gl_Position = mvp * mix(bottom, top, gl_TessCoord.y);\n"
-         "}\n";
-  std::ofstream(stages / "u.frag")
-      << "#version 410 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+  const std::string stages = writeStages(dir, "uncontrolled", {"", quadsEvaluation("equal")});
   Counts counts;
   Image image;
   const RunResult run = render({"--scene", "grid", "--grid", "3", "--domain", "quads", "--inner",
-                                "2", "--outer", "2", "--shaders", stages.string(), "--stats"},
+                                "2", "--outer", "2", "--shaders", stages, "--stats"},
                                counts, image);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(counts.primitives, 9 * 8);

@@ -22,8 +22,8 @@ namespace tessview {
 // chosen by --normals; *notice (when given) is set to one line for standard
 // error when the file's normals are all its faces' own under a curved
 // surface, which then stays flat; left as it was otherwise.
-bool loadSceneInput(const Options& options, Scene& scene, Heightmap& heightmap, std::string& error,
-                    bool* broken = nullptr, std::string* notice = nullptr);
+bool loadScene(const Options& options, Scene& scene, Heightmap& heightmap, std::string& error,
+               bool* broken = nullptr, std::string* notice = nullptr);
 
 // The built-in stages' choice for the options.
 SceneStageChoice stageChoice(const Options& options, const TessSettings& settings);
