@@ -180,19 +180,19 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   if (!patchLevels(run, state, levels, captured, error))
     return failed("the check cannot run: " + error);
   const TessSettings& layout = run.layout.layout.settings;
-  // lavapipe tessellates in Mesa's draw module, as llvmpipe does: the same
-  // batches, so the same parts (draw_parts.h).
-  const bool mesa = run.context.driverName() == "llvmpipe";
-  std::vector<DrawPart> parts;
-  if (mesa)
-    parts =
-        drawParts(tessellatedVertices(layout, levels, run.maxLevel), run.scene.verticesPerPatch);
-  if (parts.size() > 1)
-    run.renderer->setParts(parts);
+  // lavapipe batches as llvmpipe does (vk_context.h): the same parts.
+  const bool batches = run.context.mesaBatches();
+  const bool readsId = readsPrimitiveId(run.stages);
+  BatchedDraw drawn;
+  if (batches)
+    drawn = batchedDraw(tessellatedVertices(layout, levels, run.maxLevel),
+                        run.scene.verticesPerPatch, readsId);
+  run.renderer->setParts(drawn.parts);
   VulkanCounts vkCounts;
   if (!run.renderer->draw(run.stages, state, drawOptions, vkCounts, error))
     return failed(error);
-  const DrawCounts counts = drawCounts(vkCounts, parts.size() > 1 ? parts.size() : 1);
+  DrawCounts counts = drawCounts(vkCounts, run.renderer->parts().size());
+  counts.oneDrawAliases = drawn.oneDrawAliases;
   std::vector<unsigned char> rgba;
   if (!run.renderer->readPixels(rgba, error))
     return failed(error);
@@ -215,6 +215,9 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     const std::vector<SharedPatchEdge> edges = findSharedPatchEdges(run.scene);
     capture.sharedEdges = &edges;
     capture.patchesDrawn = run.scene.patchCount();
+    if (batches)
+      capture.primitiveIdRestartsEvery =
+          primitiveIdRestartsEvery(run.scene.patchCount(), run.scene.verticesPerPatch, readsId);
     if (!inspectCapture(capture, state, options, run.maxLevel, result, error))
       return failed("the check cannot run: " + error);
     if (compared) {

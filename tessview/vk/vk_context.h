@@ -41,6 +41,10 @@ public:
   std::string deviceName() const { return properties_.deviceName; }
   std::string driverName() const { return driver_.driverName; }
   std::string driverInfo() const { return driver_.driverInfo; }
+  // Whether the device works through a tessellation draw in Mesa's batches,
+  // with their faults (draw_parts.h): lavapipe, whose tessellation is
+  // llvmpipe's draw module, measured the same as llvmpipe's.
+  bool mesaBatches() const { return driver_.driverID == VK_DRIVER_ID_MESA_LLVMPIPE; }
   // VK_EXT_primitives_generated_query, enabled when the device has it.
   bool primitivesGeneratedQuery() const { return primitivesGenerated_; }
 

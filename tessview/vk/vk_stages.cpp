@@ -6,6 +6,7 @@
 #include <glslang/Public/resource_limits_c.h>
 #include <spirv_cross/spirv_cross_c.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -115,6 +116,20 @@ bool compileStages(const std::vector<StageSource>& sources, std::vector<SpirvSta
     compiled.push_back(std::move(stage));
   }
   return true;
+}
+
+bool readsPrimitiveId(const std::vector<SpirvStage>& stages) {
+  constexpr uint32_t kDecorate = 71, kBuiltIn = 11, kPrimitiveId = 7;
+  for (const SpirvStage& stage : stages)
+    // The instructions after the five-word header: OpDecorate %id BuiltIn PrimitiveId.
+    for (size_t at = 5; at < stage.code.size();) {
+      const uint32_t words = stage.code[at] >> 16;
+      if ((stage.code[at] & 0xffffu) == kDecorate && words == 4 && at + 3 < stage.code.size() &&
+          stage.code[at + 2] == kBuiltIn && stage.code[at + 3] == kPrimitiveId)
+        return true;
+      at += std::max<uint32_t>(words, 1);
+    }
+  return false;
 }
 
 bool readSpirvFile(const std::string& path, SpirvStage& stage, std::string& error) {

@@ -12,7 +12,7 @@
 // invocation) and by a geometry stage (one a primitive); every record
 // carries its patch's number from gl_VertexIndex, which stays right through
 // a batch. The counts are the device's pipeline statistics. On devices
-// other than lavapipe the tests skip.
+// other than lavapipe (VulkanContext::mesaBatches) the tests skip.
 
 #include "draw_parts.h"
 #include "rules.h"
@@ -130,7 +130,7 @@ protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(context.create(true, error)) << error;
-    if (context.driverName() != "llvmpipe")
+    if (!context.mesaBatches())
       GTEST_SKIP() << "the device is not lavapipe (" << context.deviceName() << ", "
                    << context.driverName() << "): its large-draw rules are Mesa's";
     device = context.device();
