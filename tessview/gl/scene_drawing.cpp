@@ -123,7 +123,7 @@ std::vector<DrawPart> SceneDrawing::partsFor(const FrameState& state, bool& alia
 
 int SceneDrawing::primitiveIdRestartsEvery() const {
   return batches ? tessview::primitiveIdRestartsEvery(patchCount(), scene_.verticesPerPatch,
-                                                       readsPrimitiveId)
+                                                      readsPrimitiveId)
                  : 0;
 }
 

@@ -170,8 +170,8 @@ TEST_F(ApiCheck, ALargeSceneIsDrawnInTheSamePartsOnBothApis) {
 
   // Each API's own built-in stages, exported, with an evaluation stage that
   // reads gl_PrimitiveID.
-  const std::vector<std::string> quads = {"--scene", "grid",    "--domain", "quads",
-                                          "--inner", "64",      "--outer",  "64"};
+  const std::vector<std::string> quads = {"--scene", "grid", "--domain", "quads",
+                                          "--inner", "64",   "--outer",  "64"};
   std::string out[2];
   int status[2] = {-1, -1};
   const char* apis[2] = {"gl", "vulkan"};
@@ -187,13 +187,12 @@ TEST_F(ApiCheck, ALargeSceneIsDrawnInTheSamePartsOnBothApis) {
     ASSERT_NE(main, std::string::npos) << text;
     text.insert(main + 13, "\n  float unused = float(gl_PrimitiveID);");
     replaceFile(tese, text);
-    const RunResult run = runTessview(plus({"--check", "--api", apis[a], "--shaders", folder}, quads),
-                                      dir.path.string());
+    const RunResult run = runTessview(
+        plus({"--check", "--api", apis[a], "--shaders", folder}, quads), dir.path.string());
     out[a] = run.out;
     status[a] = run.status;
-    EXPECT_EQ(run.out.find("\ndriver: drawn in "), std::string::npos)
-        << apis[a] << ": one draw\n"
-        << run.out;
+    EXPECT_EQ(run.out.find("\ndriver: drawn in "), std::string::npos) << apis[a] << ": one draw\n"
+                                                                      << run.out;
   }
   // GL's capture by transform feedback loses the same patches as its
   // picture, and so finds them again; Vulkan's storage writes keep them.

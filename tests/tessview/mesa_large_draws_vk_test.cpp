@@ -223,14 +223,15 @@ protected:
       return false;
     VkMemoryRequirements needs{};
     vkGetBufferMemoryRequirements(device, buffer.buffer, &needs);
-    const int type = context.memoryType(
-        needs.memoryTypeBits,
-        VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    const int type =
+        context.memoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                                                     VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     VkMemoryAllocateInfo allocate{};
     allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
     allocate.allocationSize = needs.size;
     allocate.memoryTypeIndex = static_cast<uint32_t>(type);
-    return type >= 0 && vkAllocateMemory(device, &allocate, nullptr, &buffer.memory) == VK_SUCCESS &&
+    return type >= 0 &&
+           vkAllocateMemory(device, &allocate, nullptr, &buffer.memory) == VK_SUCCESS &&
            vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0) == VK_SUCCESS &&
            vkMapMemory(device, buffer.memory, 0, size, 0, &buffer.mapped) == VK_SUCCESS;
   }
@@ -371,8 +372,7 @@ protected:
           barrier.srcAccessMask = VK_ACCESS_SHADER_WRITE_BIT;
           barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
           vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT,
-                               VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0, nullptr, 0,
-                               nullptr);
+                               VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
         },
         error);
     vkDestroyPipeline(device, pipeline, nullptr);
@@ -382,9 +382,8 @@ protected:
     }
     // The statistics in the order of their bits.
     uint64_t values[3] = {0, 0, 0};
-    EXPECT_EQ(vkGetQueryPoolResults(device, statistics, 0, 1, sizeof values, values,
-                                    sizeof values, VK_QUERY_RESULT_64_BIT |
-                                                       VK_QUERY_RESULT_WAIT_BIT),
+    EXPECT_EQ(vkGetQueryPoolResults(device, statistics, 0, 1, sizeof values, values, sizeof values,
+                                    VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT),
               VK_SUCCESS);
     captured.geometryInvocations = values[0];
     captured.patches = values[1];
@@ -519,8 +518,7 @@ TEST_F(MesaLargeDrawsVk, PrimitivesAliasPast65536VerticesInABatchAndPartsStayRig
     const int patches =
         row.batches > 0 ? row.batches * batch : int(kPartVertices) / verticesAPatch + 2;
     const std::string name = std::string(row.name) + " (P = " + std::to_string(p) + ", level " +
-                             std::to_string(level) + ", " + std::to_string(patches) +
-                             " patches)";
+                             std::to_string(level) + ", " + std::to_string(patches) + " patches)";
     TessSettings quads;
     quads.domain = Domain::Quads;
     for (float& outer : quads.outer)
@@ -543,8 +541,8 @@ TEST_F(MesaLargeDrawsVk, PrimitivesAliasPast65536VerticesInABatchAndPartsStayRig
         {"one draw", {{0, patches}}}, {"in parts", parts}};
     for (const auto& draw : draws) {
       const std::string drawn = name + " " + draw.first;
-      const Captured captured = run(p, "quads, equal_spacing, ccw", true, float(level),
-                                    draw.second, invocations, corners);
+      const Captured captured = run(p, "quads, equal_spacing, ccw", true, float(level), draw.second,
+                                    invocations, corners);
       EXPECT_EQ(captured.patches, uint64_t(patches)) << drawn;
       EXPECT_EQ(captured.evaluations, invocations) << drawn;
       EXPECT_EQ(captured.geometryInvocations, corners / 3)
