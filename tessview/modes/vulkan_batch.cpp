@@ -52,6 +52,7 @@ struct VulkanRun {
   std::vector<StageSource> sources;
   std::vector<SpirvStage> stages;
   VulkanProgramLayout layout;
+  bool setLevels = false; // the built-in stages take the set levels, as on GL
   int maxLevel = 64;
 };
 
@@ -62,7 +63,9 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
   if (!loadSceneInput(options, run.scene, run.heightmap, error, &broken))
     return broken ? 1 : 2;
   if (builtin) {
-    run.sources = vulkanFormOfStages(builtinStages(stageChoice(options, options.settings)));
+    const SceneStageChoice choice = stageChoice(options, options.settings);
+    run.sources = vulkanFormOfStages(builtinStages(choice));
+    run.setLevels = takesSetLevels(choice);
   } else if (!options.shaderDir.empty() && !(run.files = spirvFiles(options.shaderDir)).empty()) {
     for (const std::string& file : run.files) {
       SpirvStage stage;
@@ -112,10 +115,11 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
 }
 
 // Every patch's levels: the capture's with GLSL stages, the set ones for
-// SPIR-V without a control stage's text (then captured is false).
+// built-in stages that take them and for SPIR-V without a control stage's
+// text (then captured is false).
 bool patchLevels(VulkanRun& run, const FrameState& state, std::vector<PatchLevels>& levels,
                  bool& captured, std::string& error) {
-  captured = !run.sources.empty();
+  captured = !run.sources.empty() && !run.setLevels;
   if (captured)
     return run.renderer->captureLevels(run.sources, state, levels, error);
   levels.clear();
