@@ -41,6 +41,12 @@ std::vector<std::string> spirvFiles(const std::string& dir) {
   return files;
 }
 
+// TESSVIEW_VULKAN_VALIDATION=1: the validation layer on.
+bool validationOn() {
+  const char* on = std::getenv("TESSVIEW_VULKAN_VALIDATION");
+  return on && std::string(on) == "1";
+}
+
 // One Vulkan run: the device, the scene on it, the stages as text (none for
 // SPIR-V files) and as SPIR-V, and the program's layout.
 struct VulkanRun {
@@ -95,9 +101,7 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
     if (!loadSceneInput(declared, run.scene, unused, error))
       return 1;
   }
-  const bool validation = std::getenv("TESSVIEW_VULKAN_VALIDATION") != nullptr &&
-                          std::string(std::getenv("TESSVIEW_VULKAN_VALIDATION")) == "1";
-  if (!run.context.create(validation, error)) {
+  if (!run.context.create(validationOn(), error)) {
     error = "tessview: no Vulkan device: " + error;
     return 1;
   }
@@ -277,6 +281,10 @@ int runVulkanBatch(const Options& options) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }
+  // main ends the process with _Exit; with validation on, the layer sees
+  // the teardown.
+  if (!validationOn())
+    run.context.keepUntilExit();
   CheckedPicture picture;
   picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
                                         : options.output;

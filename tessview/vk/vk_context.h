@@ -30,6 +30,12 @@ public:
   VulkanContext& operator=(const VulkanContext&) = delete;
 
   bool create(bool validation, std::string& error);
+  // Leaves the device and instance to the end of the process (for a run that
+  // ends with _Exit, as batch mode does): their teardown, which unloads every
+  // driver the loader opened, costs 10-20 ms and frees nothing the end would
+  // not. A VulkanSceneRenderer on this context then keeps its objects too.
+  void keepUntilExit() { kept_ = true; }
+  bool keptUntilExit() const { return kept_; }
 
   VkDevice device() const { return device_; }
   VkPhysicalDevice physicalDevice() const { return physical_; }
@@ -86,6 +92,7 @@ private:
   VkQueue queue_ = VK_NULL_HANDLE;
   VkCommandPool pool_ = VK_NULL_HANDLE;
   bool primitivesGenerated_ = false;
+  bool kept_ = false;
   std::vector<std::string> messages_;
 };
 

@@ -37,7 +37,7 @@ VkShaderStageFlagBits vulkanStage(tesskit::CompositeStage stage) {
 
 VulkanSceneRenderer::~VulkanSceneRenderer() {
   VkDevice device = vk.device();
-  if (!device)
+  if (!device || vk.keptUntilExit())
     return;
   vkDeviceWaitIdle(device);
   vkDestroyQueryPool(device, statistics, nullptr);
