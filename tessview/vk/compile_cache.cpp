@@ -92,6 +92,35 @@ bool readSize(const std::string& in, size_t& at, uint64_t& size) {
   return true;
 }
 
+const char kMarker[] = "tessview-compile-cache";
+
+// The folder of this build's entries, in the cache's folder: the build id
+// in hex.
+std::string buildFolder(const std::string& dir) {
+  std::string hex;
+  char digits[3];
+  for (unsigned char c : buildId()) {
+    std::snprintf(digits, sizeof digits, "%02x", c);
+    hex += digits;
+  }
+  return dir + "/" + hex;
+}
+
+// Makes this build's folder, marked as the cache's, and removes the marked
+// folders of other builds, whose entries no longer serve: so the cache holds
+// one build's entries, and nothing it did not make is touched.
+void makeBuildFolder(const std::string& dir, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  if (fs::exists(folder + "/" + kMarker, ignored))
+    return;
+  fs::create_directories(folder, ignored);
+  std::ofstream(folder + "/" + kMarker) << "entries of tessview's compile cache\n";
+  for (fs::directory_iterator it(dir, ignored), end; !ignored && it != end; it.increment(ignored))
+    if (it->path() != fs::path(folder) && fs::exists(it->path() / kMarker, ignored))
+      fs::remove_all(it->path(), ignored);
+}
+
 } // namespace
 
 std::string compileCacheDir() {
@@ -112,7 +141,7 @@ bool loadCached(const std::string& key, std::string& value) {
   if (dir.empty())
     return false;
   const std::string full = fullKey(key);
-  std::ifstream in(dir + "/" + fileName(full), std::ios::binary);
+  std::ifstream in(buildFolder(dir) + "/" + fileName(full), std::ios::binary);
   if (!in)
     return false;
   const std::string file((std::istreambuf_iterator<char>(in)), {});
@@ -135,15 +164,15 @@ void storeCached(const std::string& key, const std::string& value) {
   const std::string dir = compileCacheDir();
   if (dir.empty())
     return;
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
+  const std::string folder = buildFolder(dir);
+  makeBuildFolder(dir, folder);
   const std::string full = fullKey(key);
   std::string file = kFormat;
   appendSize(file, full.size());
   file += full;
   appendSize(file, value.size());
   file += value;
-  tesskit::writeFileAtomically((dir + "/" + fileName(full)).c_str(), file.data(), file.size());
+  tesskit::writeFileAtomically((folder + "/" + fileName(full)).c_str(), file.data(), file.size());
 }
 
 } // namespace tessview

@@ -36,10 +36,14 @@ protected:
     ::unsetenv("TESSVIEW_CACHE_DISABLE");
     std::filesystem::remove_all(dir);
   }
+  // The entries: the files in the build's folder but its mark.
   std::vector<std::filesystem::path> entries() const {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-      files.push_back(entry.path());
+    for (const auto& folder : std::filesystem::directory_iterator(dir))
+      if (std::filesystem::exists(folder.path() / "tessview-compile-cache"))
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+          if (entry.path().filename() != "tessview-compile-cache")
+            files.push_back(entry.path());
     return files;
   }
   static std::vector<uint32_t> compiled(const std::string& text, std::string* report = nullptr) {
@@ -114,6 +118,23 @@ TEST_F(CompileCache, AnEntryStandsOnlyForItsOwnKey) {
       EXPECT_EQ(readText(entry), good) << row.name << ": stored again";
     }
   }
+}
+
+// The first store makes the build's folder and removes other builds'
+// (marked) folders, and nothing else.
+TEST_F(CompileCache, OnlyThisBuildsEntriesAreKept) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "0123abcd");
+  std::ofstream(dir / "0123abcd" / "tessview-compile-cache") << "an older build's\n";
+  std::ofstream(dir / "0123abcd" / "0123456789abcdef") << "an older build's entry\n";
+  fs::create_directories(dir / "feedbeef");
+  std::ofstream(dir / "feedbeef" / "notes") << "not the cache's\n";
+  std::ofstream(dir / "notes") << "not the cache's\n";
+  ASSERT_FALSE(compiled(kEvaluation).empty());
+  EXPECT_FALSE(fs::exists(dir / "0123abcd"));
+  EXPECT_TRUE(fs::exists(dir / "feedbeef" / "notes"));
+  EXPECT_TRUE(fs::exists(dir / "notes"));
+  EXPECT_EQ(entries().size(), 1u);
 }
 
 TEST_F(CompileCache, AStageThatDoesNotCompileIsNeverStored) {
