@@ -67,8 +67,8 @@ std::string fullKey(const std::string& key) {
 // FNV-1a, 64 bits, as 16 hex digits.
 std::string fileName(const std::string& key) {
   uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : key) {
-    hash ^= c;
+  for (char c : key) {
+    hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
   char name[17];
@@ -99,8 +99,8 @@ const char kMarker[] = "tessview-compile-cache";
 std::string buildFolder(const std::string& dir) {
   std::string hex;
   char digits[3];
-  for (unsigned char c : buildId()) {
-    std::snprintf(digits, sizeof digits, "%02x", c);
+  for (char c : buildId()) {
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
     hex += digits;
   }
   return dir + "/" + hex;
