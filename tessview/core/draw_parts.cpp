@@ -55,6 +55,21 @@ bool oneDrawAliases(const std::vector<long long>& vertices, int verticesPerPatch
   return false;
 }
 
+BatchedDraw batchedDraw(const std::vector<long long>& vertices, int verticesPerPatch,
+                        bool readsPrimitiveId) {
+  BatchedDraw drawn;
+  drawn.parts = drawParts(vertices, verticesPerPatch);
+  if (readsPrimitiveId && drawn.parts.size() > 1)
+    drawn.parts = {DrawPart{0, static_cast<int>(vertices.size())}};
+  drawn.oneDrawAliases = drawn.parts.size() == 1 && oneDrawAliases(vertices, verticesPerPatch);
+  return drawn;
+}
+
+int primitiveIdRestartsEvery(int patches, int verticesPerPatch, bool readsPrimitiveId) {
+  const int batch = patchesABatch(verticesPerPatch);
+  return readsPrimitiveId && patches > batch ? batch : 0;
+}
+
 std::string partsLine(size_t parts) {
   if (parts <= 1)
     return "";

@@ -53,6 +53,23 @@ std::vector<DrawPart> drawParts(const std::vector<long long>& vertices, int vert
 // in one batch, and so lose patches.
 bool oneDrawAliases(const std::vector<long long>& vertices, int verticesPerPatch);
 
+// How a scene is drawn on a driver with Mesa's batches: in drawParts'
+// parts, or in one draw when the stages read gl_PrimitiveID, since a part
+// numbers its patches from 0 again (one draw of many batches does too, but
+// as the driver does, which the check reports). oneDrawAliases: drawn so in
+// one draw that loses patches.
+struct BatchedDraw {
+  std::vector<DrawPart> parts; // one part of every patch for one draw
+  bool oneDrawAliases = false;
+};
+BatchedDraw batchedDraw(const std::vector<long long>& vertices, int verticesPerPatch,
+                        bool readsPrimitiveId);
+
+// For stages that read gl_PrimitiveID, drawn on a driver with Mesa's
+// batches: the patches a batch, after which it starts again at 0, when a
+// draw of every patch takes more than one batch; 0 otherwise.
+int primitiveIdRestartsEvery(int patches, int verticesPerPatch, bool readsPrimitiveId);
+
 // The information line for a picture drawn in parts (empty for one part):
 // "driver: drawn in 3 parts; one draw of this scene loses patches on this
 // driver past 65536 tessellated vertices".

@@ -116,15 +116,15 @@ std::vector<DrawPart> SceneDrawing::partsFor(const FrameState& state, bool& alia
       return {}; // no levels to part by: one draw, as the stages ask
     vertices = tessellatedVertices(programLayout_.settings, prediction.levels, driverMaxLevel);
   }
-  aliases = oneDrawAliases(vertices, scene_.verticesPerPatch);
-  if (readsPrimitiveId)
-    return {}; // parts would number their patches from 0 again
-  return drawParts(vertices, scene_.verticesPerPatch);
+  BatchedDraw drawn = batchedDraw(vertices, scene_.verticesPerPatch, readsPrimitiveId);
+  aliases = drawn.oneDrawAliases;
+  return std::move(drawn.parts);
 }
 
 int SceneDrawing::primitiveIdRestartsEvery() const {
-  const int batch = patchesABatch(scene_.verticesPerPatch);
-  return batches && readsPrimitiveId && patchCount() > batch ? batch : 0;
+  return batches ? tessview::primitiveIdRestartsEvery(patchCount(), scene_.verticesPerPatch,
+                                                      readsPrimitiveId)
+                 : 0;
 }
 
 const std::vector<SharedPatchEdge>& SceneDrawing::sharedEdges() {

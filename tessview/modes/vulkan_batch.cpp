@@ -41,6 +41,12 @@ std::vector<std::string> spirvFiles(const std::string& dir) {
   return files;
 }
 
+// TESSVIEW_VULKAN_VALIDATION=1: the validation layer on.
+bool validationOn() {
+  const char* on = std::getenv("TESSVIEW_VULKAN_VALIDATION");
+  return on && std::string(on) == "1";
+}
+
 // One Vulkan run: the device, the scene on it, the stages as text (none for
 // SPIR-V files) and as SPIR-V, and the program's layout.
 struct VulkanRun {
@@ -52,6 +58,7 @@ struct VulkanRun {
   std::vector<StageSource> sources;
   std::vector<SpirvStage> stages;
   VulkanProgramLayout layout;
+  bool setLevels = false; // the built-in stages take the set levels, as on GL
   int maxLevel = 64;
 };
 
@@ -62,7 +69,9 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
   if (!loadScene(options, run.scene, run.heightmap, error, &broken))
     return broken ? 1 : 2;
   if (builtin) {
-    run.sources = vulkanFormOfStages(builtinStages(stageChoice(options, options.settings)));
+    const SceneStageChoice choice = stageChoice(options, options.settings);
+    run.sources = vulkanFormOfStages(builtinStages(choice));
+    run.setLevels = takesSetLevels(choice);
   } else if (!options.shaderDir.empty() && !(run.files = spirvFiles(options.shaderDir)).empty()) {
     for (const std::string& file : run.files) {
       SpirvStage stage;
@@ -92,9 +101,7 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
     if (!loadScene(declared, run.scene, unused, error))
       return 1;
   }
-  const bool validation = std::getenv("TESSVIEW_VULKAN_VALIDATION") != nullptr &&
-                          std::string(std::getenv("TESSVIEW_VULKAN_VALIDATION")) == "1";
-  if (!run.context.create(validation, error)) {
+  if (!run.context.create(validationOn(), error)) {
     error = "tessview: no Vulkan device: " + error;
     return 1;
   }
@@ -112,10 +119,11 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
 }
 
 // Every patch's levels: the capture's with GLSL stages, the set ones for
-// SPIR-V without a control stage's text (then captured is false).
+// built-in stages that take them and for SPIR-V without a control stage's
+// text (then captured is false).
 bool patchLevels(VulkanRun& run, const FrameState& state, std::vector<PatchLevels>& levels,
                  bool& captured, std::string& error) {
-  captured = !run.sources.empty();
+  captured = !run.sources.empty() && !run.setLevels;
   if (captured)
     return run.renderer->captureLevels(run.sources, state, levels, error);
   levels.clear();
@@ -180,19 +188,19 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   if (!patchLevels(run, state, levels, captured, error))
     return failed("the check cannot run: " + error);
   const TessSettings& layout = run.layout.layout.settings;
-  // lavapipe tessellates in Mesa's draw module, as llvmpipe does: the same
-  // batches, so the same parts (draw_parts.h).
-  const bool mesa = run.context.driverName() == "llvmpipe";
-  std::vector<DrawPart> parts;
-  if (mesa)
-    parts =
-        drawParts(tessellatedVertices(layout, levels, run.maxLevel), run.scene.verticesPerPatch);
-  if (parts.size() > 1)
-    run.renderer->setParts(parts);
+  // lavapipe batches as llvmpipe does (vk_context.h): the same parts.
+  const bool batches = run.context.mesaBatches();
+  const bool readsId = readsPrimitiveId(run.stages);
+  BatchedDraw drawn;
+  if (batches)
+    drawn = batchedDraw(tessellatedVertices(layout, levels, run.maxLevel),
+                        run.scene.verticesPerPatch, readsId);
+  run.renderer->setParts(drawn.parts);
   VulkanCounts vkCounts;
   if (!run.renderer->draw(run.stages, state, drawOptions, vkCounts, error))
     return failed(error);
-  const DrawCounts counts = drawCounts(vkCounts, parts.size() > 1 ? parts.size() : 1);
+  DrawCounts counts = drawCounts(vkCounts, run.renderer->parts().size());
+  counts.oneDrawAliases = drawn.oneDrawAliases;
   std::vector<unsigned char> rgba;
   if (!run.renderer->readPixels(rgba, error))
     return failed(error);
@@ -215,6 +223,9 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     const std::vector<SharedPatchEdge> edges = findSharedPatchEdges(run.scene);
     capture.sharedEdges = &edges;
     capture.patchesDrawn = run.scene.patchCount();
+    if (batches)
+      capture.primitiveIdRestartsEvery =
+          primitiveIdRestartsEvery(run.scene.patchCount(), run.scene.verticesPerPatch, readsId);
     if (!runInspectors(capture, state, options, run.maxLevel, result, error))
       return failed("the check cannot run: " + error);
     if (compared) {
@@ -270,6 +281,10 @@ int runVulkanBatch(const Options& options) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }
+  // main ends the process with _Exit; with validation on, the layer sees
+  // the teardown.
+  if (!validationOn())
+    run.context.keepUntilExit();
   CheckedPicture picture;
   picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
                                         : options.output;

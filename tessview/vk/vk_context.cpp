@@ -217,6 +217,8 @@ bool VulkanContext::create(bool validation, std::string& error) {
 }
 
 VulkanContext::~VulkanContext() {
+  if (kept_)
+    return;
   if (device_) {
     vkDeviceWaitIdle(device_);
     vkDestroyCommandPool(device_, pool_, nullptr);

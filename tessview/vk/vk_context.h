@@ -30,6 +30,12 @@ public:
   VulkanContext& operator=(const VulkanContext&) = delete;
 
   bool create(bool validation, std::string& error);
+  // Leaves the device and instance to the end of the process (for a run that
+  // ends with _Exit, as batch mode does): their teardown, which unloads every
+  // driver the loader opened, costs 10-20 ms and frees nothing the end would
+  // not. A VulkanSceneRenderer on this context then keeps its objects too.
+  void keepUntilExit() { kept_ = true; }
+  bool keptUntilExit() const { return kept_; }
 
   VkDevice device() const { return device_; }
   VkPhysicalDevice physicalDevice() const { return physical_; }
@@ -41,6 +47,10 @@ public:
   std::string deviceName() const { return properties_.deviceName; }
   std::string driverName() const { return driver_.driverName; }
   std::string driverInfo() const { return driver_.driverInfo; }
+  // Whether the device works through a tessellation draw in Mesa's batches,
+  // with their faults (draw_parts.h): lavapipe, whose tessellation is
+  // llvmpipe's draw module, measured the same as llvmpipe's.
+  bool mesaBatches() const { return driver_.driverID == VK_DRIVER_ID_MESA_LLVMPIPE; }
   // VK_EXT_primitives_generated_query, enabled when the device has it.
   bool primitivesGeneratedQuery() const { return primitivesGenerated_; }
 
@@ -82,6 +92,7 @@ private:
   VkQueue queue_ = VK_NULL_HANDLE;
   VkCommandPool pool_ = VK_NULL_HANDLE;
   bool primitivesGenerated_ = false;
+  bool kept_ = false;
   std::vector<std::string> messages_;
 };
 

@@ -1,5 +1,6 @@
 #include "vk_scene_renderer.h"
 
+#include "compile_cache.h"
 #include "vulkan_capture_stages.h"
 #include "vulkan_uniforms.h"
 
@@ -36,7 +37,7 @@ VkShaderStageFlagBits vulkanStage(tesskit::CompositeStage stage) {
 
 VulkanSceneRenderer::~VulkanSceneRenderer() {
   VkDevice device = vk.device();
-  if (!device)
+  if (!device || vk.keptUntilExit())
     return;
   vkDeviceWaitIdle(device);
   vkDestroyQueryPool(device, statistics, nullptr);
@@ -378,6 +379,7 @@ bool VulkanSceneRenderer::upload(const Scene& scene, std::string& error) {
   destroy(vertices);
   verticesPerPatch = scene.verticesPerPatch;
   patches = scene.patchCount();
+  lastEvaluations = 0;
   parts_.clear();
   const VkDeviceSize size = std::max<VkDeviceSize>(1, scene.vertices.size()) * sizeof(SceneVertex);
   if (!makeBuffer(size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, vertices, error))
@@ -514,11 +516,17 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
   VkPipeline pipeline = VK_NULL_HANDLE;
   if (!makePipeline(stages, options, rasterize, pipeline, error))
     return false;
+  const bool ok = runPipeline(pipeline, state, rasterize, counts, error);
+  vkDestroyPipeline(vk.device(), pipeline, nullptr);
+  return ok;
+}
+
+bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& state, bool rasterize,
+                                      VulkanCounts& counts, std::string& error) {
   // Past the limit lavapipe's draw corrupts memory: the pipeline is made (so
   // the validation layer sees it) but never drawn.
   const uint32_t maxPatch = vk.limits().maxTessellationPatchSize;
   if (uint32_t(verticesPerPatch) > maxPatch) {
-    vkDestroyPipeline(vk.device(), pipeline, nullptr);
     error = "Vulkan: " + std::to_string(verticesPerPatch) +
             " vertices a patch, above the device's maxTessellationPatchSize of " +
             std::to_string(maxPatch);
@@ -565,7 +573,6 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
                                pixels.buffer, 1, &copy);
       },
       error);
-  vkDestroyPipeline(vk.device(), pipeline, nullptr);
   if (!ok)
     return false;
   uint64_t values[2] = {0, 0};
@@ -586,7 +593,10 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
 bool VulkanSceneRenderer::draw(const std::vector<SpirvStage>& stages, const FrameState& state,
                                const VulkanDrawOptions& options, VulkanCounts& counts,
                                std::string& error) {
-  return run(stages, state, options, true, counts, error);
+  if (!run(stages, state, options, true, counts, error))
+    return false;
+  lastEvaluations = counts.evaluations;
+  return true;
 }
 
 bool VulkanSceneRenderer::readPixels(std::vector<unsigned char>& rgba, std::string& error) {
@@ -611,12 +621,24 @@ bool captureStages(const std::vector<StageSource>& stages, bool levels,
   for (const StageSource& stage : stages) {
     StageSource copy = stage;
     bool ok = true;
+    if (stage.stage == tesskit::kCompositeTessControl)
+      control = true;
+    // The wrapping preprocesses each stage with glslang: kept with the SPIR-V.
+    const std::string key = std::string("capture stage\n") +
+                            (levels ? "levels\n" : "coordinates\n") +
+                            std::to_string(int(stage.stage)) + "\n" + stage.text;
+    const bool wraps = stage.stage == tesskit::kCompositeVertex ||
+                       stage.stage == tesskit::kCompositeTessControl ||
+                       stage.stage == tesskit::kCompositeTessEval;
+    if (wraps && loadCached(key, copy.text)) {
+      wrapped.push_back(std::move(copy));
+      continue;
+    }
     switch (stage.stage) {
     case tesskit::kCompositeVertex:
       ok = vulkanNumberedVertexStage(stage.text, copy.text, error);
       break;
     case tesskit::kCompositeTessControl:
-      control = true;
       ok = vulkanNumberedControlStage(stage.text, levels, copy.text, error);
       break;
     case tesskit::kCompositeTessEval:
@@ -632,6 +654,7 @@ bool captureStages(const std::vector<StageSource>& stages, bool levels,
       error = stage.file + ": " + error;
       return false;
     }
+    storeCached(key, copy.text);
     wrapped.push_back(std::move(copy));
   }
   if (!control) {
@@ -654,12 +677,25 @@ bool VulkanSceneRenderer::captureCoordinates(const std::vector<StageSource>& sta
                                              std::vector<CapturedVertex>& captured,
                                              std::string& error) {
   std::vector<SpirvStage> compiled;
-  if (!captureStages(stages, false, compiled, error))
+  VkPipeline pipeline = VK_NULL_HANDLE;
+  if (!captureStages(stages, false, compiled, error) ||
+      !makePipeline(compiled, options, false, pipeline, error))
+    return false;
+  const bool ok = captureWith(pipeline, state, captured, error);
+  vkDestroyPipeline(vk.device(), pipeline, nullptr);
+  return ok;
+}
+
+bool VulkanSceneRenderer::captureWith(VkPipeline pipeline, const FrameState& state,
+                                      std::vector<CapturedVertex>& captured, std::string& error) {
+  // A record a vertex: room for as many as the last picture's evaluation
+  // invocations (one a distinct vertex), so that one pass mostly does.
+  if (!makeRecords(std::max(1LL, lastEvaluations), error))
     return false;
   VulkanCounts counts;
   for (;;) {
     std::memset(records.mapped, 0, 16);
-    if (!run(compiled, state, options, false, counts, error))
+    if (!runPipeline(pipeline, state, false, counts, error))
       return false;
     uint32_t made = 0;
     std::memcpy(&made, records.mapped, sizeof made);

@@ -87,7 +87,9 @@ public:
   // Draws the patches once with the GLSL stages' capture program (the vertex
   // and control stages numbered, the evaluation stage in point mode writing
   // a record a vertex; no rasterization), in the parts set: every distinct
-  // vertex in the order the device wrote them. False with error set when the
+  // vertex in the order the device wrote them. One pass after a draw() of
+  // the same state (its evaluation invocations size the records), a second
+  // when the records outgrow that room. False with error set when the
   // stages cannot be wrapped or compiled, or a record names no patch drawn.
   bool captureCoordinates(const std::vector<StageSource>& stages, const FrameState& state,
                           const VulkanDrawOptions& options, std::vector<CapturedVertex>& vertices,
@@ -121,6 +123,10 @@ private:
   bool run(const std::vector<SpirvStage>& stages, const FrameState& state,
            const VulkanDrawOptions& options, bool rasterize, VulkanCounts& counts,
            std::string& error);
+  bool runPipeline(VkPipeline pipeline, const FrameState& state, bool rasterize,
+                   VulkanCounts& counts, std::string& error);
+  bool captureWith(VkPipeline pipeline, const FrameState& state,
+                   std::vector<CapturedVertex>& vertices, std::string& error);
 
   VulkanContext& vk;
   int width_ = 0, height_ = 0;
@@ -136,6 +142,7 @@ private:
   VkQueryPool statistics = VK_NULL_HANDLE, generated = VK_NULL_HANDLE;
   int verticesPerPatch = 3;
   int patches = 0;
+  long long lastEvaluations = 0; // the last picture's evaluation invocations
   std::vector<DrawPart> parts_;
 };
 

@@ -1,12 +1,15 @@
 #include "vk_stages.h"
 
+#include "compile_cache.h"
 #include "glsl_preprocessor.h"
 
 #include <glslang/Include/glslang_c_interface.h>
 #include <glslang/Public/resource_limits_c.h>
 #include <spirv_cross/spirv_cross_c.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -59,9 +62,28 @@ std::string glslangLogLines(const std::string& log, const std::string& file, int
   return out;
 }
 
+constexpr uint32_t kSpirvMagic = 0x07230203;
+
+// SPIR-V from bytes: whole words, a header's five at least, the first the
+// magic number.
+bool spirvOfBytes(const std::string& bytes, std::vector<uint32_t>& code) {
+  if (bytes.size() < 20 || bytes.size() % 4 != 0)
+    return false;
+  code.resize(bytes.size() / 4);
+  std::memcpy(code.data(), bytes.data(), bytes.size());
+  return code[0] == kSpirvMagic;
+}
+
 } // namespace
 
 bool compileStage(const StageSource& source, SpirvStage& compiled, std::string& report) {
+  compiled.stage = source.stage;
+  compiled.file = source.file;
+  // The options below are fixed, so the stage and its text are the whole input.
+  const std::string key = "spirv\n" + std::to_string(int(source.stage)) + "\n" + source.text;
+  std::string cached;
+  if (loadCached(key, cached) && spirvOfBytes(cached, compiled.code))
+    return true;
   initializeGlslang();
   glslang_input_t input{};
   input.language = GLSLANG_SOURCE_GLSL;
@@ -98,10 +120,10 @@ bool compileStage(const StageSource& source, SpirvStage& compiled, std::string& 
     return false;
   }
   glslang_program_SPIRV_generate(program.get(), input.stage);
-  compiled.stage = source.stage;
-  compiled.file = source.file;
   compiled.code.resize(glslang_program_SPIRV_get_size(program.get()));
   glslang_program_SPIRV_get(program.get(), compiled.code.data());
+  storeCached(key, std::string(reinterpret_cast<const char*>(compiled.code.data()),
+                               compiled.code.size() * sizeof(uint32_t)));
   return true;
 }
 
@@ -115,6 +137,20 @@ bool compileStages(const std::vector<StageSource>& sources, std::vector<SpirvSta
     compiled.push_back(std::move(stage));
   }
   return true;
+}
+
+bool readsPrimitiveId(const std::vector<SpirvStage>& stages) {
+  constexpr uint32_t kDecorate = 71, kBuiltIn = 11, kPrimitiveId = 7;
+  for (const SpirvStage& stage : stages)
+    // The instructions after the five-word header: OpDecorate %id BuiltIn PrimitiveId.
+    for (size_t at = 5; at < stage.code.size();) {
+      const uint32_t words = stage.code[at] >> 16;
+      if ((stage.code[at] & 0xffffu) == kDecorate && words == 4 && at + 3 < stage.code.size() &&
+          stage.code[at + 2] == kBuiltIn && stage.code[at + 3] == kPrimitiveId)
+        return true;
+      at += std::max<uint32_t>(words, 1);
+    }
+  return false;
 }
 
 bool readSpirvFile(const std::string& path, SpirvStage& stage, std::string& error) {
@@ -139,18 +175,12 @@ bool readSpirvFile(const std::string& path, SpirvStage& stage, std::string& erro
     return false;
   }
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  constexpr uint32_t kMagic = 0x07230203;
-  uint32_t magic = 0;
-  if (bytes.size() >= 4)
-    std::copy(bytes.data(), bytes.data() + 4, reinterpret_cast<char*>(&magic));
-  if (bytes.size() < 20 || bytes.size() % 4 != 0 || magic != kMagic) {
+  if (!spirvOfBytes(bytes, stage.code)) {
     error = path + ": not SPIR-V";
     return false;
   }
   stage.stage = which;
   stage.file = path;
-  stage.code.resize(bytes.size() / 4);
-  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(stage.code.data()));
   return true;
 }
 

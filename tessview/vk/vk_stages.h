@@ -37,6 +37,11 @@ bool readSpirvFile(const std::string& path, SpirvStage& stage, std::string& erro
 bool compileStages(const std::vector<StageSource>& sources, std::vector<SpirvStage>& compiled,
                    std::string& report);
 
+// Whether a stage reads gl_PrimitiveID (gl_PrimitiveIDIn in a geometry
+// stage): a variable decorated BuiltIn PrimitiveId, which glslang emits only
+// where it is used.
+bool readsPrimitiveId(const std::vector<SpirvStage>& stages);
+
 // The program's layout from its stages' execution modes: domain, spacing,
 // vertex order and point mode from the evaluation (or control) stage, and
 // which optional stages there are; outputVertices from the control stage's

@@ -91,3 +91,36 @@ TEST(TessviewDrawParts, TheLineSaysWhy) {
   EXPECT_EQ(partsLine(3), "driver: drawn in 3 parts; one draw of this scene loses "
                           "patches on this driver past 65536 tessellated vertices");
 }
+
+// Stages that read gl_PrimitiveID are drawn in one draw (parts would
+// number their patches from 0 again), which the check then reports where it
+// loses patches; other stages in drawParts' parts.
+TEST(TessviewDrawParts, StagesThatReadPrimitiveIdAreDrawnInOneDraw) {
+  struct Row {
+    const char* name;
+    std::vector<long long> vertices;
+    bool readsPrimitiveId;
+    std::vector<DrawPart> parts;
+    bool oneDrawAliases;
+  };
+  const std::vector<long long> many(32, 4225); // quads at level 64: 15 fit 65536
+  const Row rows[] = {
+      {"none", {}, true, {}, false},
+      {"within the bound", {100, 200}, true, {{0, 2}}, false},
+      {"past the bound", many, false, {{0, 15}, {15, 15}, {30, 2}}, false},
+      {"past the bound, gl_PrimitiveID read", many, true, {{0, 32}}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BatchedDraw drawn = batchedDraw(row.vertices, 4, row.readsPrimitiveId);
+    EXPECT_EQ(drawn.parts, row.parts);
+    EXPECT_EQ(drawn.oneDrawAliases, row.oneDrawAliases);
+  }
+}
+
+TEST(TessviewDrawParts, PrimitiveIdRestartsOnlyPastOneBatchOfStagesThatReadIt) {
+  EXPECT_EQ(primitiveIdRestartsEvery(1024, 4, true), 0);
+  EXPECT_EQ(primitiveIdRestartsEvery(1025, 4, true), 1024);
+  EXPECT_EQ(primitiveIdRestartsEvery(5000, 3, true), 1365);
+  EXPECT_EQ(primitiveIdRestartsEvery(5000, 3, false), 0);
+}

@@ -132,4 +132,72 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
 }
 
+// The lines of the given start.
+std::string linesStarting(const std::string& out, const std::string& start) {
+  std::string kept;
+  size_t at = 0;
+  for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = out.substr(at, end - at + 1);
+    if (line.rfind(start, 0) == 0)
+      kept += line;
+  }
+  return kept;
+}
+// The parts line and the driver's findings.
+std::string driverLines(const std::string& out) { return linesStarting(out, "driver: "); }
+
+// Scenes past the 65536 tessellated vertices one of Mesa's batches keeps
+// right: lavapipe batches as llvmpipe does, so Vulkan is drawn in GL's parts
+// and finds nothing; stages that read gl_PrimitiveID are drawn in one draw on
+// both, which both report the same way.
+TEST_F(ApiCheck, ALargeSceneIsDrawnInTheSamePartsOnBothApis) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"--scene", "grid", "--inner", "64", "--outer", "64"},
+      {"--scene", "grid", "--inner", "64", "--outer", "64", "--domain", "quads"},
+  };
+  for (const std::vector<std::string>& args : rows) {
+    std::string name;
+    for (const std::string& a : args)
+      name += a + " ";
+    const RunResult gl = runTessview(plus({"--check", "--api", "gl"}, args), dir.path.string());
+    const RunResult vk = runTessview(plus({"--check", "--api", "vulkan"}, args), dir.path.string());
+    EXPECT_EQ(gl.status, 0) << name << gl.err << gl.out;
+    EXPECT_EQ(vk.status, 0) << name << vk.err << vk.out;
+    EXPECT_EQ(countLines(vk.out), countLines(gl.out)) << name << vk.out << gl.out;
+    EXPECT_NE(driverLines(gl.out).find("driver: drawn in "), std::string::npos) << gl.out;
+    EXPECT_EQ(driverLines(vk.out), driverLines(gl.out)) << name << vk.out;
+  }
+
+  // Each API's own built-in stages, exported, with an evaluation stage that
+  // reads gl_PrimitiveID.
+  const std::vector<std::string> quads = {"--scene", "grid", "--domain", "quads",
+                                          "--inner", "64",   "--outer",  "64"};
+  std::string out[2];
+  int status[2] = {-1, -1};
+  const char* apis[2] = {"gl", "vulkan"};
+  for (int a = 0; a < 2; ++a) {
+    const std::string folder = std::string("by-id-") + apis[a];
+    ASSERT_EQ(runTessview({"--export-stages", folder, "--api", apis[a], "--domain", "quads"},
+                          dir.path.string())
+                  .status,
+              0);
+    const std::string tese = (dir.path / folder / "patch.tese").string();
+    std::string text = readText(tese);
+    const size_t main = text.find("void main() {");
+    ASSERT_NE(main, std::string::npos) << text;
+    text.insert(main + 13, "\n  float unused = float(gl_PrimitiveID);");
+    replaceFile(tese, text);
+    const RunResult run = runTessview(
+        plus({"--check", "--api", apis[a], "--shaders", folder}, quads), dir.path.string());
+    out[a] = run.out;
+    status[a] = run.status;
+    EXPECT_EQ(run.out.find("\ndriver: drawn in "), std::string::npos) << apis[a] << ": one draw\n"
+                                                                      << run.out;
+  }
+  // GL's capture by transform feedback loses the same patches as its
+  // picture, and so finds them again; Vulkan's storage writes keep them.
+  EXPECT_EQ(status[1], status[0]) << out[1] << out[0];
+  EXPECT_EQ(driverLines(out[1]), driverLines(out[0])) << out[1] << out[0];
+}
+
 } // namespace

@@ -277,5 +277,39 @@ TEST_F(VulkanTest, TheValidationLayerCatchesAPatchAboveTheDevicesLimit) {
   expectClean = false;
 }
 
+// Whether stages read gl_PrimitiveID decides whether they may be drawn in
+// parts: read from the SPIR-V, so it holds for .spv files as for GLSL.
+TEST(VulkanStages, ReadingPrimitiveIdIsFoundInTheSpirv) {
+  struct Row {
+    const char* name;
+    tesskit::CompositeStage stage;
+    std::string text;
+    bool reads;
+  };
+  const std::string tese = "#version 450\nlayout(quads) in;\nvoid main() {\n";
+  const Row rows[] = {
+      {"no id", tesskit::kCompositeTessEval, tese + "  gl_Position = vec4(gl_TessCoord, 1);\n}\n",
+       false},
+      {"evaluation", tesskit::kCompositeTessEval,
+       tese + "  gl_Position = vec4(float(gl_PrimitiveID));\n}\n", true},
+      {"geometry's gl_PrimitiveIDIn", tesskit::kCompositeGeometry,
+       "#version 450\nlayout(triangles) in;\nlayout(points, max_vertices = 1) out;\n"
+       "void main() { gl_Position = vec4(float(gl_PrimitiveIDIn)); EmitVertex(); }\n",
+       true},
+      {"fragment", tesskit::kCompositeFragment,
+       "#version 450\nlayout(location = 0) out vec4 c;\n"
+       "void main() { c = vec4(float(gl_PrimitiveID)); }\n",
+       true},
+  };
+  for (const Row& row : rows) {
+    std::vector<SpirvStage> compiled;
+    std::string report;
+    ASSERT_TRUE(compileStages({{row.stage, "test", 1, row.text}}, compiled, report))
+        << row.name << report;
+    EXPECT_EQ(readsPrimitiveId(compiled), row.reads) << row.name;
+  }
+  EXPECT_FALSE(readsPrimitiveId({}));
+}
+
 } // namespace
 } // namespace tessview
