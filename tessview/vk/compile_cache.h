@@ -18,8 +18,8 @@
 // $HOME/.cache/tessview. Entries go to a folder of the build's own in it
 // (its id in hex, marked by a file "tessview-compile-cache"), made when first
 // written; making it removes the marked folders of other builds, so the
-// cache keeps one build's entries. TESSVIEW_CACHE_DISABLE=1 turns it off. Failures to read or write only cost the compile: the
-// cache never prints and never fails a run.
+// cache keeps one build's entries. TESSVIEW_CACHE_DISABLE=1 turns it off. Failures to read or write
+// only cost the compile: the cache never prints and never fails a run.
 
 #include <string>
 
