@@ -182,17 +182,24 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   const TessSettings& layout = run.layout.layout.settings;
   // lavapipe tessellates in Mesa's draw module, as llvmpipe does: the same
   // batches, so the same parts (draw_parts.h).
+  // Stages that read gl_PrimitiveID are drawn in one draw, as on GL: a part
+  // would number its patches from 0 again.
   const bool mesa = run.context.driverName() == "llvmpipe";
+  const bool readsPrimitiveId =
+      std::any_of(run.sources.begin(), run.sources.end(), [](const StageSource& stage) {
+        return stage.text.find("gl_PrimitiveID") != std::string::npos;
+      });
+  const std::vector<long long> vertices = tessellatedVertices(layout, levels, run.maxLevel);
   std::vector<DrawPart> parts;
-  if (mesa)
-    parts =
-        drawParts(tessellatedVertices(layout, levels, run.maxLevel), run.scene.verticesPerPatch);
-  if (parts.size() > 1)
-    run.renderer->setParts(parts);
+  if (mesa && !readsPrimitiveId)
+    parts = drawParts(vertices, run.scene.verticesPerPatch);
+  run.renderer->setParts(parts.size() > 1 ? parts : std::vector<DrawPart>());
   VulkanCounts vkCounts;
   if (!run.renderer->draw(run.stages, state, drawOptions, vkCounts, error))
     return failed(error);
-  const DrawCounts counts = drawCounts(vkCounts, parts.size() > 1 ? parts.size() : 1);
+  DrawCounts counts = drawCounts(vkCounts, parts.size() > 1 ? parts.size() : 1);
+  counts.oneDrawAliases =
+      mesa && readsPrimitiveId && oneDrawAliases(vertices, run.scene.verticesPerPatch);
   std::vector<unsigned char> rgba;
   if (!run.renderer->readPixels(rgba, error))
     return failed(error);
@@ -215,6 +222,9 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     const std::vector<SharedPatchEdge> edges = findSharedPatchEdges(run.scene);
     capture.sharedEdges = &edges;
     capture.patchesDrawn = run.scene.patchCount();
+    const int batch = patchesABatch(run.scene.verticesPerPatch);
+    if (mesa && readsPrimitiveId && capture.patchesDrawn > batch)
+      capture.primitiveIdRestartsEvery = batch;
     if (!inspectCapture(capture, state, options, run.maxLevel, result, error))
       return failed("the check cannot run: " + error);
     if (compared) {
