@@ -894,6 +894,31 @@ TEST_P(CheckOnEachApi, CrackFreeStagesReportNoFinding) {
   }
 }
 
+// The built-in stages in every domain, spacing and point mode, at levels
+// that round, clamp and raise: the driver's counts and coordinates are the
+// rules', so neither inspector finds anything, on either API.
+TEST_P(CheckOnEachApi, CountsAndCoordinatesFollowTheRulesInEveryLayout) {
+  const std::string high = std::to_string(maxLevel + 3);
+  for (const char* domain : {"triangles", "quads", "isolines"})
+    for (const char* spacing : {"equal", "fractional_odd", "fractional_even"})
+      for (const bool points : {false, true})
+        for (const std::string& outer : {std::string("1,2.5,3.25,4"), "7.5," + high + ",2,6"}) {
+          std::vector<std::string> args = {
+              "--scene", "grid",    "--grid",  "2",     "--domain",  domain,
+              "--spacing", spacing, "--outer", outer,   "--inner",   "3.5,1.25",
+              "--inspect", "counts,coordinates,levels"};
+          if (points)
+            args.push_back("--points");
+          const std::string name = joined(args);
+          const CheckOutput out = check(args);
+          ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+          EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+          EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+          EXPECT_GT(out.primitives, 0) << name;
+          EXPECT_EQ(out.primitives, out.predicted) << name;
+        }
+}
+
 // Each exit status from a case that causes it, with the reason on standard
 // error; bad usage and a broken run write nothing.
 TEST_P(CheckOnEachApi, ExitStatusesTellFindingsFromBrokenRuns) {
