@@ -15,6 +15,7 @@
 #include "report.h"
 #include "uniform_contract.h"
 #include "vulkan_batch.h"
+#include "vulkan_stage_text.h"
 
 #include "png_file.h"
 
@@ -30,14 +31,19 @@ bool userStages(const Options& options, std::vector<std::string>& files,
   usage = false;
   if (!options.composite.empty()) {
     files = {options.composite};
-    return readComposite(options.composite, stages, error);
-  }
-  if (!findStageFiles(options.shaderDir, files, error)) {
+    if (!readComposite(options.composite, stages, error))
+      return false;
+  } else if (!findStageFiles(options.shaderDir, files, error)) {
     usage = true;
     error = "--shaders: " + error;
     return false;
+  } else if (!readStageFiles(files, stages, error)) {
+    return false;
   }
-  return readStageFiles(files, stages, error);
+  if (options.api != Api::Vulkan)
+    for (StageSource& stage : stages)
+      stage.text = glFormOfVulkanStage(stage.text);
+  return true;
 }
 
 namespace {
