@@ -123,7 +123,8 @@ std::string glFormOfVulkanStage(const std::string& text) {
     // The qualifier gone whole: its space too, but not its line ends.
     const std::string space = m[2].str();
     lineEnds.append(static_cast<size_t>(std::count(space.begin(), space.end(), '\n')), '\n');
-    const bool joins = lineEnds.empty() && !out.empty() && !std::isspace(static_cast<unsigned char>(out.back()));
+    const bool joins =
+        lineEnds.empty() && !out.empty() && !std::isspace(static_cast<unsigned char>(out.back()));
     out += joins ? " " : lineEnds;
   }
   out.append(from, text.cend());

@@ -87,7 +87,6 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   return true;
 }
 
-
 // The line that says the picture was drawn in parts, when it was.
 void printParts(const char* p, const DrawCounts& counts) {
   if (!counts.partsNote.empty())

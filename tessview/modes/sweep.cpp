@@ -259,10 +259,9 @@ int runSweep(const Options& options) {
     CheckedPicture* const result = reports ? &checked.emplace_back() : nullptr;
     if (result)
       result->name = path;
-    const int status =
-        onVulkan ? vulkan.draw(picture, path + ": ", sheet ? &rgb : nullptr, result)
-                 : drawPicture(options, settings, *onGl.drawn->drawing, path, path + ": ",
-                               sheet ? &rgb : nullptr, result);
+    const int status = onVulkan ? vulkan.draw(picture, path + ": ", sheet ? &rgb : nullptr, result)
+                                : drawPicture(options, settings, *onGl.drawn->drawing, path,
+                                              path + ": ", sheet ? &rgb : nullptr, result);
     if (status == 1 && !(result && !result->error.empty()))
       return 1;
     if (status == 1)

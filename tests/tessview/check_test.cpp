@@ -518,12 +518,14 @@ protected:
         const std::string& option = onGl.back();
         const auto folder = glFolders.find(a);
         onGl.push_back(option == "--shaders" && folder != glFolders.end() ? folder->second
-                       : option == "--report"                         ? "gl-" + a
-                                                                      : a);
+                       : option == "--report"                             ? "gl-" + a
+                                                                          : a);
       }
       const CheckOutput gl = parseCheck(runTessview(onGl, dir.path.string()));
       const std::string name = "vulkan against gl: " + joined(args);
-      EXPECT_EQ(out.run.status, gl.run.status) << name << "\n" << out.run.out << out.run.err << gl.run.out << gl.run.err;
+      EXPECT_EQ(out.run.status, gl.run.status)
+          << name << "\n"
+          << out.run.out << out.run.err << gl.run.out << gl.run.err;
       EXPECT_EQ(out.wellFormed, gl.wellFormed) << name;
       EXPECT_EQ(out.primitives, gl.primitives) << name;
       EXPECT_EQ(out.predicted, gl.predicted) << name;
@@ -552,9 +554,9 @@ protected:
   int maxLevel = 0, maxPatchVertices = 0;
   std::string renderer, countedBy = "GL_PRIMITIVES_GENERATED";
   std::string api = "gl";
-  bool compareWithGl = true; // on Vulkan, check() compares each run with GL's
-  std::vector<std::string> written;                 // the folders stages() wrote
-  std::map<std::string, std::string> glFolders;     // on Vulkan: each folder's GL text
+  bool compareWithGl = true;                    // on Vulkan, check() compares each run with GL's
+  std::vector<std::string> written;             // the folders stages() wrote
+  std::map<std::string, std::string> glFolders; // on Vulkan: each folder's GL text
 };
 
 // The check's inspectors on each API (the name of the test's parameter):
@@ -903,10 +905,13 @@ TEST_P(CheckOnEachApi, CountsAndCoordinatesFollowTheRulesInEveryLayout) {
     for (const char* spacing : {"equal", "fractional_odd", "fractional_even"})
       for (const bool points : {false, true})
         for (const std::string& outer : {std::string("1,2.5,3.25,4"), "7.5," + high + ",2,6"}) {
-          std::vector<std::string> args = {
-              "--scene", "grid",    "--grid",  "2",     "--domain",  domain,
-              "--spacing", spacing, "--outer", outer,   "--inner",   "3.5,1.25",
-              "--inspect", "counts,coordinates,levels"};
+          std::vector<std::string> args = {"--scene",   "grid",
+                                           "--grid",    "2",
+                                           "--domain",  domain,
+                                           "--spacing", spacing,
+                                           "--outer",   outer,
+                                           "--inner",   "3.5,1.25",
+                                           "--inspect", "counts,coordinates,levels"};
           if (points)
             args.push_back("--points");
           const std::string name = joined(args);

@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Apis, SweepOnEachApi, ::testing::Values("gl", "vulkan")
 TEST_P(SweepOnEachApi, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
   const std::vector<std::string> common = {"--size", "96x80",     "--outer",
                                            "3",      "--spacing", "fractional_odd"};
-  const RunResult run = onApi(joined({"--sweep", "domain=triangles,quads", "--sweep",
-                                            "inner=1:2:0.5", "--render-dir", "out"},
-                                           common));
+  const RunResult run = onApi(joined(
+      {"--sweep", "domain=triangles,quads", "--sweep", "inner=1:2:0.5", "--render-dir", "out"},
+      common));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   struct Picture {
@@ -190,8 +190,7 @@ TEST_F(TessviewSweep, BadUsageEndsWithStatusTwoAndWritesNothing) {
 
 TEST_P(SweepOnEachApi, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) {
   // A missing parent: the folder is made one level only.
-  RunResult run =
-      onApi({"--sweep", "inner=1,2", "--render-dir", "missing/out"});
+  RunResult run = onApi({"--sweep", "inner=1,2", "--render-dir", "missing/out"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "tessview: cannot make the folder 'missing/out': " +
@@ -212,8 +211,8 @@ TEST_P(SweepOnEachApi, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile)
 
   // A contact sheet that cannot be written, after every picture.
   std::filesystem::remove_all(dir.path / "out");
-  run = onApi({"--sweep", "inner=1,2", "--render-dir", "out", "--size", "32x32",
-                     "--contact-sheet", "gone/sheet.png"});
+  run = onApi({"--sweep", "inner=1,2", "--render-dir", "out", "--size", "32x32", "--contact-sheet",
+               "gone/sheet.png"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(lines(run.out).size(), 2u) << run.out;
   EXPECT_EQ(run.err, "tessview: cannot write 'gone/sheet.png': " +
@@ -290,8 +289,8 @@ TEST_P(SweepOnEachApi, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
     std::string expected;
     int findings = 0;
     for (const std::string& v : row.values) {
-      const RunResult alone = onApi(
-          joined(common, {"--" + row.sweep, v, "--render", "single.png"}));
+      const RunResult alone =
+          onApi(joined(common, {"--" + row.sweep, v, "--render", "single.png"}));
       findings += alone.status == 3;
       const std::string name = "out/" + row.sweep + "=" + v + ".png: ";
       for (const std::string& line : lines(alone.out))
@@ -305,21 +304,23 @@ TEST_P(SweepOnEachApi, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
 
     // The reports of every picture's check: a JUnit suite a picture, and
     // a page that names the API.
-    const RunResult reported =
-        onApi(joined({"--sweep", axisText, "--render-dir", "out", "--report", "sweep.xml",
-                      "--report", "sweep.html"},
-                     common));
+    const RunResult reported = onApi(joined({"--sweep", axisText, "--render-dir", "out", "--report",
+                                             "sweep.xml", "--report", "sweep.html"},
+                                            common));
     EXPECT_EQ(reported.status, row.status) << axisText << reported.err;
     EXPECT_EQ(reported.out, expected) << axisText;
     const std::string xml = readText(dir / "sweep.xml");
     for (const std::string& v : row.values)
-      EXPECT_NE(xml.find("<testsuite name=\"tessview --check out/" + row.sweep + "=" + v + ".png\""),
-                std::string::npos)
-          << axisText << ": " << v << "\n" << xml;
+      EXPECT_NE(
+          xml.find("<testsuite name=\"tessview --check out/" + row.sweep + "=" + v + ".png\""),
+          std::string::npos)
+          << axisText << ": " << v << "\n"
+          << xml;
     EXPECT_EQ(xml.find("tests=\"" + std::to_string(4 * row.values.size()) + "\" failures=\"0\"") !=
                   std::string::npos,
               row.status == 0)
-        << axisText << "\n" << xml;
+        << axisText << "\n"
+        << xml;
     EXPECT_NE(readText(dir / "sweep.html").find("\"api\":\"" + api + "\""), std::string::npos)
         << axisText;
   }
@@ -330,9 +331,9 @@ TEST_P(SweepOnEachApi, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
   const std::vector<std::string> common = {
       "--size", std::to_string(w) + "x" + std::to_string(h), "--inner", "5.3", "--outer", "5.3"};
   const RunResult run = onApi(joined({"--sweep", "domain=triangles,quads", "--sweep",
-                                            "spacing=equal,fractional_even,fractional_odd",
-                                            "--render-dir", "out", "--contact-sheet", "sheet.png"},
-                                           common));
+                                      "spacing=equal,fractional_even,fractional_odd",
+                                      "--render-dir", "out", "--contact-sheet", "sheet.png"},
+                                     common));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> out = lines(run.out);
   ASSERT_EQ(out.size(), 7u) << run.out;
@@ -379,7 +380,7 @@ TEST_P(SweepOnEachApi, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
   // ends that tell them apart.
   const RunResult narrow =
       onApi({"--sweep", "spacing=fractional_even,fractional_odd", "--render-dir", "narrow",
-                   "--size", "60x60", "--contact-sheet", "narrow.png"});
+             "--size", "60x60", "--contact-sheet", "narrow.png"});
   ASSERT_EQ(narrow.status, 0) << narrow.err;
   const Image small = readPng(dir / "narrow.png");
   ASSERT_EQ(small.width, 2 * 60);
@@ -413,8 +414,7 @@ TEST_P(SweepOnEachApi, TheContactSheetFramesThePicturesWithFindingsInRed) {
     for (int cell = 0; cell < 3; ++cell) {
       const std::string outer = cell == 0 ? "1" : cell == 1 ? "3" : "4";
       const std::string name = std::string(rule) + " outer=" + outer;
-      const RunResult alone = onApi(
-          joined(common, {"--lod", rule, "--check", "--outer", outer}));
+      const RunResult alone = onApi(joined(common, {"--lod", rule, "--check", "--outer", outer}));
       const bool framed = alone.status == 3;
       EXPECT_EQ(framed, cracks && cell > 0) << name << ": the rule gives otherwise";
       // The border: red all round when framed, no red at all otherwise.
