@@ -68,6 +68,7 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
 
   Options onVulkan = options;
   onVulkan.api = Api::Vulkan;
+  onVulkan.settings = state.settings; // a sweep's picture's, not the sweep's own
   onVulkan.output.clear();
   onVulkan.reports.clear();
   onVulkan.inspectors |= kInspectCoordinates;

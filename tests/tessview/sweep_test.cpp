@@ -440,3 +440,30 @@ TEST_P(SweepOnEachApi, TheContactSheetFramesThePicturesWithFindingsInRed) {
     }
   }
 }
+
+// --api both in a sweep compares each picture with Vulkan's at its own
+// settings: nothing differs, until Vulkan's upper-left origin reverses the
+// winding of every picture's triangles.
+TEST_F(TessviewSweep, BothApisCompareEachPictureAtItsOwnSettings) {
+  ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
+  const std::vector<std::string> args = {
+      "--api",   "both",  "--sweep", "outer=2,3.5", "--sweep", "spacing=equal,fractional_odd",
+      "--scene", "grid",  "--grid",  "2",           "--check", "--size",
+      "64x64",   "--lod", "distance"};
+  const RunResult same = runTessview(joined(args, {"--render-dir", "same"}), dir.path.string());
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_EQ(same.err, "");
+  EXPECT_EQ(same.out.find("api:"), std::string::npos) << same.out;
+  const RunResult flipped =
+      runTessview(joined(args, {"--render-dir", "flipped", "--domain-origin", "upper-left"}),
+                  dir.path.string());
+  EXPECT_EQ(flipped.status, 3) << flipped.out << flipped.err;
+  int windings = 0, apiLines = 0;
+  for (const std::string& line : lines(flipped.out)) {
+    apiLines += line.find(": api: ") != std::string::npos;
+    windings += line.find(": api: triangles wound clockwise on vulkan (upper-left domain "
+                          "origin), counter-clockwise on gl") != std::string::npos;
+  }
+  EXPECT_EQ(windings, 4) << flipped.out;
+  EXPECT_EQ(apiLines, 4) << "the winding alone differs: " << flipped.out;
+}
