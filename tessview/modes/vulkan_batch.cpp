@@ -57,15 +57,19 @@ struct VulkanRun {
 
 // Everything before the draw; 0 or the exit status, the reason printed.
 // A run started before keeps its device and renderer (--sweep draws every
-// picture on them); its stages and scene are made again.
-int start(const Options& options, VulkanRun& run, std::string& error) {
+// picture on them); its stages and scene are made again. With notify, the
+// scene's notice (scene_input.h) goes to standard error, the first time.
+int start(const Options& options, VulkanRun& run, std::string& error, bool notify) {
   const bool builtin = options.shaderDir.empty() && options.composite.empty();
   bool broken = false;
   run.files.clear();
   run.sources.clear();
   run.stages.clear();
-  if (!loadSceneInput(options, run.scene, run.heightmap, error, &broken))
+  std::string notice;
+  if (!loadSceneInput(options, run.scene, run.heightmap, error, &broken, &notice))
     return broken ? 1 : 2;
+  if (notify && !notice.empty() && !run.renderer)
+    std::fprintf(stderr, "%s\n", notice.c_str());
   if (builtin) {
     run.sources = vulkanFormOfStages(builtinStages(stageChoice(options, options.settings)));
   } else if (!options.shaderDir.empty() && !(run.files = spirvFiles(options.shaderDir)).empty()) {
@@ -287,7 +291,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
 int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compared) {
   VulkanRun run;
   std::string error;
-  if (const int status = start(options, run, error)) {
+  if (const int status = start(options, run, error, false)) {
     checked.error = error;
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
@@ -302,7 +306,7 @@ VulkanPictures::~VulkanPictures() = default;
 
 int VulkanPictures::prepare(const Options& options) {
   std::string error;
-  const int status = start(options, *run, error);
+  const int status = start(options, *run, error, true);
   if (status)
     std::fprintf(stderr, "%s\n", error.c_str());
   return status;
@@ -319,7 +323,7 @@ int VulkanPictures::draw(const Options& options, const std::string& prefix,
 int runVulkanBatch(const Options& options) {
   VulkanRun run;
   std::string error;
-  if (const int status = start(options, run, error)) {
+  if (const int status = start(options, run, error, true)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }
