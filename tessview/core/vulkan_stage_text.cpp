@@ -3,6 +3,8 @@
 #include "vulkan_uniforms.h"
 
 #include <algorithm>
+#include <cctype>
+#include <regex>
 #include <sstream>
 
 namespace tessview {
@@ -90,6 +92,42 @@ std::vector<StageSource> vulkanFormOfStages(const std::vector<StageSource>& glSt
     }
     stage.text = text;
   }
+  return out;
+}
+
+std::string glFormOfVulkanStage(const std::string& text) {
+  static const std::regex layout("layout\\s*\\(([^()]*)\\)(\\s*)");
+  static const std::regex set("\\s*set\\s*=\\s*\\d+\\s*");
+  std::string out;
+  auto from = text.cbegin();
+  for (std::sregex_iterator at(text.begin(), text.end(), layout), end; at != end; ++at) {
+    const std::smatch& m = *at;
+    out.append(from, m[0].first);
+    from = m[0].second;
+    std::vector<std::string> kept;
+    std::string lineEnds; // those of the items taken out, so every line stays
+    std::istringstream items(m[1].str());
+    for (std::string item; std::getline(items, item, ',');) {
+      if (std::regex_match(item, set))
+        lineEnds.append(static_cast<size_t>(std::count(item.begin(), item.end(), '\n')), '\n');
+      else
+        kept.push_back(item);
+    }
+    std::string qualifier;
+    for (const std::string& item : kept)
+      qualifier += (qualifier.empty() ? "" : ",") + item;
+    if (!kept.empty()) {
+      out += "layout(" + qualifier + ")" + lineEnds + m[2].str();
+      continue;
+    }
+    // The qualifier gone whole: its space too, but not its line ends.
+    const std::string space = m[2].str();
+    lineEnds.append(static_cast<size_t>(std::count(space.begin(), space.end(), '\n')), '\n');
+    const bool joins =
+        lineEnds.empty() && !out.empty() && !std::isspace(static_cast<unsigned char>(out.back()));
+    out += joins ? " " : lineEnds;
+  }
+  out.append(from, text.cend());
   return out;
 }
 

@@ -17,4 +17,11 @@ namespace tessview {
 
 std::vector<StageSource> vulkanFormOfStages(const std::vector<StageSource>& glStages);
 
+// A stage written for both APIs (#version 450, the contract's block), as GL
+// compiles it: each `set = N` taken out of its layout qualifier, since GL
+// has no descriptor sets (the binding stays), and a qualifier left empty
+// taken out whole. Nothing else changes: the same lines, the same columns
+// after the qualifier's end aside. Text without `set =` comes back as it is.
+std::string glFormOfVulkanStage(const std::string& text);
+
 } // namespace tessview

@@ -2,6 +2,7 @@
 
 #include "capture_stages.h"
 #include "driver_crash_guard.h"
+#include "vulkan_uniforms.h"
 
 #include <tesskit/util/data_buffer.h>
 #include <tesskit/util/gl_context.h>
@@ -24,8 +25,8 @@ SceneRenderer::~SceneRenderer() {
     return;
   const GLuint queries[] = {generated, written};
   glDeleteQueries(2, queries);
-  const GLuint buffers[] = {buffer, feedback};
-  glDeleteBuffers(2, buffers);
+  const GLuint buffers[] = {buffer, feedback, block};
+  glDeleteBuffers(3, buffers);
   glDeleteVertexArrays(1, &vao);
 }
 
@@ -33,6 +34,7 @@ void SceneRenderer::create() {
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &buffer);
   glGenBuffers(1, &feedback);
+  glGenBuffers(1, &block);
   glGenQueries(1, &generated);
   glGenQueries(1, &written);
 }
@@ -69,6 +71,17 @@ void SceneRenderer::prepare(tesskit::ShaderProgram& program, const FrameState& s
   program.setUniform("fittedDistance", s.fittedDistance);
   program.setUniform("edgePixels", s.edgePixels);
   program.setUniform("heightmap", GLint(0));
+  const GLuint id = program.getProgramId();
+  const GLuint index = glGetUniformBlockIndex(id, "TessviewUniforms");
+  if (index != GL_INVALID_INDEX) {
+    const VulkanUniforms values = vulkanUniforms(s);
+    GLint binding = 0;
+    glGetActiveUniformBlockiv(id, index, GL_UNIFORM_BLOCK_BINDING, &binding);
+    glBindBuffer(GL_UNIFORM_BUFFER, block);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof values, &values, GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), block);
+  }
   // For a program without a control stage.
   glPatchParameterfv(GL_PATCH_DEFAULT_OUTER_LEVEL, t.outer);
   glPatchParameterfv(GL_PATCH_DEFAULT_INNER_LEVEL, t.inner);

@@ -15,6 +15,10 @@
 //   tessInner`, `vec4 tessOuter`, `float heightScale`, `float time`, and the
 //   level rule's `float fittedDistance` and `float edgePixels`. Matrices go
 //   row-major with transpose GL_TRUE. A name the program lacks is skipped.
+// - or the same values in the Vulkan contract's uniform block
+//   (vulkan_uniforms.h), when the program has a block named
+//   TessviewUniforms: stages written once for both APIs. The block's buffer
+//   is bound at the block's binding (0 in the contract's declaration).
 // The set levels are also the patch default levels, for a program without
 // a control stage.
 
@@ -88,6 +92,7 @@ private:
   GLuint feedback = 0;
   GLuint generated = 0; // GL_PRIMITIVES_GENERATED
   GLuint written = 0;   // GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN
+  GLuint block = 0;     // the TessviewUniforms block's uniform buffer
   int verticesPerPatch = 3;
   int patches = 0;
   std::vector<DrawPart> parts_;

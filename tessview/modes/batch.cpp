@@ -15,6 +15,7 @@
 #include "report.h"
 #include "uniform_contract.h"
 #include "vulkan_batch.h"
+#include "vulkan_stage_text.h"
 
 #include "png_file.h"
 
@@ -30,14 +31,19 @@ bool userStages(const Options& options, std::vector<std::string>& files,
   usage = false;
   if (!options.composite.empty()) {
     files = {options.composite};
-    return readComposite(options.composite, stages, error);
-  }
-  if (!findStageFiles(options.shaderDir, files, error)) {
+    if (!readComposite(options.composite, stages, error))
+      return false;
+  } else if (!findStageFiles(options.shaderDir, files, error)) {
     usage = true;
     error = "--shaders: " + error;
     return false;
+  } else if (!readStageFiles(files, stages, error)) {
+    return false;
   }
-  return readStageFiles(files, stages, error);
+  if (options.api != Api::Vulkan)
+    for (StageSource& stage : stages)
+      stage.text = glFormOfVulkanStage(stage.text);
+  return true;
 }
 
 namespace {
@@ -62,6 +68,7 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
 
   Options onVulkan = options;
   onVulkan.api = Api::Vulkan;
+  onVulkan.settings = state.settings; // a sweep's picture's, not the sweep's own
   onVulkan.output.clear();
   onVulkan.reports.clear();
   onVulkan.inspectors |= kInspectorCoordinates;
@@ -81,17 +88,6 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   return true;
 }
 
-// --stats: the pipeline statistics, the times and what was counted, each
-// line after prefix.
-void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
-  const auto count = [](long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); };
-  std::printf("%spatches: %s\n", p, count(counts.patches).c_str());
-  std::printf("%sevaluation invocations: %s\n", p, count(counts.evaluationInvocations).c_str());
-  std::printf("%sgpu time: %.3f ms\n", p, counts.gpuMs);
-  std::printf("%scpu frame time: %.3f ms\n", p, cpuMs);
-  std::printf("%scounted by: %s\n", p, counts.countedBy);
-}
-
 // The line that says the picture was drawn in parts, when it was.
 void printParts(const char* p, const DrawCounts& counts) {
   if (!counts.partsNote.empty())
@@ -108,6 +104,15 @@ std::vector<uint8_t> pagePicture(const Options& options) {
 }
 
 } // namespace
+
+void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
+  const auto count = [](long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); };
+  std::printf("%spatches: %s\n", p, count(counts.patches).c_str());
+  std::printf("%sevaluation invocations: %s\n", p, count(counts.evaluationInvocations).c_str());
+  std::printf("%sgpu time: %.3f ms\n", p, counts.gpuMs);
+  std::printf("%scpu frame time: %.3f ms\n", p, cpuMs);
+  std::printf("%scounted by: %s\n", p, counts.countedBy);
+}
 
 int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix) {

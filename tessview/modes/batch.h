@@ -54,6 +54,10 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix);
 
+// --stats: the pipeline statistics, the times and what was counted, each
+// line after prefix p ("n/a" for a count the driver has not).
+void printStats(const char* p, const DrawCounts& counts, double cpuMs);
+
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
                 const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb,
                 CheckedPicture* checked);

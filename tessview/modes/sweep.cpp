@@ -6,6 +6,7 @@
 #include "program_build.h"
 #include "scene_loading.h"
 #include "text_overlay.h"
+#include "vulkan_batch.h"
 
 #include "png_file.h"
 
@@ -109,60 +110,20 @@ bool drawLabels(const Options& options, const SheetLayout& layout, std::vector<u
   return true;
 }
 
-} // namespace
-
-int runSweep(const Options& options) {
-  const bool builtin = options.shaderDir.empty() && options.composite.empty();
-  std::vector<StageSource> userSources;
-  std::string error;
-  if (!builtin) {
-    std::vector<std::string> files;
-    bool usage = false;
-    if (!userStages(options, files, userSources, error, usage)) {
-      std::fprintf(stderr, "tessview: %s\n", error.c_str());
-      return usage ? 2 : 1;
-    }
-  }
-  const std::string dir =
-      options.renderDir.back() == '/' ? options.renderDir : options.renderDir + "/";
-  const size_t count = sweepCount(options.sweeps);
-  if (!options.contactSheet.empty()) {
-    // The sheet must not take the place of one of the pictures.
-    namespace fs = std::filesystem;
-    const auto resolved = [](const std::string& path) {
-      std::error_code ignored;
-      return fs::weakly_canonical(fs::absolute(path, ignored), ignored).lexically_normal();
-    };
-    const fs::path sheetPath = resolved(options.contactSheet);
-    for (size_t i = 0; i < count; ++i)
-      if (resolved(dir + sweepFileName(options.sweeps, i)) == sheetPath) {
-        std::fprintf(stderr,
-                     "tessview: --contact-sheet '%s' is the sweep's picture '%s' (accepted: a "
-                     "file apart from the pictures)\n",
-                     options.contactSheet.c_str(), sweepFileName(options.sweeps, i).c_str());
-        return 2;
-      }
-  }
-  BatchStart start;
-  if (const int status = startBatch(options, start))
-    return status;
-
-  const bool sheet = !options.contactSheet.empty();
-  const SheetLayout layout = sheetLayout(options.sweeps, options.width, options.height);
-  std::vector<uint8_t> sheetPixels;
-  if (sheet)
-    sheetPixels.assign(static_cast<size_t>(layout.width * layout.height * 3), 0);
-
+// --sweep's pictures on GL: each program built once for its stages, the
+// scene uploaded once a domain, in the batch start's context.
+struct GlPictures {
+  const Options& options;
+  BatchStart& start;
+  bool builtin;
+  const std::vector<StageSource>& userSources;
   std::vector<std::pair<std::string, std::unique_ptr<tesskit::ShaderProgram>>> programs;
   std::vector<DomainDrawing> drawings;
-  bool found = false;
-  std::vector<size_t> flagged; // the pictures with findings
-  // --check --report: every picture's check, for reports of them all.
-  const bool reports = options.check && !options.reports.empty();
-  std::vector<CheckedPicture> checked;
-  bool failedCheck = false;
-  for (size_t i = 0; i < count; ++i) {
-    const TessSettings settings = sweepSettings(options.sweeps, i, options.settings);
+  DomainDrawing* drawn = nullptr; // the prepared picture's
+
+  // The program and scene for settings; 0, or 1 with the reason printed.
+  int prepare(const TessSettings& settings) {
+    std::string error;
     const SceneStageChoice choice = stageChoice(options, settings);
     const std::vector<StageSource> stages = builtin ? builtinStages(choice) : userSources;
 
@@ -184,7 +145,7 @@ int runSweep(const Options& options) {
     }
 
     // The scene, uploaded once for its domain.
-    DomainDrawing* drawn = nullptr;
+    drawn = nullptr;
     for (DomainDrawing& entry : drawings)
       if (entry.domain == settings.domain)
         drawn = &entry;
@@ -216,6 +177,74 @@ int runSweep(const Options& options) {
       drawn->drawing->setProgram(program, stages, builtin && takesSetLevels(choice));
       drawn->program = program;
     }
+    return 0;
+  }
+};
+
+} // namespace
+
+int runSweep(const Options& options) {
+  // On Vulkan the pictures are drawn on the device, which reads the user's
+  // stages itself (vulkan_batch.h); GL's context then serves only the
+  // sheet's labels.
+  const bool onVulkan = options.api == Api::Vulkan;
+  const bool builtin = options.shaderDir.empty() && options.composite.empty();
+  std::vector<StageSource> userSources;
+  std::string error;
+  if (!builtin && !onVulkan) {
+    std::vector<std::string> files;
+    bool usage = false;
+    if (!userStages(options, files, userSources, error, usage)) {
+      std::fprintf(stderr, "tessview: %s\n", error.c_str());
+      return usage ? 2 : 1;
+    }
+  }
+  const std::string dir =
+      options.renderDir.back() == '/' ? options.renderDir : options.renderDir + "/";
+  const size_t count = sweepCount(options.sweeps);
+  if (!options.contactSheet.empty()) {
+    // The sheet must not take the place of one of the pictures.
+    namespace fs = std::filesystem;
+    const auto resolved = [](const std::string& path) {
+      std::error_code ignored;
+      return fs::weakly_canonical(fs::absolute(path, ignored), ignored).lexically_normal();
+    };
+    const fs::path sheetPath = resolved(options.contactSheet);
+    for (size_t i = 0; i < count; ++i)
+      if (resolved(dir + sweepFileName(options.sweeps, i)) == sheetPath) {
+        std::fprintf(stderr,
+                     "tessview: --contact-sheet '%s' is the sweep's picture '%s' (accepted: a "
+                     "file apart from the pictures)\n",
+                     options.contactSheet.c_str(), sweepFileName(options.sweeps, i).c_str());
+        return 2;
+      }
+  }
+  const bool sheet = !options.contactSheet.empty();
+  BatchStart start;
+  VulkanPictures vulkan;
+  if (!onVulkan)
+    if (const int status = startBatch(options, start))
+      return status;
+
+  const SheetLayout layout = sheetLayout(options.sweeps, options.width, options.height);
+  std::vector<uint8_t> sheetPixels;
+  if (sheet)
+    sheetPixels.assign(static_cast<size_t>(layout.width * layout.height * 3), 0);
+
+  GlPictures onGl{options, start, builtin, userSources, {}, {}, nullptr};
+  bool found = false;
+  std::vector<size_t> flagged; // the pictures with findings
+  // --check --report: every picture's check, for reports of them all.
+  const bool reports = options.check && !options.reports.empty();
+  std::vector<CheckedPicture> checked;
+  bool failedCheck = false;
+  for (size_t i = 0; i < count; ++i) {
+    const TessSettings settings = sweepSettings(options.sweeps, i, options.settings);
+    Options picture = options;
+    picture.settings = settings;
+    picture.output = dir + sweepFileName(options.sweeps, i);
+    if (const int status = onVulkan ? vulkan.prepare(picture) : onGl.prepare(settings))
+      return status;
 
     // DIR is made once the first picture's program builds, so a failed
     // build leaves nothing behind.
@@ -225,14 +254,15 @@ int runSweep(const Options& options) {
                    reason.c_str());
       return 1;
     }
-    const std::string path = dir + sweepFileName(options.sweeps, i);
+    const std::string& path = picture.output;
     std::vector<uint8_t> rgb;
-    CheckedPicture* const picture = reports ? &checked.emplace_back() : nullptr;
-    if (picture)
-      picture->name = path;
-    const int status = drawPicture(options, settings, *drawn->drawing, path, path + ": ",
-                                   sheet ? &rgb : nullptr, picture);
-    if (status == 1 && !(picture && !picture->error.empty()))
+    CheckedPicture* const result = reports ? &checked.emplace_back() : nullptr;
+    if (result)
+      result->name = path;
+    const int status = onVulkan ? vulkan.draw(picture, path + ": ", sheet ? &rgb : nullptr, result)
+                                : drawPicture(options, settings, *onGl.drawn->drawing, path,
+                                              path + ": ", sheet ? &rgb : nullptr, result);
+    if (status == 1 && !(result && !result->error.empty()))
       return 1;
     if (status == 1)
       failedCheck = true;
@@ -245,6 +275,15 @@ int runSweep(const Options& options) {
   }
 
   if (sheet) {
+    // The labels are drawn by GL's text overlay, on Vulkan too.
+    OffscreenContext labelContext;
+    if (onVulkan && !labelContext.create(error)) {
+      std::fprintf(stderr, "tessview: no OpenGL 4.1 context for the contact sheet's labels: %s\n",
+                   error.c_str());
+      return 1;
+    }
+    if (onVulkan)
+      labelContext.keepUntilExit();
     if (!drawLabels(options, layout, sheetPixels, error)) {
       std::fprintf(stderr, "tessview: %s\n", error.c_str());
       return 1;

@@ -1,8 +1,9 @@
 #pragma once
 // --sweep: every picture of the axes' product (core's sweep.h) drawn in one
-// process and one GL context, written into --render-dir under its name, and
-// with --contact-sheet all of them in one PNG, each with its settings under
-// it. Needs OpenGL 4.1.
+// process and one GL context (with --api vulkan, on one Vulkan device:
+// vulkan_batch.h), written into --render-dir under its name, and with
+// --contact-sheet all of them in one PNG, each with its settings under it.
+// Needs OpenGL 4.1, on Vulkan too for the sheet's labels (GL's text overlay).
 
 #include "options.h"
 

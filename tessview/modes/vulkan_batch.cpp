@@ -63,11 +63,20 @@ struct VulkanRun {
 };
 
 // Everything before the draw; 0 or the exit status, the reason printed.
-int start(const Options& options, VulkanRun& run, std::string& error) {
+// A run started before keeps its device and renderer (--sweep draws every
+// picture on them); its stages and scene are made again. With notify, the
+// scene's notice (scene_input.h) goes to standard error, the first time.
+int start(const Options& options, VulkanRun& run, std::string& error, bool notify) {
   const bool builtin = options.shaderDir.empty() && options.composite.empty();
   bool broken = false;
-  if (!loadScene(options, run.scene, run.heightmap, error, &broken))
+  run.files.clear();
+  run.sources.clear();
+  run.stages.clear();
+  std::string notice;
+  if (!loadScene(options, run.scene, run.heightmap, error, &broken, &notice))
     return broken ? 1 : 2;
+  if (notify && !notice.empty() && !run.renderer)
+    std::fprintf(stderr, "%s\n", notice.c_str());
   if (builtin) {
     const SceneStageChoice choice = stageChoice(options, options.settings);
     run.sources = vulkanFormOfStages(builtinStages(choice));
@@ -101,13 +110,15 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
     if (!loadScene(declared, run.scene, unused, error))
       return 1;
   }
-  if (!run.context.create(validationOn(), error)) {
+  if (!run.renderer && !run.context.create(validationOn(), error)) {
     error = "tessview: no Vulkan device: " + error;
     return 1;
   }
   run.maxLevel = static_cast<int>(run.context.limits().maxTessellationGenerationLevel);
-  run.renderer = std::make_unique<VulkanSceneRenderer>(run.context);
-  if (!run.renderer->create(options.width, options.height, error) ||
+  const bool made = run.renderer != nullptr;
+  if (!made)
+    run.renderer = std::make_unique<VulkanSceneRenderer>(run.context);
+  if ((!made && !run.renderer->create(options.width, options.height, error)) ||
       !run.renderer->upload(run.scene, error) ||
       (run.heightmap.width > 0 &&
        !run.renderer->setHeightmap(run.heightmap.width, run.heightmap.height, run.heightmap.values,
@@ -165,9 +176,11 @@ std::vector<uint8_t> rgbOf(const std::vector<unsigned char>& rgba) {
 }
 
 // Draws, writes the picture and, with --check, checks it. The status as
-// runVulkanBatch; lines go to stdout only when print.
+// runVulkanBatch; lines go to stdout only when print, each after prefix,
+// and the picture's RGB rows to rgb when given.
 int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked, bool print,
-                 ApiRun* compared) {
+                 ApiRun* compared, const std::string& prefix = "",
+                 std::vector<uint8_t>* rgbOut = nullptr) {
   std::string error;
   const FrameState state =
       frameState(options, run.scene, options.settings, viewOfCamera(options.camera), options.width,
@@ -246,17 +259,30 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     if (!writePngFile(options.output, options.width, options.height, 3, rgb.data(), &reason))
       return failed("cannot write '" + options.output + "': " + reason);
   }
+  // A page's picture: the stages' own (tessview marks nothing on Vulkan's).
+  if (options.check && wantsPage(options.reports)) {
+    const std::vector<uint8_t> rgb = rgbOf(rgba);
+    if (!encodePng(options.width, options.height, 3, rgb.data(), checked.marked))
+      checked.marked.clear();
+  }
+  if (rgbOut)
+    *rgbOut = rgbOf(rgba);
   for (const std::string& message : run.context.messages())
     std::fprintf(stderr, "vulkan validation: %s\n", message.c_str());
-  if (!run.context.messages().empty())
+  if (!run.context.messages().empty()) {
+    run.context.clearMessages();
     return 1;
+  }
   if (!print)
     return options.check && !result.findings.empty() ? 3 : 0;
+  const char* const p = prefix.c_str();
   if (options.check)
-    return printCheck(options, -1.0, result, "");
-  std::printf("primitives: %lld, predicted: %lld\n", counts.counted, predicted);
+    return printCheck(options, -1.0, result, prefix);
+  std::printf("%sprimitives: %lld, predicted: %lld\n", p, counts.counted, predicted);
   if (!counts.partsNote.empty())
-    std::printf("%s\n", counts.partsNote.c_str());
+    std::printf("%s%s\n", p, counts.partsNote.c_str());
+  if (options.stats)
+    printStats(p, counts, -1.0);
   (void)captured;
   return 0;
 }
@@ -266,7 +292,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
 int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compared) {
   VulkanRun run;
   std::string error;
-  if (const int status = start(options, run, error)) {
+  if (const int status = start(options, run, error, false)) {
     checked.error = error;
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
@@ -274,10 +300,31 @@ int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compa
   return drawAndCheck(options, run, checked, false, compared);
 }
 
+struct VulkanPictures::Run : VulkanRun {};
+
+VulkanPictures::VulkanPictures() : run(std::make_unique<Run>()) {}
+VulkanPictures::~VulkanPictures() = default;
+
+int VulkanPictures::prepare(const Options& options) {
+  std::string error;
+  const int status = start(options, *run, error, true);
+  if (status)
+    std::fprintf(stderr, "%s\n", error.c_str());
+  return status;
+}
+
+int VulkanPictures::draw(const Options& options, const std::string& prefix,
+                         std::vector<uint8_t>* rgb, CheckedPicture* checked) {
+  CheckedPicture unused;
+  CheckedPicture& picture = checked ? *checked : unused;
+  picture.stages = run->files;
+  return drawAndCheck(options, *run, picture, true, nullptr, prefix, rgb);
+}
+
 int runVulkanBatch(const Options& options) {
   VulkanRun run;
   std::string error;
-  if (const int status = start(options, run, error)) {
+  if (const int status = start(options, run, error, true)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }

@@ -17,7 +17,10 @@
 #include "options.h"
 #include "report.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tessview {
 
@@ -31,5 +34,31 @@ int runVulkanBatch(const Options& options);
 // --api both compares (api_compare.h): the primitives, every distinct
 // vertex, and the picture drawn again with back faces culled.
 int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compared = nullptr);
+
+// --sweep's pictures on Vulkan: one device and renderer for them all, made
+// by the first prepare; each picture's scene and stages made by its own
+// (options then hold the picture's settings). Move-only in effect: owns the
+// device through its run.
+class VulkanPictures {
+public:
+  VulkanPictures();
+  ~VulkanPictures();
+  VulkanPictures(const VulkanPictures&) = delete;
+  VulkanPictures& operator=(const VulkanPictures&) = delete;
+
+  // The scene and the stages compiled (and the device, the first time). 0,
+  // or the status as runVulkanBatch with the reason printed.
+  int prepare(const Options& options);
+  // The picture prepared, drawn and written to options.output (when not
+  // empty), its lines printed after prefix as batch mode prints them, its
+  // RGB rows (top first) to rgb when given, and with --check the check's
+  // result to checked when given. The status as runVulkanBatch.
+  int draw(const Options& options, const std::string& prefix, std::vector<uint8_t>* rgb,
+           CheckedPicture* checked);
+
+private:
+  struct Run;
+  std::unique_ptr<Run> run;
+};
 
 } // namespace tessview

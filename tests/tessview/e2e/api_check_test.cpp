@@ -114,6 +114,69 @@ TEST_F(ApiCheck, BothApisAgreeOnTheBuiltInStagesUntilTheOriginIsUpperLeft) {
   }
 }
 
+// The user's own stages written once for both APIs (#version 450, the
+// contract's block; here the built-in stages as --export-stages --api vulkan
+// writes them): GL fills the block, so its picture is the one its own
+// uniforms give, --api both finds nothing, and Vulkan's upper-left origin
+// is found as the one difference.
+TEST_F(ApiCheck, StagesWrittenForBothApisRunOnBothAndDifferOnlyInTheWinding) {
+  const std::string winding = "api: triangles wound clockwise on vulkan (upper-left domain "
+                              "origin), counter-clockwise on gl\n";
+  struct Row {
+    std::vector<std::string> stages, view; // what chooses the stages; the rest
+  };
+  const std::vector<Row> rows = {
+      {{"--scene", "grid", "--lod", "distance"}, {"--grid", "3", "--camera", "30,40,0.8"}},
+      {{"--scene", "grid", "--domain", "quads", "--lod", "screen"},
+       {"--grid", "2", "--camera", "-20,30,1"}},
+      {{"--scene", "terrain", "--lod", "distance"},
+       {"--grid", "4", "--outer", "6", "--camera", "10,45,1"}},
+      {{"--scene", "patch", "--domain", "isolines", "--spacing", "fractional_odd"},
+       {"--outer", "3.5,6.5"}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::vector<std::string> scene = plus(row.stages, row.view);
+    std::string name;
+    for (const std::string& a : scene)
+      name += a + " ";
+    const std::string folder = "both" + std::to_string(n++);
+    const RunResult exported = runTessview(
+        plus({"--export-stages", folder, "--api", "vulkan"}, row.stages), dir.path.string());
+    ASSERT_EQ(exported.status, 0) << name << exported.err;
+    const std::vector<std::string> own = plus(scene, {"--shaders", folder});
+    // GL: the block's values are the uniforms' (the same picture, --plain
+    // so that tessview's passes, which are GL's own, leave it alone).
+    const RunResult builtIn =
+        runTessview(plus({"--render", "uniforms.png", "--plain"}, scene), dir.path.string());
+    const RunResult block =
+        runTessview(plus({"--render", "block.png", "--plain"}, own), dir.path.string());
+    ASSERT_EQ(block.status, 0) << name << block.err;
+    EXPECT_EQ(block.out, builtIn.out) << name;
+    const Image uniforms = readPng(dir / "uniforms.png"), filled = readPng(dir / "block.png");
+    ASSERT_GT(filled.width, 0) << name;
+    EXPECT_TRUE(filled.rgb == uniforms.rgb) << name << ": the block's picture differs";
+
+    const RunResult same = runTessview(plus({"--check", "--api", "both"}, own), dir.path.string());
+    EXPECT_EQ(same.status, 0) << name << same.err << same.out;
+    EXPECT_EQ(same.err, "") << name;
+    EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
+    EXPECT_EQ(same.out, runTessview(plus({"--check"}, scene), dir.path.string()).out) << name;
+
+    const RunResult flipped =
+        runTessview(plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, own),
+                    dir.path.string());
+    const bool triangles = name.find("isolines") == std::string::npos;
+    EXPECT_EQ(flipped.status, triangles ? 3 : 0) << name << flipped.err << flipped.out;
+    EXPECT_EQ(flipped.err, "") << name;
+    EXPECT_EQ(flipped.out.find(winding) != std::string::npos, triangles) << name << flipped.out;
+    EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
+                  std::count(same.out.begin(), same.out.end(), '\n'),
+              triangles ? 1 : 0)
+        << name << "the winding alone differs: " << flipped.out;
+  }
+}
+
 TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   const RunResult window = runTessview({"--api", "vulkan"}, dir.path.string());
   EXPECT_EQ(window.status, 2);

@@ -15,6 +15,8 @@
 #include "rules.h"
 #include "scene.h"
 #include "title.h"
+#include "vk_context.h"
+#include "vulkan_stage_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -180,6 +182,17 @@ std::vector<std::string> crackKeys(const std::vector<std::string>& findings) {
   for (const std::string& f : findings)
     keys.push_back(crackKey(f));
   return keys;
+}
+
+// The lines two APIs' runs must share: the crack keys, and every other
+// line but --stats' times and what counted the primitives.
+std::vector<std::string> comparable(const std::vector<std::string>& findings) {
+  std::vector<std::string> kept;
+  for (const std::string& f : findings)
+    if (f.rfind("gpu time: ", 0) != 0 && f.rfind("cpu frame time: ", 0) != 0 &&
+        f.rfind("counted by: ", 0) != 0)
+      kept.push_back(crackKey(f));
+  return kept;
 }
 
 // The gap a crack line prints, in pixels; -1 without one.
@@ -436,17 +449,72 @@ protected:
   void SetUp() override {
     GlTest::SetUp();
     maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
+    maxPatchVertices = glInteger(GL_MAX_PATCH_VERTICES);
+    renderer = glRenderer();
   }
 
-  // Writes a folder of stages (s.tesc when control is given) and returns
-  // its name.
+  // Writes a folder of stages (s.vert, s.tesc when given, s.tese, s.frag)
+  // and returns its name. On Vulkan the stages are written in the Vulkan
+  // form of the input contract, and their GL text beside them in
+  // NAME-gl, for the run on GL that a Vulkan run is compared with.
   std::string stages(const std::string& name, const std::string& control,
                      const std::string& evaluation) {
-    return writeStages(dir, name, {control, evaluation});
+    const UserStages plain;
+    std::vector<StageSource> sources = {
+        {tesskit::kCompositeVertex, "s.vert", 1, plain.vertex},
+        {tesskit::kCompositeTessEval, "s.tese", 1, evaluation},
+        {tesskit::kCompositeFragment, "s.frag", 1, plain.fragment}};
+    if (!control.empty())
+      sources.push_back({tesskit::kCompositeTessControl, "s.tesc", 1, control});
+    const auto write = [&](const std::string& folder, const std::vector<StageSource>& texts) {
+      std::filesystem::create_directories(dir.path / folder);
+      for (const StageSource& source : texts)
+        std::ofstream(dir / (folder + "/" + source.file)) << source.text;
+      written.push_back(folder);
+    };
+    if (api == "vulkan") {
+      write(name + "-gl", sources);
+      glFolders[name] = name + "-gl";
+      write(name, vulkanFormOfStages(sources));
+    } else {
+      write(name, sources);
+    }
+    return name;
   }
 
+  // A --check run on the fixture's API. On Vulkan, the same run on GL too,
+  // and the two must agree: the status, the counts, every line but the
+  // cracks' levels, gaps and places (the two compilers may round a level's
+  // last bit apart), and with them the kinds and counts of the findings.
   CheckOutput check(const std::vector<std::string>& args) {
-    return parseCheck(runTessview(plus({"--check"}, args), dir.path.string()));
+    const CheckOutput out =
+        parseCheck(runTessview(plus({"--check", "--api", api}, args), dir.path.string()));
+    if (api == "vulkan") {
+      EXPECT_EQ(out.run.err.find("vulkan validation"), std::string::npos) << out.run.err;
+    }
+    if (api == "vulkan" && compareWithGl) {
+      std::vector<std::string> onGl = {"--check"};
+      for (const std::string& a : args) {
+        const std::string& option = onGl.back();
+        const auto folder = glFolders.find(a);
+        onGl.push_back(option == "--shaders" && folder != glFolders.end() ? folder->second
+                       : option == "--report"                             ? "gl-" + a
+                                                                          : a);
+      }
+      const CheckOutput gl = parseCheck(runTessview(onGl, dir.path.string()));
+      const std::string name = "vulkan against gl: " + joined(args);
+      EXPECT_EQ(out.run.status, gl.run.status)
+          << name << "\n"
+          << out.run.out << out.run.err << gl.run.out << gl.run.err;
+      EXPECT_EQ(out.wellFormed, gl.wellFormed) << name;
+      EXPECT_EQ(out.primitives, gl.primitives) << name;
+      EXPECT_EQ(out.predicted, gl.predicted) << name;
+      EXPECT_EQ(out.parts, gl.parts) << name;
+      EXPECT_EQ(comparable(out.findings), comparable(gl.findings)) << name;
+      EXPECT_EQ(out.summary, gl.summary) << name;
+      EXPECT_EQ(out.levels, gl.levels) << name;
+    }
+    return out;
   }
 
   // A --check run with a report, and the report parsed (null when missing
@@ -454,6 +522,7 @@ protected:
   CheckOutput check(const std::vector<std::string>& args, json& report) {
     std::filesystem::remove(dir / "report.json");
     const CheckOutput out = check(plus(args, {"--report", "report.json"}));
+    std::filesystem::remove(dir / "gl-report.json");
     report = json::parse(readText(dir / "report.json"), nullptr, false);
     if (report.is_discarded())
       report = nullptr;
@@ -461,15 +530,48 @@ protected:
   }
 
   TestFolder dir;
-  int maxLevel = 0;
+  // The driver's, on the fixture's API, and what counts its primitives.
+  int maxLevel = 0, maxPatchVertices = 0;
+  std::string renderer, countedBy = "GL_PRIMITIVES_GENERATED";
+  std::string api = "gl";
+  bool compareWithGl = true;                    // on Vulkan, check() compares each run with GL's
+  std::vector<std::string> written;             // the folders stages() wrote
+  std::map<std::string, std::string> glFolders; // on Vulkan: each folder's GL text
 };
+
+// The check's inspectors on each API (the name of the test's parameter):
+// every table runs on GL and on Vulkan, each against the same rules, and
+// each Vulkan run agrees with GL's (TessviewCheck::check). Vulkan's
+// validation layer is on, so a validation message fails the run.
+class CheckOnEachApi : public TessviewCheck, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    TessviewCheck::SetUp();
+    api = GetParam();
+    if (api != "vulkan")
+      return;
+    ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
+    VulkanContext device;
+    std::string error;
+    ASSERT_TRUE(device.create(false, error)) << error;
+    maxLevel = static_cast<int>(device.limits().maxTessellationGenerationLevel);
+    maxPatchVertices = static_cast<int>(device.limits().maxTessellationPatchSize);
+    renderer = device.deviceName();
+    countedBy = "VK_QUERY_TYPE_PRIMITIVES_GENERATED_EXT";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Apis, CheckOnEachApi, ::testing::Values("gl", "vulkan"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 } // namespace
 
 // The level taken from each patch's centre, by the built-in rule and by a
 // stage of the user's: a crack wherever neighbours' centres lie at distances
 // that give their shared edge different divisions, none where they agree.
-TEST_F(TessviewCheck, LevelsFromThePatchCentreCrackWhereNeighboursDisagree) {
+TEST_P(CheckOnEachApi, LevelsFromThePatchCentreCrackWhereNeighboursDisagree) {
   const std::string own = stages("centre", kCentreControl, quadsEvaluation("equal"));
   const std::string ownOdd =
       stages("centre-odd", kCentreControl, quadsEvaluation("fractional_odd"));
@@ -551,7 +653,7 @@ TEST_F(TessviewCheck, LevelsFromThePatchCentreCrackWhereNeighboursDisagree) {
 
 // A control stage that lowers (or zeroes, culling them) the outer levels of
 // the patches from some index on, without matching their neighbours' edges.
-TEST_F(TessviewCheck, LoweredLevelsBeyondALineCrackAtTheLine) {
+TEST_P(CheckOnEachApi, LoweredLevelsBeyondALineCrackAtTheLine) {
   struct Row {
     int first;
     double low;
@@ -596,7 +698,7 @@ TEST_F(TessviewCheck, LoweredLevelsBeyondALineCrackAtTheLine) {
 // shared left and right crack where the swapped levels divide differently;
 // those shared above and below, whose levels are right, never do. The same
 // stage with the right edges passes.
-TEST_F(TessviewCheck, SwappedOuterLevelsCrackTheirEdges) {
+TEST_P(CheckOnEachApi, SwappedOuterLevelsCrackTheirEdges) {
   const Scene scene = gridScene(Domain::Quads, 3);
   const std::string camera = "55,-40,0.6";
   const int width = 300, height = 200;
@@ -646,7 +748,7 @@ TEST_F(TessviewCheck, SwappedOuterLevelsCrackTheirEdges) {
 // An evaluation stage that moves each patch by an amount of its own
 // (gl_PrimitiveID): equal divisions, vertices apart by a known number of
 // pixels; a tolerance above a gap lets that edge pass, one below does not.
-TEST_F(TessviewCheck, APerPatchDisplacementOpensGapsThatTheToleranceAdmits) {
+TEST_P(CheckOnEachApi, APerPatchDisplacementOpensGapsThatTheToleranceAdmits) {
   // Clip x and y moved by (0.005, 0.002) * id * w: in a 400x300 picture,
   // (1, 0.3) pixels a step of id.
   const std::string folder = stages(
@@ -706,7 +808,7 @@ TEST_F(TessviewCheck, APerPatchDisplacementOpensGapsThatTheToleranceAdmits) {
 
 // Where two patches divide a flat edge differently, the extra vertices lie
 // on the other side's edge: the crack's gap reads 0 px.
-TEST_F(TessviewCheck, AFlatTJunctionReadsAGapOfZero) {
+TEST_P(CheckOnEachApi, AFlatTJunctionReadsAGapOfZero) {
   const CheckOutput out = check({"--scene", "grid", "--grid", "2", "--domain", "quads", "--lod",
                                  "centre", "--outer", "6", "--camera", "30,-50,0.8"});
   ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
@@ -721,7 +823,7 @@ TEST_F(TessviewCheck, AFlatTJunctionReadsAGapOfZero) {
 // screen rules, and the distance rule as the user's own stages) pass on a
 // turned camera, which the centre rule shows is one where a rule from the
 // view can crack.
-TEST_F(TessviewCheck, CrackFreeStagesReportNoFinding) {
+TEST_P(CheckOnEachApi, CrackFreeStagesReportNoFinding) {
   const std::string own =
       stages("distance", distanceControl("0, 3", "1, 2"), quadsEvaluation("equal"));
   struct Row {
@@ -774,15 +876,45 @@ TEST_F(TessviewCheck, CrackFreeStagesReportNoFinding) {
   }
 }
 
+// The built-in stages in every domain, spacing and point mode, at levels
+// that round, clamp and raise: the driver's counts and coordinates are the
+// rules', so neither inspector finds anything, on either API.
+TEST_P(CheckOnEachApi, CountsAndCoordinatesFollowTheRulesInEveryLayout) {
+  const std::string high = std::to_string(maxLevel + 3);
+  for (const char* domain : {"triangles", "quads", "isolines"})
+    for (const char* spacing : {"equal", "fractional_odd", "fractional_even"})
+      for (const bool points : {false, true})
+        for (const std::string& outer : {std::string("1,2.5,3.25,4"), "7.5," + high + ",2,6"}) {
+          std::vector<std::string> args = {"--scene",   "grid",
+                                           "--grid",    "2",
+                                           "--domain",  domain,
+                                           "--spacing", spacing,
+                                           "--outer",   outer,
+                                           "--inner",   "3.5,1.25",
+                                           "--inspect", "counts,coordinates,levels"};
+          if (points)
+            args.push_back("--points");
+          const std::string name = joined(args);
+          const CheckOutput out = check(args);
+          ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+          EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+          EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+          EXPECT_GT(out.primitives, 0) << name;
+          EXPECT_EQ(out.primitives, out.predicted) << name;
+        }
+}
+
 // Each exit status from a case that causes it, with the reason on standard
 // error; bad usage and a broken run write nothing.
-TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
+TEST_P(CheckOnEachApi, ExitStatusesTellFindingsFromBrokenRuns) {
   const std::string broken = stages("broken", std::string(kCentreControl) + "this is not GLSL\n",
                                     quadsEvaluation("equal"));
-  // An evaluation stage that declares an output of the vertex capture's
-  // own: its vertices cannot be captured.
+  // An evaluation stage that declares names of the vertex capture's own (an
+  // output of GL's, a global of Vulkan's record buffer): its vertices
+  // cannot be captured.
   std::string clashing = quadsEvaluation("equal");
-  clashing.replace(clashing.find("void main() {"), 13, "out vec3 tessview_coord;\nvoid main() {");
+  clashing.replace(clashing.find("void main() {"), 13,
+                   "out vec3 tessview_coord;\nfloat tessview_count;\nvoid main() {");
   const std::string uncapturable = stages("uncapturable", kCentreControl, clashing);
   struct Row {
     std::vector<std::string> args;
@@ -808,7 +940,7 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
   };
   for (const Row& row : rows) {
     const std::string name = joined(row.args);
-    const RunResult run = runTessview(plus({"--check"}, row.args), dir.path.string());
+    const RunResult run = runTessview(plus({"--check", "--api", api}, row.args), dir.path.string());
     EXPECT_EQ(run.status, row.status) << name << "\n" << run.out << run.err;
     if (row.err.empty()) {
       EXPECT_EQ(run.err, "") << name;
@@ -822,10 +954,10 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
       EXPECT_EQ(run.out, "") << name;
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << name << ": one line: " << run.err;
     }
-    std::vector<std::string> entries = dir.entries();
+    std::vector<std::string> entries = dir.entries(), stageFolders = written;
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"broken", "uncapturable"}))
-        << name << ": something was written";
+    std::sort(stageFolders.begin(), stageFolders.end());
+    EXPECT_EQ(entries, stageFolders) << name << ": something was written";
   }
 }
 
@@ -833,7 +965,7 @@ TEST_F(TessviewCheck, ExitStatusesTellFindingsFromBrokenRuns) {
 // mains in conditionals, main's brace or name from a macro, comments with
 // main in them, GLSL 1.50) are checked as the same stages written plainly:
 // the same lines, the same status.
-TEST_F(TessviewCheck, StagesShapedByThePreprocessorAreCheckedAsWrittenPlainly) {
+TEST_P(CheckOnEachApi, StagesShapedByThePreprocessorAreCheckedAsWrittenPlainly) {
   const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
   };
@@ -928,7 +1060,7 @@ TEST_F(TessviewCheck, NothingDrawnAndUnsetUniformsAreReported) {
 // stages show no finding. Stages that read gl_PrimitiveID are drawn in one
 // draw, as an application would draw them: the check then passes or says
 // first that the driver lost patches in that draw.
-TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
+TEST_P(CheckOnEachApi, ALargeSceneIsNeverAFalseFinding) {
   const std::vector<std::vector<std::string>> rows = {
       {"--scene", "grid", "--inner", "64", "--outer", "64"},
       {"--scene", "grid", "--inner", "64", "--outer", "64", "--domain", "quads"},
@@ -947,7 +1079,13 @@ TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
   std::string numbered = quadsEvaluation("equal");
   numbered.replace(numbered.find("void main() {"), 13,
                    "void main() {\n  float unused = float(gl_PrimitiveID);");
-  const std::string byId = stages("by-id", "", numbered);
+  // Vulkan needs a control stage: one that writes the set levels.
+  const std::string byId =
+      stages("by-id", api == "vulkan" ? loweredControl(1 << 20, "0.0") : "", numbered);
+  // Both APIs' pictures lose the same patches, but Vulkan's vertex capture
+  // (storage buffer writes) keeps the vertices GL's transform feedback
+  // loses with them: GL alone then has a coordinates finding too.
+  compareWithGl = false;
   const CheckOutput out = check({"--scene", "grid", "--domain", "quads", "--inner", "64", "--outer",
                                  "64", "--shaders", byId});
   ASSERT_TRUE(out.wellFormed) << out.run.out << out.run.err;
@@ -959,7 +1097,7 @@ TEST_F(TessviewCheck, ALargeSceneIsNeverAFalseFinding) {
   }
 }
 
-TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
+TEST_P(CheckOnEachApi, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const float above = float(maxLevel + 10);
@@ -999,12 +1137,12 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   const std::string control =
       "#version 410 core\n"
       "layout(vertices = 4) out;\n"
-      "const float nan = uintBitsToFloat(0x7fc00000u);\n"
-      "const float inf = uintBitsToFloat(0x7f800000u);\n"
-      "// outer[0..3], inner[0..1] of each patch\n"
-      "const float levels[54] = float[54](" +
-      table + ");\n" +
       "void main() {\n"
+      "  float nan = uintBitsToFloat(0x7fc00000u);\n"
+      "  float inf = uintBitsToFloat(0x7f800000u);\n"
+      "  // outer[0..3], inner[0..1] of each patch\n"
+      "  float levels[54] = float[54](" +
+      table + ");\n" +
       "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
       "  int at = 6 * gl_PrimitiveID;\n"
       "  for (int i = 0; i < 4; ++i)\n"
@@ -1048,14 +1186,16 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
   ASSERT_FALSE(report.is_null()) << readText(dir / "report.json");
   expectReportMatchesOutput(report, out, "known levels");
   const json& d = report.at("driver");
-  EXPECT_EQ(d.at("renderer").get<std::string>(), glRenderer());
-  EXPECT_EQ(d.at("glsl").get<std::string>(),
-            reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+  EXPECT_EQ(d.at("api").get<std::string>(), api);
+  EXPECT_EQ(d.at("renderer").get<std::string>(), renderer);
+  if (api == "gl") {
+    EXPECT_EQ(d.at("glsl").get<std::string>(),
+              reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+  }
   EXPECT_FALSE(d.at("vendor").get<std::string>().empty());
   EXPECT_FALSE(d.at("version").get<std::string>().empty());
   EXPECT_EQ(report.at("limits").at("GL_MAX_TESS_GEN_LEVEL").get<int>(), maxLevel);
-  EXPECT_EQ(report.at("limits").at("GL_MAX_PATCH_VERTICES").get<int>(),
-            glInteger(GL_MAX_PATCH_VERTICES));
+  EXPECT_EQ(report.at("limits").at("GL_MAX_PATCH_VERTICES").get<int>(), maxPatchVertices);
   EXPECT_EQ(report.at("scene"),
             json({{"name", "grid"}, {"patches", 9}, {"lod", "fixed"}, {"cull", false}}));
   EXPECT_EQ(report.at("program"), json({{"domain", "quads"},
@@ -1064,7 +1204,7 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
                                         {"vertexOrder", "ccw"},
                                         {"controlStage", true},
                                         {"geometryStage", false}}));
-  EXPECT_EQ(report.at("counts").at("countedBy"), "GL_PRIMITIVES_GENERATED");
+  EXPECT_EQ(report.at("counts").at("countedBy"), countedBy);
 
   const json& traced = report.at("patches");
   ASSERT_EQ(traced.size(), 9u);
@@ -1097,7 +1237,7 @@ TEST_F(TessviewCheck, TheReportTracesKnownLevelsAndAgreesWithTheLines) {
 
 // The levels line for set levels whose fate is known: discarded, clamped
 // to the maximum, rounded up, raised from 1, or used as they are.
-TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
+TEST_P(CheckOnEachApi, TheLevelsLineCountsWhatGlDidWithTheLevels) {
   const std::string atMaximum = std::to_string(maxLevel);
   const std::string aboveInner = std::to_string(maxLevel + 36);
   struct Row {
@@ -1145,13 +1285,13 @@ TEST_F(TessviewCheck, TheLevelsLineCountsWhatGlDidWithTheLevels) {
 
 // The report is written whole or not at all: an existing one is replaced
 // entirely, and no temporary file is left beside it.
-TEST_F(TessviewCheck, TheReportReplacesAnOldOneWhole) {
+TEST_P(CheckOnEachApi, TheReportReplacesAnOldOneWhole) {
   const std::string old(200000, 'x');
   std::ofstream(dir / "report.json") << old;
   const std::vector<std::string> args = {
       "--scene", "grid",    "--grid", "2",        "--domain",   "quads",    "--lod",
       "centre",  "--outer", "6",      "--camera", "30,-50,0.8", "--report", "report.json"};
-  const RunResult run = runTessview(plus({"--check"}, args), dir.path.string());
+  const RunResult run = runTessview(plus({"--check", "--api", api}, args), dir.path.string());
   ASSERT_EQ(run.status, 3) << run.out << run.err;
   const std::string text = readText(dir / "report.json");
   EXPECT_LT(text.size(), old.size());
@@ -1163,7 +1303,7 @@ TEST_F(TessviewCheck, TheReportReplacesAnOldOneWhole) {
 
 // The report counts the patches and the evaluation invocations where the
 // driver has the pipeline statistics query, with or without --stats.
-TEST_F(TessviewCheck, TheReportCountsPatchesWhereTheDriverCan) {
+TEST_P(CheckOnEachApi, TheReportCountsPatchesWhereTheDriverCan) {
   if (!GLEW_ARB_pipeline_statistics_query)
     GTEST_SKIP() << "the driver has no GL_ARB_pipeline_statistics_query";
   for (const bool stats : {true, false}) {
@@ -1194,7 +1334,7 @@ TEST_F(TessviewCheck, TheReportCountsPatchesWhereTheDriverCan) {
           << out.run.out;
       EXPECT_EQ(lines[3].rfind("gpu time: ", 0), 0u) << out.run.out;
       EXPECT_EQ(lines[4].rfind("cpu frame time: ", 0), 0u) << out.run.out;
-      EXPECT_EQ(lines[5], "counted by: GL_PRIMITIVES_GENERATED") << out.run.out;
+      EXPECT_EQ(lines[5], "counted by: " + countedBy) << out.run.out;
       EXPECT_EQ(lines[6].rfind("levels: ", 0), 0u) << out.run.out;
     } else {
       EXPECT_TRUE(out.wellFormed) << out.run.out;
@@ -1317,7 +1457,7 @@ Mesh tJunction() {
 
 // A stage of the user's with its own mapping of corners to coordinates,
 // levels by edge that neighbours agree on: no finding, on grids and meshes.
-TEST_F(TessviewCheck, AStagesOwnCornerMappingIsNoCrack) {
+TEST_P(CheckOnEachApi, AStagesOwnCornerMappingIsNoCrack) {
   const std::string folder = stages("z-weighted", kZWeightedControl, kZWeightedEvaluation);
   std::ofstream(dir / "sphere.obj") << objText(subdivided(icosahedron()));
   const std::vector<std::vector<std::string>> scenes = {
@@ -1339,7 +1479,7 @@ TEST_F(TessviewCheck, AStagesOwnCornerMappingIsNoCrack) {
 
 // The built-in PN surface on smooth meshes is watertight bit for bit: no
 // crack at tolerance 0, at several levels and cameras.
-TEST_F(TessviewCheck, PnTrianglesAreWatertight) {
+TEST_P(CheckOnEachApi, PnTrianglesAreWatertight) {
   std::ofstream(dir / "sphere.obj") << objText(subdivided(icosahedron()));
   const std::string shipped = std::string(TESSVIEW_EXAMPLES) + "/icosahedron.obj";
   for (const std::string& mesh : {shipped, std::string("sphere.obj")})
@@ -1359,7 +1499,7 @@ TEST_F(TessviewCheck, PnTrianglesAreWatertight) {
 // A coarse triangle beside two fine ones: a T-junction naming all three,
 // with a gap where PN curves the sides apart and a gap of 0 on the flat
 // surface, which is still a finding.
-TEST_F(TessviewCheck, ATJunctionIsFoundAndNamesEveryPatch) {
+TEST_P(CheckOnEachApi, ATJunctionIsFoundAndNamesEveryPatch) {
   std::ofstream(dir / "t.obj") << objText(tJunction());
   static const std::regex line(
       "crack: patch 0 outer\\[2\\] = 3 \\(3 segments\\) / patch 1 outer\\[1\\] = 3 \\(3 "
@@ -1392,7 +1532,7 @@ TEST_F(TessviewCheck, ATJunctionIsFoundAndNamesEveryPatch) {
 
 // The built-in culling discards only patches out of view: no finding, and
 // the levels line counts them off screen.
-TEST_F(TessviewCheck, BuiltInCullingIsNoFinding) {
+TEST_P(CheckOnEachApi, BuiltInCullingIsNoFinding) {
   const std::vector<std::vector<std::string>> scenes = {
       {"--scene", "terrain", "--grid", "6", "--height", "0.2"},
       {"--scene", "grid", "--grid", "6", "--domain", "quads"},
@@ -1462,7 +1602,7 @@ std::vector<std::string> kindsOf(const std::vector<std::string>& lines) {
 // (and leave holes), the crack lines appear exactly when cracks is named,
 // and then the same lines as with every inspector; the levels line when
 // levels is; a name given twice is as good as once.
-TEST_F(TessviewCheck, InspectRunsTheNamedInspectorsAlone) {
+TEST_P(CheckOnEachApi, InspectRunsTheNamedInspectorsAlone) {
   const std::string holes = stages("holes", loweredControl(6, "0.0"), quadsEvaluation("equal"));
   const std::vector<std::vector<std::string>> corpus = {
       {"--scene", "grid", "--grid", "3", "--domain", "quads", "--outer", "5", "--camera",
@@ -1486,7 +1626,7 @@ TEST_F(TessviewCheck, InspectRunsTheNamedInspectorsAlone) {
       {"coordinates,cracks", {"crack"}},
   };
   for (const std::vector<std::string>& scene : corpus) {
-    const RunResult all = runTessview(plus({"--check"}, scene), dir.path.string());
+    const RunResult all = runTessview(plus({"--check", "--api", api}, scene), dir.path.string());
     ASSERT_EQ(all.status, 3) << joined(scene) << "\n" << all.out << all.err;
     std::vector<std::string> crackLines;
     for (const std::string& line : linesOf(all.out).middle)
@@ -1497,7 +1637,7 @@ TEST_F(TessviewCheck, InspectRunsTheNamedInspectorsAlone) {
       const std::vector<std::string> args =
           row.inspect.empty() ? scene : plus(scene, {"--inspect", row.inspect});
       const std::string name = joined(args);
-      const RunResult run = runTessview(plus({"--check"}, args), dir.path.string());
+      const RunResult run = runTessview(plus({"--check", "--api", api}, args), dir.path.string());
       const Lines out = linesOf(run.out);
       EXPECT_EQ(run.err, "") << name;
       // The kinds of every inspector's run that the named ones give: the

@@ -53,16 +53,29 @@ int covered(const Image& image) {
 // take well over the harness's usual minute, so these runs get ten.
 constexpr int kLargeRunMs = 600000;
 
-class TessviewLargeScenes : public GlTest {
+// On each API (the test's parameter); Vulkan with its validation layer on.
+class LargeScenesOnEachApi : public GlTest, public ::testing::WithParamInterface<const char*> {
 protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    api = GetParam();
+    if (api == "vulkan")
+      ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
+  }
   TestFolder dir;
+  std::string api;
 };
+
+INSTANTIATE_TEST_SUITE_P(Apis, LargeScenesOnEachApi, ::testing::Values("gl", "vulkan"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 } // namespace
 
 // Every scene at its largest under every rule: the check runs (0 or, where
 // the rule itself cracks or culls, 3) and its count is the prediction.
-TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
+TEST_P(LargeScenesOnEachApi, EveryScenesLargestSizeIsPredictedAndChecked) {
   writeSphere(dir / "sphere100k.obj", 158); // 99,224 triangles
   writeSphere(dir / "sphere1m.obj", 500);   // 998,000 triangles
   const std::vector<std::string> grid = {"--scene", "grid", "--grid", "64", "--outer", "2"};
@@ -91,7 +104,7 @@ TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
 #endif
   static const std::regex first("primitives: (\\d+), predicted: (\\d+)");
   for (const Row& row : rows) {
-    std::vector<std::string> args = {"--check"};
+    std::vector<std::string> args = {"--check", "--api", api};
     args.insert(args.end(), row.scene.begin(), row.scene.end());
     args.insert(args.end(), row.rule.begin(), row.rule.end());
     std::string name;
@@ -109,15 +122,15 @@ TEST_F(TessviewLargeScenes, EveryScenesLargestSizeIsPredictedAndChecked) {
 
 // Past 65536 tessellated vertices one draw loses patches on Mesa: drawn in
 // parts, a flat grid covers the same pixels at every level.
-TEST_F(TessviewLargeScenes, AFlatGridCoversTheSamePixelsAtEveryLevel) {
+TEST_P(LargeScenesOnEachApi, AFlatGridCoversTheSamePixelsAtEveryLevel) {
   for (const char* domain : {"quads", "triangles"}) {
     std::vector<int> pixels;
     for (const char* level : {"20", "40", "64"}) {
       const std::string file = std::string(domain) + level + ".png";
-      const RunResult run = runTessview({"--render", file, "--scene", "grid", "--grid", "8",
-                                         "--domain", domain, "--inner", level, "--outer", level,
-                                         "--plain", "--fill", "--size", "200x200"},
-                                        dir.path.string());
+      const RunResult run = runTessview(
+          {"--api", api, "--render", file, "--scene", "grid", "--grid", "8", "--domain", domain,
+           "--inner", level, "--outer", level, "--plain", "--fill", "--size", "200x200"},
+          dir.path.string());
       ASSERT_EQ(run.status, 0) << run.err;
       pixels.push_back(covered(readPng(dir / file)));
     }

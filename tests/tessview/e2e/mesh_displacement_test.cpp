@@ -130,10 +130,26 @@ int pixelsLit(const Image& image) {
   return lit;
 }
 
-class TessviewMeshDisplacement : public ::testing::Test {
+// On each API (the test's parameter); Vulkan with its validation layer on.
+class TessviewMeshDisplacement : public ::testing::TestWithParam<const char*> {
 protected:
+  void SetUp() override {
+    api = GetParam();
+    if (api == "vulkan")
+      ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
+  }
+  // tessview run in the test's folder on the fixture's API.
+  RunResult onApi(const std::vector<std::string>& args) {
+    return runTessview(plus({"--api", api}, args), dir.path.string());
+  }
   TestFolder dir;
+  std::string api;
 };
+
+INSTANTIATE_TEST_SUITE_P(Apis, TessviewMeshDisplacement, ::testing::Values("gl", "vulkan"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 } // namespace
 
@@ -142,7 +158,7 @@ protected:
 // cracks there at any height, every crack line naming the seam; welded (the last column's
 // uvs made the first's) it is watertight bit for bit on every surface, level
 // and camera; and without a heightmap the seam is no crack at all.
-TEST_F(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
+TEST_P(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
   ASSERT_TRUE(writeRamp(dir / "ramp.png"));
   const std::string shipped = std::string(TESSVIEW_EXAMPLES) + "/seam.obj";
   std::string welded = fileText(shipped);
@@ -172,7 +188,7 @@ TEST_F(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
                     "--outer", level, "--inner", level, "--camera", camera},
                    row.extra);
           const std::string name = joined(args);
-          const RunResult run = runTessview(args, dir.path.string());
+          const RunResult run = onApi(args);
           const std::vector<std::string> cracks = crackLines(run.out);
           if (!row.cracks) {
             EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
@@ -188,7 +204,7 @@ TEST_F(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
 
 // The heightmap moves the mesh: the displaced picture differs from the
 // plain one, and a height of 0 draws the plain one again.
-TEST_F(TessviewMeshDisplacement, TheHeightmapMovesTheMeshAndHeightZeroDoesNot) {
+TEST_P(TessviewMeshDisplacement, TheHeightmapMovesTheMeshAndHeightZeroDoesNot) {
   ASSERT_TRUE(writeRamp(dir / "ramp.png"));
   const std::string mesh = std::string(TESSVIEW_EXAMPLES) + "/seam.obj";
   auto render = [&](const std::vector<std::string>& extra, const std::string& out) {
@@ -196,7 +212,7 @@ TEST_F(TessviewMeshDisplacement, TheHeightmapMovesTheMeshAndHeightZeroDoesNot) {
         plus({"--render", out, "--fill", "--scene", "mesh", "--mesh", mesh, "--outer", "6",
               "--inner", "6", "--camera", "30,-40,1.5"},
              extra);
-    const RunResult run = runTessview(args, dir.path.string());
+    const RunResult run = onApi(args);
     EXPECT_EQ(run.status, 0) << joined(args) << "\n" << run.err;
     return readPng(dir / out);
   };
@@ -214,13 +230,13 @@ TEST_F(TessviewMeshDisplacement, TheHeightmapMovesTheMeshAndHeightZeroDoesNot) {
 // picture differs from the flat one) with no crack at tolerance 0, since
 // every corner at one position then has the same normal; --normals flat and
 // the flat surface say nothing.
-TEST_F(TessviewMeshDisplacement, FaceNormalsStayFlatAndSaySoUntilSmoothed) {
+TEST_P(TessviewMeshDisplacement, FaceNormalsStayFlatAndSaySoUntilSmoothed) {
   std::ofstream(dir / "faces.stl") << faceNormalStl();
   const std::vector<std::string> base = {"--scene", "mesh",    "--mesh", "faces.stl", "--outer",
                                          "8",       "--inner", "8",      "--camera",  "30,-40,1.2"};
   auto render = [&](const std::vector<std::string>& extra, const std::string& out, RunResult& run) {
     const std::vector<std::string> args = plus(plus({"--render", out, "--fill"}, base), extra);
-    run = runTessview(args, dir.path.string());
+    run = onApi(args);
     EXPECT_EQ(run.status, 0) << joined(args) << "\n" << run.err;
     return readPng(dir / out);
   };
@@ -241,7 +257,7 @@ TEST_F(TessviewMeshDisplacement, FaceNormalsStayFlatAndSaySoUntilSmoothed) {
     EXPECT_EQ(run.err, "") << s;
     const std::vector<std::string> check =
         plus(plus({"--check"}, base), {"--surface", s, "--normals", "smooth"});
-    const RunResult checked = runTessview(check, dir.path.string());
+    const RunResult checked = onApi(check);
     EXPECT_EQ(checked.status, 0) << joined(check) << "\n" << checked.out << checked.err;
     EXPECT_EQ(crackLines(checked.out), std::vector<std::string>()) << joined(check);
 

@@ -63,23 +63,33 @@ std::string joined(const std::vector<std::string>& args) {
   return s;
 }
 
-class SubdivScene : public GlTest {
+// On each API (the test's parameter); Vulkan with its validation layer on.
+class SubdivScene : public GlTest, public ::testing::WithParamInterface<const char*> {
 protected:
   void SetUp() override {
     GlTest::SetUp();
+    api = GetParam();
+    if (api == "vulkan")
+      ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
     std::ofstream(dir / "cube.obj") << kCube;
     std::ofstream(dir / "pyramid.obj") << kPyramid;
   }
 
   Check check(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--check", "--scene", "subdiv", "--tolerance",
-                                    "0",       "--size",  "300x300"};
+    std::vector<std::string> all = {"--check",     "--api", api,      "--scene", "subdiv",
+                                    "--tolerance", "0",     "--size", "300x300"};
     all.insert(all.end(), args.begin(), args.end());
     return parse(runTessview(all, dir.path.string()));
   }
 
   TestFolder dir;
+  std::string api;
 };
+
+INSTANTIATE_TEST_SUITE_P(Apis, SubdivScene, ::testing::Values("gl", "vulkan"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 const std::string kHouse = std::string(TESSVIEW_EXAMPLES) + "/house.obj";
 
@@ -95,7 +105,7 @@ const int kEdgeOuter[4] = {1, 2, 3, 0};
 
 // The built-in stages across cages, levels, rules and cameras: no finding,
 // and the primitives counted are the rules' for the levels captured.
-TEST_F(SubdivScene, BuiltInStagesAreWatertight) {
+TEST_P(SubdivScene, BuiltInStagesAreWatertight) {
   struct Row {
     std::string mesh;
     const char* level;
@@ -128,7 +138,7 @@ TEST_F(SubdivScene, BuiltInStagesAreWatertight) {
 
 // A cube's patch table at levels 1 to 4, as OpenSubdiv's adaptive refinement
 // with B-spline end caps makes it, drawn whole.
-TEST_F(SubdivScene, ACubeDrawsOpenSubdivsPatchCounts) {
+TEST_P(SubdivScene, ACubeDrawsOpenSubdivsPatchCounts) {
   const int expected[] = {24, 96, 168, 240};
   for (int level = 1; level <= 4; ++level) {
     const Check c =
@@ -141,7 +151,7 @@ TEST_F(SubdivScene, ACubeDrawsOpenSubdivsPatchCounts) {
 
 // Under every level rule the driver's count is the rules' for the levels
 // captured: the centre rule cracks (status 3), the others do not.
-TEST_F(SubdivScene, EveryRulesCountIsTheRules) {
+TEST_P(SubdivScene, EveryRulesCountIsTheRules) {
   for (const char* rule : {"fixed", "distance", "screen", "centre"}) {
     const Check c =
         check({"--mesh", kHouse, "--lod", rule, "--outer", "6", "--camera", "25,-35,1"});
@@ -155,11 +165,12 @@ TEST_F(SubdivScene, EveryRulesCountIsTheRules) {
 // The built-in stages exported and run as the user's own give no finding;
 // with a transition edge given its first half's level alone, such edges are
 // T-junctions naming the coarse patch and its two finer neighbours.
-TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
+TEST_P(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
   for (const char* rule : {"fixed", "distance"}) {
     const std::string folder = std::string("stages-") + rule;
-    const RunResult exported = runTessview(
-        {"--scene", "subdiv", "--lod", rule, "--export-stages", folder}, dir.path.string());
+    const RunResult exported =
+        runTessview({"--api", api, "--scene", "subdiv", "--lod", rule, "--export-stages", folder},
+                    dir.path.string());
     ASSERT_EQ(exported.status, 0) << exported.err;
     const std::vector<std::string> view = {"--mesh", kHouse,     "--lod",    rule,        "--outer",
                                            "4",      "--camera", "30,-40,1", "--shaders", folder};
@@ -228,7 +239,7 @@ TEST_F(SubdivScene, ATransitionEdgeAtOneHalfsLevelIsATJunction) {
 // face of a cube touches an extraordinary corner, so level 1 makes end caps
 // alone, level 2 regular patches too (all at the last level), and level 3
 // the first transition patches; no other scene's report has them.
-TEST_F(SubdivScene, TheReportGivesEachPatchsTypeDepthAndTransitionEdges) {
+TEST_P(SubdivScene, TheReportGivesEachPatchsTypeDepthAndTransitionEdges) {
   for (const int level : {1, 2, 3, 4}) {
     const Check c = check(
         {"--mesh", "cube.obj", "--subdiv-level", std::to_string(level), "--report", "report.json"});
@@ -269,11 +280,11 @@ TEST_F(SubdivScene, TheReportGivesEachPatchsTypeDepthAndTransitionEdges) {
     EXPECT_FALSE(p.contains("subdiv")) << p.dump();
 }
 
-TEST_F(SubdivScene, FractionalSpacingIsRefusedWithItsReason) {
+TEST_P(SubdivScene, FractionalSpacingIsRefusedWithItsReason) {
   for (const char* spacing : {"fractional_even", "fractional_odd"}) {
-    const RunResult run = runTessview(
-        {"--scene", "subdiv", "--mesh", kHouse, "--spacing", spacing, "--render", "out.png"},
-        dir.path.string());
+    const RunResult run = runTessview({"--api", api, "--scene", "subdiv", "--mesh", kHouse,
+                                       "--spacing", spacing, "--render", "out.png"},
+                                      dir.path.string());
     EXPECT_EQ(run.status, 2) << spacing;
     EXPECT_EQ(run.out, "") << spacing;
     EXPECT_EQ(run.err, std::string("tessview: the subdiv scene takes equal spacing only, not ") +

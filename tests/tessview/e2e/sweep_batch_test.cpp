@@ -7,6 +7,7 @@
 
 #include "color_scale.h"
 #include "rules.h"
+#include "vk_context.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,10 +45,15 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 
 class TessviewSweep : public GlTest {
 protected:
+  // tessview run in the test's folder on the fixture's API.
+  RunResult onApi(const std::vector<std::string>& args) {
+    return runTessview(joined({"--api", api}, args), dir.path.string());
+  }
+
   // The picture --render draws for args, and its output.
   Image single(const std::vector<std::string>& args, std::string* out = nullptr) {
     std::filesystem::remove(dir / "single.png");
-    const RunResult run = runTessview(joined({"--render", "single.png"}, args), dir.path.string());
+    const RunResult run = onApi(joined({"--render", "single.png"}, args));
     EXPECT_EQ(run.status, 0) << run.err;
     if (out)
       *out = run.out;
@@ -55,20 +61,44 @@ protected:
   }
 
   TestFolder dir;
+  std::string api = "gl";
+  int maxLevel = 0; // the API's
 };
+
+// The sweep on each API (the test's parameter): the pictures drawn on
+// Vulkan, with its validation layer on, are those --render --api vulkan
+// draws; the contact sheet and the check per picture are the same.
+class SweepOnEachApi : public TessviewSweep, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    TessviewSweep::SetUp();
+    api = GetParam();
+    maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
+    if (api != "vulkan")
+      return;
+    ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
+    VulkanContext device;
+    std::string error;
+    ASSERT_TRUE(device.create(false, error)) << error;
+    maxLevel = static_cast<int>(device.limits().maxTessellationGenerationLevel);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Apis, SweepOnEachApi, ::testing::Values("gl", "vulkan"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 } // namespace
 
-TEST_F(TessviewSweep, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
+TEST_P(SweepOnEachApi, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
   const std::vector<std::string> common = {"--size", "96x80",     "--outer",
                                            "3",      "--spacing", "fractional_odd"};
-  const RunResult run = runTessview(joined({"--sweep", "domain=triangles,quads", "--sweep",
-                                            "inner=1:2:0.5", "--render-dir", "out"},
-                                           common),
-                                    dir.path.string());
+  const RunResult run = onApi(joined(
+      {"--sweep", "domain=triangles,quads", "--sweep", "inner=1:2:0.5", "--render-dir", "out"},
+      common));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const int maxLevel = glInteger(GL_MAX_TESS_GEN_LEVEL);
   struct Picture {
     std::string name;
     Domain domain;
@@ -111,10 +141,9 @@ TEST_F(TessviewSweep, WritesTheProductOfTwoSpecsEachNamedWithOneLine) {
   }
 }
 
-TEST_F(TessviewSweep, ARangeReachesItsEndWithinTheTolerance) {
+TEST_P(SweepOnEachApi, ARangeReachesItsEndWithinTheTolerance) {
   const RunResult run =
-      runTessview({"--sweep", "outer=1:2:0.1", "--render-dir", "out", "--size", "32x32", "--stats"},
-                  dir.path.string());
+      onApi({"--sweep", "outer=1:2:0.1", "--render-dir", "out", "--size", "32x32", "--stats"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> names;
   for (int i = 0; i <= 10; ++i)
@@ -159,10 +188,9 @@ TEST_F(TessviewSweep, BadUsageEndsWithStatusTwoAndWritesNothing) {
   }
 }
 
-TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) {
+TEST_P(SweepOnEachApi, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) {
   // A missing parent: the folder is made one level only.
-  RunResult run =
-      runTessview({"--sweep", "inner=1,2", "--render-dir", "missing/out"}, dir.path.string());
+  RunResult run = onApi({"--sweep", "inner=1,2", "--render-dir", "missing/out"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "tessview: cannot make the folder 'missing/out': " +
@@ -172,8 +200,7 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
   // A folder where the second picture would go: the first is written, the
   // sweep stops at the second, and no temporary file stays.
   std::filesystem::create_directories(dir.path / "out/inner=2.png");
-  run = runTessview({"--sweep", "inner=1,2,3", "--render-dir", "out", "--size", "32x32"},
-                    dir.path.string());
+  run = onApi({"--sweep", "inner=1,2,3", "--render-dir", "out", "--size", "32x32"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(lines(run.out).size(), 1u) << run.out;
   EXPECT_EQ(run.out.rfind("out/inner=1.png: primitives: ", 0), 0u) << run.out;
@@ -184,9 +211,8 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
 
   // A contact sheet that cannot be written, after every picture.
   std::filesystem::remove_all(dir.path / "out");
-  run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out", "--size", "32x32",
-                     "--contact-sheet", "gone/sheet.png"},
-                    dir.path.string());
+  run = onApi({"--sweep", "inner=1,2", "--render-dir", "out", "--size", "32x32", "--contact-sheet",
+               "gone/sheet.png"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(lines(run.out).size(), 2u) << run.out;
   EXPECT_EQ(run.err, "tessview: cannot write 'gone/sheet.png': " +
@@ -197,7 +223,7 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
   // DIR a file: said so, and the file left as it was.
   std::filesystem::remove_all(dir.path / "out");
   { std::ofstream(dir.path / "out") << "mine"; }
-  run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out"}, dir.path.string());
+  run = onApi({"--sweep", "inner=1,2", "--render-dir", "out"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "tessview: cannot make the folder 'out': it exists and is not a folder\n");
   EXPECT_EQ(std::filesystem::file_size(dir.path / "out"), 4u);
@@ -210,8 +236,7 @@ TEST_F(TessviewSweep, AnUnwritablePlaceEndsWithStatusOneAndLeavesNoPartialFile) 
                       "void main() { gl_Position = vec4(0.0); }\n";
   broken.fragment = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
   writeStages(dir, "broken", broken);
-  run = runTessview({"--sweep", "inner=1,2", "--render-dir", "out", "--shaders", "broken"},
-                    dir.path.string());
+  run = onApi({"--sweep", "inner=1,2", "--render-dir", "out", "--shaders", "broken"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir.path / "out"));
 }
@@ -233,7 +258,7 @@ TEST_F(TessviewSweep, AContactSheetCannotTakeAPicturesPlace) {
 // --check in a sweep: each picture's lines are those --check prints for its
 // settings alone, after the picture's path; the status is 3 when any picture
 // has a finding, 0 when none has.
-TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
+TEST_P(SweepOnEachApi, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
   struct Row {
     std::vector<std::string> scene;
     std::string sweep;
@@ -255,14 +280,13 @@ TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
     for (const std::string& v : row.values)
       axisText += (&v == &row.values[0] ? "" : ",") + v;
     const std::vector<std::string> common = joined(row.scene, {"--size", "64x64", "--check"});
-    const RunResult run = runTessview(joined({"--sweep", axisText, "--render-dir", "out"}, common),
-                                      dir.path.string());
+    const RunResult run = onApi(joined({"--sweep", axisText, "--render-dir", "out"}, common));
     EXPECT_EQ(run.status, row.status) << axisText << run.err;
     std::string expected;
     int findings = 0;
     for (const std::string& v : row.values) {
-      const RunResult alone = runTessview(
-          joined(common, {"--" + row.sweep, v, "--render", "single.png"}), dir.path.string());
+      const RunResult alone =
+          onApi(joined(common, {"--" + row.sweep, v, "--render", "single.png"}));
       findings += alone.status == 3;
       const std::string name = "out/" + row.sweep + "=" + v + ".png: ";
       for (const std::string& line : lines(alone.out))
@@ -273,18 +297,39 @@ TEST_F(TessviewSweep, CheckGivesEachPicturesFindingsAndStatusThreeWithAny) {
     }
     EXPECT_EQ(run.out, expected) << axisText;
     EXPECT_EQ(findings > 0, row.status == 3) << axisText;
+
+    // The reports of every picture's check: a JUnit suite a picture, and
+    // a page that names the API.
+    const RunResult reported = onApi(joined({"--sweep", axisText, "--render-dir", "out", "--report",
+                                             "sweep.xml", "--report", "sweep.html"},
+                                            common));
+    EXPECT_EQ(reported.status, row.status) << axisText << reported.err;
+    EXPECT_EQ(reported.out, expected) << axisText;
+    const std::string xml = readText(dir / "sweep.xml");
+    for (const std::string& v : row.values)
+      EXPECT_NE(
+          xml.find("<testsuite name=\"tessview --check out/" + row.sweep + "=" + v + ".png\""),
+          std::string::npos)
+          << axisText << ": " << v << "\n"
+          << xml;
+    EXPECT_EQ(xml.find("tests=\"" + std::to_string(4 * row.values.size()) + "\" failures=\"0\"") !=
+                  std::string::npos,
+              row.status == 0)
+        << axisText << "\n"
+        << xml;
+    EXPECT_NE(readText(dir / "sweep.html").find("\"api\":\"" + api + "\""), std::string::npos)
+        << axisText;
   }
 }
 
-TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
+TEST_P(SweepOnEachApi, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
   const int w = 120, h = 100;
   const std::vector<std::string> common = {
       "--size", std::to_string(w) + "x" + std::to_string(h), "--inner", "5.3", "--outer", "5.3"};
-  const RunResult run = runTessview(joined({"--sweep", "domain=triangles,quads", "--sweep",
-                                            "spacing=equal,fractional_even,fractional_odd",
-                                            "--render-dir", "out", "--contact-sheet", "sheet.png"},
-                                           common),
-                                    dir.path.string());
+  const RunResult run = onApi(joined({"--sweep", "domain=triangles,quads", "--sweep",
+                                      "spacing=equal,fractional_even,fractional_odd",
+                                      "--render-dir", "out", "--contact-sheet", "sheet.png"},
+                                     common));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> out = lines(run.out);
   ASSERT_EQ(out.size(), 7u) << run.out;
@@ -330,9 +375,8 @@ TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
   // Pictures too narrow for their values' whole names: the labels keep the
   // ends that tell them apart.
   const RunResult narrow =
-      runTessview({"--sweep", "spacing=fractional_even,fractional_odd", "--render-dir", "narrow",
-                   "--size", "60x60", "--contact-sheet", "narrow.png"},
-                  dir.path.string());
+      onApi({"--sweep", "spacing=fractional_even,fractional_odd", "--render-dir", "narrow",
+             "--size", "60x60", "--contact-sheet", "narrow.png"});
   ASSERT_EQ(narrow.status, 0) << narrow.err;
   const Image small = readPng(dir / "narrow.png");
   ASSERT_EQ(small.width, 2 * 60);
@@ -347,7 +391,7 @@ TEST_F(TessviewSweep, TheContactSheetHoldsEveryPictureWithItsSettingsUnderIt) {
 // With --check, the contact sheet frames in red the cells whose pictures
 // have findings (the centre rule cracks the grid from level 3 on, not at
 // level 1), and leaves the others as their pictures are.
-TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
+TEST_P(SweepOnEachApi, TheContactSheetFramesThePicturesWithFindingsInRed) {
   const int w = 90, h = 70;
   const std::vector<std::string> common = {
       "--scene", "grid",     "--domain",  "quads",  "--grid",
@@ -357,7 +401,7 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
     const std::vector<std::string> args =
         joined(common, {"--lod", rule, "--check", "--sweep", "outer=1,3,4", "--render-dir",
                         std::string("out-") + rule, "--contact-sheet", std::string(rule) + ".png"});
-    const RunResult run = runTessview(args, dir.path.string());
+    const RunResult run = onApi(args);
     const bool cracks = std::string(rule) == "centre";
     ASSERT_EQ(run.status, cracks ? 3 : 0) << rule << "\n" << run.out << run.err;
     const Image sheet = readPng(dir / (std::string(rule) + ".png"));
@@ -366,8 +410,7 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
     for (int cell = 0; cell < 3; ++cell) {
       const std::string outer = cell == 0 ? "1" : cell == 1 ? "3" : "4";
       const std::string name = std::string(rule) + " outer=" + outer;
-      const RunResult alone = runTessview(
-          joined(common, {"--lod", rule, "--check", "--outer", outer}), dir.path.string());
+      const RunResult alone = onApi(joined(common, {"--lod", rule, "--check", "--outer", outer}));
       const bool framed = alone.status == 3;
       EXPECT_EQ(framed, cracks && cell > 0) << name << ": the rule gives otherwise";
       // The border: red all round when framed, no red at all otherwise.
@@ -392,4 +435,31 @@ TEST_F(TessviewSweep, TheContactSheetFramesThePicturesWithFindingsInRed) {
       EXPECT_EQ(differing, 0) << name;
     }
   }
+}
+
+// --api both in a sweep compares each picture with Vulkan's at its own
+// settings: nothing differs, until Vulkan's upper-left origin reverses the
+// winding of every picture's triangles.
+TEST_F(TessviewSweep, BothApisCompareEachPictureAtItsOwnSettings) {
+  ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
+  const std::vector<std::string> args = {
+      "--api",   "both",  "--sweep", "outer=2,3.5", "--sweep", "spacing=equal,fractional_odd",
+      "--scene", "grid",  "--grid",  "2",           "--check", "--size",
+      "64x64",   "--lod", "distance"};
+  const RunResult same = runTessview(joined(args, {"--render-dir", "same"}), dir.path.string());
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_EQ(same.err, "");
+  EXPECT_EQ(same.out.find("api:"), std::string::npos) << same.out;
+  const RunResult flipped =
+      runTessview(joined(args, {"--render-dir", "flipped", "--domain-origin", "upper-left"}),
+                  dir.path.string());
+  EXPECT_EQ(flipped.status, 3) << flipped.out << flipped.err;
+  int windings = 0, apiLines = 0;
+  for (const std::string& line : lines(flipped.out)) {
+    apiLines += line.find(": api: ") != std::string::npos;
+    windings += line.find(": api: triangles wound clockwise on vulkan (upper-left domain "
+                          "origin), counter-clockwise on gl") != std::string::npos;
+  }
+  EXPECT_EQ(windings, 4) << flipped.out;
+  EXPECT_EQ(apiLines, 4) << "the winding alone differs: " << flipped.out;
 }
