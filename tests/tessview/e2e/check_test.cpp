@@ -460,10 +460,9 @@ protected:
   std::string stages(const std::string& name, const std::string& control,
                      const std::string& evaluation) {
     const UserStages plain;
-    std::vector<StageSource> sources = {
-        {tesskit::kCompositeVertex, "s.vert", 1, plain.vertex},
-        {tesskit::kCompositeTessEval, "s.tese", 1, evaluation},
-        {tesskit::kCompositeFragment, "s.frag", 1, plain.fragment}};
+    std::vector<StageSource> sources = {{tesskit::kCompositeVertex, "s.vert", 1, plain.vertex},
+                                        {tesskit::kCompositeTessEval, "s.tese", 1, evaluation},
+                                        {tesskit::kCompositeFragment, "s.frag", 1, plain.fragment}};
     if (!control.empty())
       sources.push_back({tesskit::kCompositeTessControl, "s.tesc", 1, control});
     const auto write = [&](const std::string& folder, const std::vector<StageSource>& texts) {
