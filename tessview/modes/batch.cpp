@@ -81,17 +81,6 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   return true;
 }
 
-// --stats: the pipeline statistics, the times and what was counted, each
-// line after prefix.
-void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
-  const auto count = [](long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); };
-  std::printf("%spatches: %s\n", p, count(counts.patches).c_str());
-  std::printf("%sevaluation invocations: %s\n", p, count(counts.evaluationInvocations).c_str());
-  std::printf("%sgpu time: %.3f ms\n", p, counts.gpuMs);
-  std::printf("%scpu frame time: %.3f ms\n", p, cpuMs);
-  std::printf("%scounted by: %s\n", p, counts.countedBy);
-}
-
 // The line that says the picture was drawn in parts, when it was.
 void printParts(const char* p, const DrawCounts& counts) {
   if (!counts.partsNote.empty())
@@ -108,6 +97,15 @@ std::vector<uint8_t> pagePicture(const Options& options) {
 }
 
 } // namespace
+
+void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
+  const auto count = [](long long n) { return n < 0 ? std::string("n/a") : std::to_string(n); };
+  std::printf("%spatches: %s\n", p, count(counts.patches).c_str());
+  std::printf("%sevaluation invocations: %s\n", p, count(counts.evaluationInvocations).c_str());
+  std::printf("%sgpu time: %.3f ms\n", p, counts.gpuMs);
+  std::printf("%scpu frame time: %.3f ms\n", p, cpuMs);
+  std::printf("%scounted by: %s\n", p, counts.countedBy);
+}
 
 int printCheck(const Options& options, double cpuMs, const CheckResult& result,
                const std::string& prefix) {

@@ -10,6 +10,7 @@
 #include "png_file.h"
 #include "vk_context.h"
 #include "vk_scene_renderer.h"
+#include "uniform_contract.h"
 #include "vk_stages.h"
 #include "vulkan_stage_text.h"
 
@@ -41,8 +42,9 @@ std::vector<std::string> spirvFiles(const std::string& dir) {
   return files;
 }
 
-// One Vulkan run: the device, the scene on it, the stages as text (none for
-// SPIR-V files) and as SPIR-V, and the program's layout.
+// One Vulkan run: the device, the scene on it, the stages as text (SPIR-V
+// files' in SPIRV-Cross's GLSL, for the captures) and as SPIR-V, the
+// program's layout and the uniforms tessview does not fill.
 struct VulkanRun {
   VulkanContext context;
   std::unique_ptr<VulkanSceneRenderer> renderer;
@@ -52,6 +54,7 @@ struct VulkanRun {
   std::vector<StageSource> sources;
   std::vector<SpirvStage> stages;
   VulkanProgramLayout layout;
+  std::vector<std::string> unsetUniforms;
   int maxLevel = 64;
 };
 
@@ -66,9 +69,13 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
   } else if (!options.shaderDir.empty() && !(run.files = spirvFiles(options.shaderDir)).empty()) {
     for (const std::string& file : run.files) {
       SpirvStage stage;
-      if (!readSpirvFile(file, stage, error))
+      StageSource text;
+      if (!readSpirvFile(file, stage, error) || !decompileStage(stage, text, error)) {
+        error = "tessview: " + error;
         return 1;
+      }
       run.stages.push_back(stage);
+      run.sources.push_back(text);
     }
   } else {
     bool usage = false;
@@ -77,12 +84,15 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
       return usage ? 2 : 1;
     }
   }
-  if (!run.sources.empty() && !compileStages(run.sources, run.stages, error))
+  if (run.stages.empty() && !compileStages(run.sources, run.stages, error))
     return 1;
-  if (!readProgramLayout(run.stages, run.layout, error)) {
+  std::vector<DeclaredVulkanUniform> declared;
+  if (!readProgramLayout(run.stages, run.layout, error) ||
+      !declaredUniforms(run.stages, declared, error)) {
     error = "tessview: " + error;
     return 1;
   }
+  run.unsetUniforms = unfilledVulkanUniforms(declared);
   const Domain domain = run.layout.layout.settings.domain;
   if (!builtin && sceneDomain(options.scene) < 0 && run.layout.layout.tessellates &&
       domain != run.scene.domain) {
@@ -109,19 +119,6 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
     return 1;
   }
   return 0;
-}
-
-// Every patch's levels: the capture's with GLSL stages, the set ones for
-// SPIR-V without a control stage's text (then captured is false).
-bool patchLevels(VulkanRun& run, const FrameState& state, std::vector<PatchLevels>& levels,
-                 bool& captured, std::string& error) {
-  captured = !run.sources.empty();
-  if (captured)
-    return run.renderer->captureLevels(run.sources, state, levels, error);
-  levels.clear();
-  for (int p = 0; p < run.scene.patchCount(); ++p)
-    levels.push_back(levelsOf(state.settings, p));
-  return true;
 }
 
 // The device's counts as the GL side reports them.
@@ -172,12 +169,8 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     std::fprintf(stderr, "tessview: %s\n", reason.c_str());
     return 1;
   };
-  if (options.check && run.sources.empty())
-    return failed("the check cannot run: --check on SPIR-V stages needs their GLSL (the "
-                  "captures wrap each stage's text, which SPIR-V files do not have)");
   std::vector<PatchLevels> levels;
-  bool captured = false;
-  if (!patchLevels(run, state, levels, captured, error))
+  if (!run.renderer->captureLevels(run.sources, state, levels, error))
     return failed("the check cannot run: " + error);
   const TessSettings& layout = run.layout.layout.settings;
   // lavapipe tessellates in Mesa's draw module, as llvmpipe does: the same
@@ -193,6 +186,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   if (!run.renderer->draw(run.stages, state, drawOptions, vkCounts, error))
     return failed(error);
   const DrawCounts counts = drawCounts(vkCounts, parts.size() > 1 ? parts.size() : 1);
+  const double cpuMs = vkCounts.cpuMs;
   std::vector<unsigned char> rgba;
   if (!run.renderer->readPixels(rgba, error))
     return failed(error);
@@ -208,6 +202,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     capture.counts = counts;
     capture.inspection.levels = levels;
     capture.inspection.predicted = predicted;
+    capture.unsetUniforms = run.unsetUniforms;
     if ((options.inspectors & (kInspectCoordinates | kInspectCracks)) &&
         !run.renderer->captureCoordinates(run.sources, state, drawOptions,
                                           capture.inspection.vertices, error))
@@ -242,11 +237,12 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   if (!print)
     return options.check && !result.findings.empty() ? 3 : 0;
   if (options.check)
-    return printCheck(options, -1.0, result, "");
+    return printCheck(options, cpuMs, result, "");
   std::printf("primitives: %lld, predicted: %lld\n", counts.counted, predicted);
   if (!counts.partsNote.empty())
     std::printf("%s\n", counts.partsNote.c_str());
-  (void)captured;
+  if (options.stats)
+    printStats("", counts, cpuMs);
   return 0;
 }
 
@@ -270,6 +266,8 @@ int runVulkanBatch(const Options& options) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }
+  for (const std::string& name : run.unsetUniforms)
+    std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
   CheckedPicture picture;
   picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
                                         : options.output;

@@ -4,6 +4,7 @@
 #include "vulkan_uniforms.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace tessview {
@@ -149,9 +150,11 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
       !makeImage(VK_FORMAT_R32_SFLOAT, 1, 1,
                  VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
                  VK_IMAGE_ASPECT_COLOR_BIT, heightmap, error) ||
-      !makeBuffer(sizeof(VulkanUniforms), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, uniforms, error) ||
+      !makeBuffer(kVulkanUniformRoom, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, uniforms, error) ||
       !makeBuffer(VkDeviceSize(w) * h * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT, pixels, error))
     return false;
+  // Members a user's block adds past the contract's read 0, as on GL.
+  std::memset(uniforms.mapped, 0, kVulkanUniformRoom);
 
   VkAttachmentDescription attachments[2]{};
   attachments[0].format = kColourFormat;
@@ -249,7 +252,7 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
     error = "Vulkan: vkAllocateDescriptorSets failed";
     return false;
   }
-  const VkDescriptorBufferInfo uniformInfo{uniforms.buffer, 0, sizeof(VulkanUniforms)};
+  const VkDescriptorBufferInfo uniformInfo{uniforms.buffer, 0, kVulkanUniformRoom};
   const VkDescriptorImageInfo imageInfo{sampler, heightmap.view,
                                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
   VkWriteDescriptorSet writes[2]{};
@@ -527,6 +530,7 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
   const VulkanUniforms block = vulkanUniforms(state);
   std::memcpy(uniforms.mapped, &block, sizeof block);
   const std::vector<DrawPart> drawn = parts();
+  const auto start = std::chrono::steady_clock::now();
   const bool ok = vk.submit(
       [&](VkCommandBuffer commands) {
         vkCmdResetQueryPool(commands, statistics, 0, 1);
@@ -565,6 +569,8 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
                                pixels.buffer, 1, &copy);
       },
       error);
+  counts.cpuMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   vkDestroyPipeline(vk.device(), pipeline, nullptr);
   if (!ok)
     return false;

@@ -43,11 +43,15 @@ struct VulkanDrawOptions {
 
 // What the device counted over a draw: primitives generated
 // (VK_EXT_primitives_generated_query; -1 without it), and the pipeline
-// statistics of tessellation control patches and evaluation invocations.
+// statistics of tessellation control patches and evaluation invocations;
+// and the frame's time on the CPU, in milliseconds, from recording the draw
+// to the device done (the picture's copy included, the pipeline's creation
+// not: GL's --stats times its draw and glFinish, its program made before).
 struct VulkanCounts {
   long long primitives = -1;
   long long patches = 0;
   long long evaluations = 0;
+  double cpuMs = -1.0;
 };
 
 class VulkanSceneRenderer {
