@@ -153,6 +153,23 @@ std::vector<uint8_t> rgbOf(const std::vector<unsigned char>& rgba) {
   return rgb;
 }
 
+// --api both's facing picture (api_compare.h): the stages with
+// kFacingFragmentStage for their fragment stage, drawn as the picture was.
+bool drawFacing(VulkanRun& run, const FrameState& state, const VulkanDrawOptions& options,
+                std::vector<unsigned char>& rgba, std::string& error) {
+  std::vector<SpirvStage> facing;
+  for (const SpirvStage& stage : run.stages)
+    if (stage.stage != tesskit::kCompositeFragment)
+      facing.push_back(stage);
+  facing.emplace_back();
+  VulkanCounts counts;
+  return compileStage(
+             {tesskit::kCompositeFragment, "tessview's facing stage", 1, kFacingFragmentStage},
+             facing.back(), error) &&
+         run.renderer->draw(facing, state, options, counts, error) &&
+         run.renderer->readPixels(rgba, error);
+}
+
 // Draws, writes the picture and, with --check, inspects. The status as
 // runVulkanBatch; lines go to stdout only when print.
 int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked, bool print,
@@ -215,13 +232,10 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     if (compared) {
       compared->primitives = counts.counted;
       compared->vertices = std::move(capture.inspection.vertices);
-      VulkanDrawOptions culled = drawOptions;
-      culled.cullBack = true;
-      std::vector<unsigned char> culledRgba;
-      if (!run.renderer->draw(run.stages, state, culled, vkCounts, error) ||
-          !run.renderer->readPixels(culledRgba, error))
+      std::vector<unsigned char> facingRgba;
+      if (!drawFacing(run, state, drawOptions, facingRgba, error))
         return failed(error);
-      countFrontPixels(rgbOf(rgba), rgbOf(culledRgba), *compared);
+      compared->facing = facingPixels(rgbOf(facingRgba));
     }
   }
   if (!options.output.empty()) {

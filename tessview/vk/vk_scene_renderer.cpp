@@ -465,7 +465,7 @@ bool VulkanSceneRenderer::makePipeline(const std::vector<SpirvStage>& stages,
   raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
   raster.rasterizerDiscardEnable = rasterize ? VK_FALSE : VK_TRUE;
   raster.polygonMode = options.fill ? VK_POLYGON_MODE_FILL : VK_POLYGON_MODE_LINE;
-  raster.cullMode = options.cullBack ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
+  raster.cullMode = VK_CULL_MODE_NONE;
   raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
   raster.lineWidth = 1.0f;
   VkPipelineMultisampleStateCreateInfo multisample{};

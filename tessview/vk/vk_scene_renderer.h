@@ -38,7 +38,6 @@ namespace tessview {
 struct VulkanDrawOptions {
   bool fill = true;             // false: wireframe (fillModeNonSolid)
   bool upperLeftOrigin = false; // the tessellation domain's origin
-  bool cullBack = false;        // cull back faces (front faces counter-clockwise, as GL's)
 };
 
 // What the device counted over a draw: primitives generated

@@ -125,6 +125,42 @@ std::string fileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// --api both on closed meshes, seen from outside, from afar and from inside:
+// nothing differs with the lower-left origin, and the upper-left one gives
+// the winding alone. (A closed surface culled the wrong way shows its
+// inside, so culled pictures could not tell this.)
+TEST_F(ApiCheck, BothApisTellTheWindingOnAClosedMesh) {
+  const std::string winding = "api: triangles wound clockwise on vulkan (upper-left domain "
+                              "origin), counter-clockwise on gl\n";
+  std::vector<std::vector<std::string>> rows;
+  for (const char* mesh : {"icosahedron.obj", "house.obj"})
+    for (const std::vector<std::string>& view :
+         {std::vector<std::string>{},
+          {"--camera", "120,-40,2"},
+          {"--camera", "0,0,0.05"},
+          {"--outer", "4", "--inner", "3", "--spacing", "fractional_odd"}})
+      rows.push_back(
+          plus({"--scene", "mesh", "--mesh", std::string(TESSVIEW_EXAMPLES "/") + mesh}, view));
+  for (const std::vector<std::string>& args : rows) {
+    std::string name;
+    for (const std::string& a : args)
+      name += a + " ";
+    const RunResult same = runTessview(plus({"--check", "--api", "both"}, args), dir.path.string());
+    EXPECT_EQ(same.status, 0) << name << same.err << same.out;
+    EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
+    const RunResult flipped =
+        runTessview(plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args),
+                    dir.path.string());
+    EXPECT_EQ(flipped.status, 3) << name << flipped.err << flipped.out;
+    EXPECT_NE(flipped.out.find(winding), std::string::npos) << name << flipped.out;
+    EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
+                  std::count(same.out.begin(), same.out.end(), '\n'),
+              1)
+        << name << "the winding alone differs: " << flipped.out;
+    EXPECT_EQ(flipped.err.find("vulkan validation"), std::string::npos) << name << flipped.err;
+  }
+}
+
 // Stages compiled by glslc from GLSL for Vulkan check as their GLSL does (the
 // captures wrap SPIRV-Cross's GLSL of the SPIR-V): the same lines and status
 // on watertight scenes and on one the centre rule cracks, and the same plain
