@@ -45,7 +45,7 @@ unfilledVulkanUniforms(const std::vector<DeclaredVulkanUniform>& declared) {
       return u.binding == 1;
     const std::vector<VulkanUniformMember>& members = vulkanUniformMembers();
     return u.binding == 0 && std::any_of(members.begin(), members.end(), [&](const auto& m) {
-             return u.member == m.name && u.offset == m.offset;
+             return (!u.named || u.member == m.name) && u.offset == m.offset;
            });
   };
   std::vector<std::string> names;

@@ -80,6 +80,9 @@ struct DeclaredVulkanUniform {
   int set = 0, binding = 0;
   std::string member; // the member's own name (blocks only)
   size_t offset = 0;  // the member's (blocks only)
+  // False for SPIR-V without member names (stripped of its debug
+  // information): then a member is matched by its offset alone.
+  bool named = true;
   std::string name;
 };
 

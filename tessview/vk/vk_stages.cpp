@@ -337,6 +337,9 @@ bool declaredUniforms(const std::vector<SpirvStage>& stages,
             return false;
           }
           uniform.member = spvc_compiler_get_member_name(compiler, list[r].base_type_id, m);
+          uniform.named = !uniform.member.empty();
+          if (!uniform.named) // as SPIRV-Cross's GLSL names it
+            uniform.member = "_m" + std::to_string(m);
           uniform.offset = offset;
           uniform.name = instance.empty() ? uniform.member : block + "." + uniform.member;
           uniforms.push_back(uniform);

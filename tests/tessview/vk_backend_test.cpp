@@ -329,6 +329,31 @@ TEST(VulkanUniformReflection, NamesWhatTessviewDoesNotFill) {
     ASSERT_TRUE(declaredUniforms({stage, stage}, declared, error)) << error;
     EXPECT_EQ(unfilledVulkanUniforms(declared), row.unfilled) << row.declarations;
   }
+  // Without names (OpName and OpMemberName dropped, as spirv-opt
+  // --strip-debug does), the contract's members are known by their offsets.
+  for (const Row& row : {rows[0], rows[1]}) {
+    SpirvStage stage;
+    std::string error;
+    ASSERT_TRUE(compileStage({tesskit::kCompositeVertex, "uniforms.vert", 1,
+                              "#version 450\n" + row.declarations +
+                                  "void main() { gl_Position = vec4(" + row.reads + "); }\n"},
+                             stage, error))
+        << error;
+    std::vector<uint32_t> stripped(stage.code.begin(), stage.code.begin() + 5);
+    for (size_t at = 5; at < stage.code.size(); at += stage.code[at] >> 16) {
+      const uint32_t opcode = stage.code[at] & 0xffff;
+      if (opcode != 5 && opcode != 6) // OpName, OpMemberName
+        stripped.insert(stripped.end(), stage.code.begin() + long(at),
+                        stage.code.begin() + long(at + (stage.code[at] >> 16)));
+    }
+    ASSERT_LT(stripped.size(), stage.code.size());
+    stage.code = stripped;
+    std::vector<DeclaredVulkanUniform> declared;
+    ASSERT_TRUE(declaredUniforms({stage}, declared, error)) << error;
+    EXPECT_EQ(unfilledVulkanUniforms(declared),
+              row.unfilled.empty() ? std::vector<std::string>{} : std::vector<std::string>{"_m11"})
+        << "stripped " << row.declarations;
+  }
 }
 
 } // namespace
