@@ -128,6 +128,7 @@ DrawCounts drawCounts(const VulkanCounts& counts, size_t parts) {
   out.countedBy = "VK_QUERY_TYPE_PRIMITIVES_GENERATED_EXT";
   out.patches = counts.patches;
   out.evaluationInvocations = counts.evaluations;
+  out.gpuMs = counts.gpuMs;
   out.parts = std::max<size_t>(parts, 1);
   out.partsNote = partsLine(parts);
   return out;

@@ -41,6 +41,7 @@ VulkanSceneRenderer::~VulkanSceneRenderer() {
     return;
   vkDeviceWaitIdle(device);
   vkDestroyQueryPool(device, statistics, nullptr);
+  vkDestroyQueryPool(device, timestamps, nullptr);
   vkDestroyQueryPool(device, generated, nullptr);
   vkDestroyDescriptorPool(device, descriptorPool, nullptr);
   vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
@@ -284,6 +285,14 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
   queries.pipelineStatistics = 0;
   if (vk.primitivesGeneratedQuery() &&
       vkCreateQueryPool(vk.device(), &queries, nullptr, &generated) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateQueryPool failed";
+    return false;
+  }
+  // The draws' time on the device, where every graphics queue keeps time.
+  queries.queryType = VK_QUERY_TYPE_TIMESTAMP;
+  queries.queryCount = 2;
+  if (vk.limits().timestampComputeAndGraphics &&
+      vkCreateQueryPool(vk.device(), &queries, nullptr, &timestamps) != VK_SUCCESS) {
     error = "Vulkan: vkCreateQueryPool failed";
     return false;
   }
@@ -534,6 +543,8 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
   const bool ok = vk.submit(
       [&](VkCommandBuffer commands) {
         vkCmdResetQueryPool(commands, statistics, 0, 1);
+        if (timestamps)
+          vkCmdResetQueryPool(commands, timestamps, 0, 2);
         if (generated)
           vkCmdResetQueryPool(commands, generated, 0, 1);
         VkClearValue clears[2]{};
@@ -552,6 +563,8 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
                                 &descriptors, 0, nullptr);
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(commands, 0, 1, &vertices.buffer, &offset);
+        if (timestamps)
+          vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, timestamps, 0);
         vkCmdBeginQuery(commands, statistics, 0, 0);
         if (generated && rasterize)
           vkCmdBeginQuery(commands, generated, 0, 0);
@@ -561,6 +574,8 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
         if (generated && rasterize)
           vkCmdEndQuery(commands, generated, 0);
         vkCmdEndQuery(commands, statistics, 0);
+        if (timestamps)
+          vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, timestamps, 1);
         vkCmdEndRenderPass(commands);
         const VkBufferImageCopy copy{0,         0,
                                      0,         {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
@@ -578,6 +593,13 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
   vkGetQueryPoolResults(vk.device(), statistics, 0, 1, sizeof values, values, sizeof values,
                         VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
   counts.patches = static_cast<long long>(values[0]);
+  counts.gpuMs = -1.0;
+  uint64_t times[2] = {0, 0};
+  if (timestamps &&
+      vkGetQueryPoolResults(vk.device(), timestamps, 0, 2, sizeof times, times, sizeof times[0],
+                            VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT) == VK_SUCCESS &&
+      times[1] >= times[0])
+    counts.gpuMs = double(times[1] - times[0]) * double(vk.limits().timestampPeriod) * 1e-6;
   counts.evaluations = static_cast<long long>(values[1]);
   counts.primitives = -1;
   if (generated && rasterize) {

@@ -239,8 +239,9 @@ std::map<std::string, std::string> statsOf(const std::string& out) {
 }
 
 // --stats on Vulkan gives GL's lines: the same patches and evaluation
-// invocations as GL counts, and a cpu frame time that was measured: above
-// 0 and within the whole process's time.
+// invocations as GL counts, and times that were measured: the cpu frame
+// time above 0, the gpu time (the device's timestamps around the draws) at
+// least 0, both within the whole process's time.
 TEST_F(ApiCheck, VulkanStatsAreGlsAndTheFrameTimeIsMeasured) {
   const std::vector<std::string> scene = {"--scene", "grid",    "--grid", "3",      "--domain",
                                           "quads",   "--outer", "5",      "--stats"};
@@ -256,17 +257,23 @@ TEST_F(ApiCheck, VulkanStatsAreGlsAndTheFrameTimeIsMeasured) {
     ASSERT_EQ(gl.status, 0) << name << gl.err;
     ASSERT_EQ(vk.status, 0) << name << vk.err;
     const auto glStats = statsOf(gl.out), vkStats = statsOf(vk.out);
-    for (const char* line : {"patches", "evaluation invocations", "gpu time", "counted by"})
-      EXPECT_EQ(vkStats.count(line), 1u) << name << ": " << line << "\n" << vk.out;
+    for (const char* line :
+         {"patches", "evaluation invocations", "gpu time", "cpu frame time", "counted by"})
+      ASSERT_EQ(vkStats.count(line), 1u) << name << ": " << line << "\n" << vk.out;
     EXPECT_EQ(vkStats.at("patches"), "9") << name;
     EXPECT_EQ(vkStats.at("patches"), glStats.at("patches")) << name;
     EXPECT_EQ(vkStats.at("evaluation invocations"), glStats.at("evaluation invocations")) << name;
-    ASSERT_EQ(vkStats.count("cpu frame time"), 1u) << name << vk.out;
-    const std::string frame = vkStats.at("cpu frame time");
-    ASSERT_EQ(frame.substr(frame.size() - 3), " ms") << frame;
-    const double ms = std::stod(frame);
-    EXPECT_GT(ms, 0.0) << name << ": " << frame;
-    EXPECT_LT(ms, wallMs) << name << ": " << frame << " of a process of " << wallMs << " ms";
+    for (const char* line : {"cpu frame time", "gpu time"}) {
+      const std::string time = vkStats.at(line);
+      ASSERT_EQ(time.substr(time.size() - 3), " ms") << line << ": " << time;
+      const double ms = std::stod(time);
+      if (std::string(line) == "cpu frame time")
+        EXPECT_GT(ms, 0.0) << name << ": " << line << ": " << time;
+      else
+        EXPECT_GE(ms, 0.0) << name << ": " << line << ": " << time;
+      EXPECT_LT(ms, wallMs) << name << ": " << line << ": " << time << " of a process of " << wallMs
+                            << " ms";
+    }
   }
 }
 
