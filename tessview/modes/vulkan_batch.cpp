@@ -86,13 +86,13 @@ int start(const Options& options, VulkanRun& run, std::string& error) {
   }
   if (run.stages.empty() && !compileStages(run.sources, run.stages, error))
     return 1;
-  std::vector<DeclaredVulkanUniform> declared;
+  std::vector<DeclaredVulkanUniform> uniforms;
   if (!readProgramLayout(run.stages, run.layout, error) ||
-      !declaredUniforms(run.stages, declared, error)) {
+      !declaredUniforms(run.stages, uniforms, error)) {
     error = "tessview: " + error;
     return 1;
   }
-  run.unsetUniforms = unfilledVulkanUniforms(declared);
+  run.unsetUniforms = unfilledVulkanUniforms(uniforms);
   const Domain domain = run.layout.layout.settings.domain;
   if (!builtin && sceneDomain(options.scene) < 0 && run.layout.layout.tessellates &&
       domain != run.scene.domain) {
