@@ -1,11 +1,9 @@
 #include "api_compare.h"
 
-#include "frame_state.h"
 #include "sweep.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tessview {
 
@@ -62,7 +60,19 @@ std::string patchDifference(const std::vector<CapturedVertex>& gl,
   return "";
 }
 
-bool facesCounterClockwise(const ApiRun& run) { return run.frontKept * 2 > run.covered; }
+// Whether more than half the pixels both pictures cover face opposite ways;
+// false when they share none (nothing on the screen says nothing of the
+// winding).
+bool facingOpposite(const ApiRun& gl, const ApiRun& vulkan) {
+  long long both = 0, opposite = 0;
+  for (size_t i = 0; i < std::min(gl.facing.size(), vulkan.facing.size()); ++i) {
+    if (gl.facing[i] == kNoFace || vulkan.facing[i] == kNoFace)
+      continue;
+    ++both;
+    opposite += gl.facing[i] != vulkan.facing[i];
+  }
+  return both > 0 && opposite * 2 > both;
+}
 
 } // namespace
 
@@ -80,9 +90,7 @@ std::vector<Finding> compareApis(const ApiRun& gl, const ApiRun& vulkan, int pat
     if (!difference.empty())
       findings.push_back(apiFinding("patch " + std::to_string(p) + ": " + difference, p));
   }
-  // Nothing on the screen on either side says nothing of the winding.
-  if (triangles && gl.covered > 0 && vulkan.covered > 0 &&
-      facesCounterClockwise(gl) != facesCounterClockwise(vulkan)) {
+  if (triangles && facingOpposite(gl, vulkan)) {
     const char* const vkWinding = glClockwise ? "counter-clockwise" : "clockwise";
     const char* const glWinding = glClockwise ? "clockwise" : "counter-clockwise";
     findings.push_back(apiFinding(std::string("triangles wound ") + vkWinding + " on vulkan (" +
@@ -91,20 +99,23 @@ std::vector<Finding> compareApis(const ApiRun& gl, const ApiRun& vulkan, int pat
   return findings;
 }
 
-void countFrontPixels(const std::vector<unsigned char>& full,
-                      const std::vector<unsigned char>& culled, ApiRun& run) {
-  unsigned char background[3];
-  for (int c = 0; c < 3; ++c)
-    background[c] = static_cast<unsigned char>(std::lround(kBackground[c] * 255.0f));
-  run.covered = run.frontKept = 0;
-  const size_t n = std::min(full.size(), culled.size()) / 3 * 3;
-  for (size_t i = 0; i < n; i += 3) {
-    if (std::memcmp(&full[i], background, 3) == 0)
-      continue;
-    ++run.covered;
-    if (std::memcmp(&full[i], &culled[i], 3) == 0)
-      ++run.frontKept;
+const char* const kFacingFragmentStage =
+    "#version 410 core\n"
+    "layout(location = 0) out vec4 tessview_facing;\n"
+    "void main() {\n"
+    "  tessview_facing = gl_FrontFacing ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0, 0.0, 1.0, 1.0);\n"
+    "}\n";
+
+std::vector<unsigned char> facingPixels(const std::vector<unsigned char>& rgb) {
+  std::vector<unsigned char> facing(rgb.size() / 3, kNoFace);
+  for (size_t i = 0; i < facing.size(); ++i) {
+    const unsigned char* p = &rgb[3 * i];
+    if (p[0] == 255 && p[1] == 0 && p[2] == 0)
+      facing[i] = kFrontFace;
+    else if (p[0] == 0 && p[1] == 0 && p[2] == 255)
+      facing[i] = kBackFace;
   }
+  return facing;
 }
 
 } // namespace tessview

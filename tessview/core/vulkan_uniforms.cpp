@@ -2,9 +2,47 @@
 
 #include "embedded_glsl.h"
 
+#include <algorithm>
+
 namespace tessview {
 
 const char* const kVulkanUniformBlock = kGlsl_vulkan_uniforms;
+
+const std::vector<VulkanUniformMember>& vulkanUniformMembers() {
+  static const std::vector<VulkanUniformMember> members = {
+      {"mvp", offsetof(VulkanUniforms, mvp)},
+      {"modelView", offsetof(VulkanUniforms, modelView)},
+      {"normalMatrix", offsetof(VulkanUniforms, normalMatrix)},
+      {"eye", offsetof(VulkanUniforms, eye)},
+      {"heightScale", offsetof(VulkanUniforms, heightScale)},
+      {"viewport", offsetof(VulkanUniforms, viewport)},
+      {"tessInner", offsetof(VulkanUniforms, tessInner)},
+      {"tessOuter", offsetof(VulkanUniforms, tessOuter)},
+      {"time", offsetof(VulkanUniforms, time)},
+      {"fittedDistance", offsetof(VulkanUniforms, fittedDistance)},
+      {"edgePixels", offsetof(VulkanUniforms, edgePixels)}};
+  return members;
+}
+
+std::vector<std::string>
+unfilledVulkanUniforms(const std::vector<DeclaredVulkanUniform>& declared) {
+  using Kind = DeclaredVulkanUniform::Kind;
+  const auto filled = [](const DeclaredVulkanUniform& u) {
+    if (u.kind == Kind::PushConstant || u.set != 0)
+      return false;
+    if (u.kind == Kind::Sampler)
+      return u.binding == 1;
+    const std::vector<VulkanUniformMember>& members = vulkanUniformMembers();
+    return u.binding == 0 && std::any_of(members.begin(), members.end(), [&](const auto& m) {
+             return (!u.named || u.member == m.name) && u.offset == m.offset;
+           });
+  };
+  std::vector<std::string> names;
+  for (const DeclaredVulkanUniform& u : declared)
+    if (!filled(u) && std::find(names.begin(), names.end(), u.name) == names.end())
+      names.push_back(u.name);
+  return names;
+}
 
 VulkanUniforms vulkanUniforms(const FrameState& state) {
   VulkanUniforms block{};

@@ -25,7 +25,9 @@
 #include "frame_state.h"
 
 #include <cstddef>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace tessview {
 
@@ -60,5 +62,40 @@ VulkanUniforms vulkanUniforms(const FrameState& state);
 
 // The block's declaration above, for a stage's text.
 extern const char* const kVulkanUniformBlock;
+
+// The block's members by name and byte offset, in its order.
+struct VulkanUniformMember {
+  const char* name;
+  size_t offset;
+};
+const std::vector<VulkanUniformMember>& vulkanUniformMembers();
+
+// A uniform a Vulkan stage declares (vk_stages.h reads them from SPIR-V): a
+// member of a uniform or push-constant block at its byte offset, or a
+// sampler. name is what GL would call it: "Block.member" in a block with an
+// instance name, "member" in one without, the sampler's own name.
+struct DeclaredVulkanUniform {
+  enum class Kind { BlockMember, PushConstant, Sampler };
+  Kind kind = Kind::BlockMember;
+  int set = 0, binding = 0;
+  std::string member; // the member's own name (blocks only)
+  size_t offset = 0;  // the member's (blocks only)
+  // False for SPIR-V without member names (stripped of its debug
+  // information): then a member is matched by its offset alone.
+  bool named = true;
+  std::string name;
+};
+
+// The names among declared that tessview does not fill, each once, in
+// their order: a member of the block at set 0, binding 0 whose name and
+// offset are not one of the contract's members', every member of any other
+// block and of a push-constant block, and every sampler but the one at set
+// 0, binding 1 (the heightmap). The line for each is GL's
+// (uniform_contract.h unsetUniformLine): tessview keeps the uniform buffer's
+// bytes past the contract's at 0 (kVulkanUniformRoom of them).
+std::vector<std::string> unfilledVulkanUniforms(const std::vector<DeclaredVulkanUniform>& declared);
+
+// The uniform buffer's size: the contract's block, then zeros.
+constexpr size_t kVulkanUniformRoom = 4096;
 
 } // namespace tessview

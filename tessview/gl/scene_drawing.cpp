@@ -1,5 +1,8 @@
 #include "scene_drawing.h"
 
+#include "api_compare.h"
+#include "program_build.h"
+
 #include "scene_shaders.h"
 #include "scenes.h"
 
@@ -28,6 +31,7 @@ bool SceneDrawing::create(const Scene& scene, int mapWidth, int mapHeight,
 void SceneDrawing::setProgram(ShaderProgram* drawn, const std::vector<StageSource>& from,
                               bool fixed) {
   program = drawn;
+  stages_ = from;
   programLayout_ = programLayout(drawn->getProgramId());
   levelsFixed = fixed || !programLayout_.hasControlStage;
   readsPrimitiveId = std::any_of(from.begin(), from.end(), [](const StageSource& stage) {
@@ -57,6 +61,22 @@ DrawCounts SceneDrawing::draw(const FrameState& state, bool fill, bool cage, boo
   if (cage)
     upload.drawCage(state);
   return counts;
+}
+
+bool SceneDrawing::drawFacing(const FrameState& state, bool fill, std::string& error) {
+  std::vector<StageSource> facing;
+  for (const StageSource& stage : stages_)
+    if (stage.stage != tesskit::kCompositeFragment)
+      facing.push_back(stage);
+  facing.push_back(
+      {tesskit::kCompositeFragment, "tessview's facing stage", 1, kFacingFragmentStage});
+  const std::unique_ptr<ShaderProgram> built = buildProgram(facing, error);
+  if (!built)
+    return false;
+  clearToBackground();
+  upload.bindHeightmap();
+  upload.renderer().draw(*built, state, fill);
+  return true;
 }
 
 void SceneDrawing::setView(bool dots, ColorMode color, const std::vector<Crack>& cracks,

@@ -98,6 +98,13 @@ public:
   // in the parts above (and for them may first capture the levels).
   DrawCounts draw(const FrameState& state, bool fill, bool cage, bool stats);
 
+  // --api both's facing picture (api_compare.h): the stages drawn again in
+  // the parts of the last picture, with kFacingFragmentStage in place of
+  // their fragment stage, into the bound framebuffer (cleared first),
+  // without tessview's passes. False with error set when that program does
+  // not build.
+  bool drawFacing(const FrameState& state, bool fill, std::string& error);
+
   // The count the rules predict for the state (cached while it is the same).
   const Prediction& predict(const FrameState& state, int maxLevel);
 
@@ -145,6 +152,7 @@ private:
   bool readsPrimitiveId = false; // the stages read gl_PrimitiveID
   int driverMaxLevel = 64;       // GL_MAX_TESS_GEN_LEVEL
   tesskit::ShaderProgram* program = nullptr;
+  std::vector<StageSource> stages_; // the program's
   bool levelsFixed = true;
   ProgramLayout programLayout_;
   SceneCaptures captures;

@@ -57,14 +57,11 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   ApiRun gl;
   gl.primitives = primitives;
   gl.vertices = std::move(vertices);
-  drawing.draw(state, options.fill, false, false);
-  const std::vector<uint8_t> full = readRgbTopFirst(options.width, options.height);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
-  drawing.draw(state, options.fill, false, false);
-  glDisable(GL_CULL_FACE);
-  countFrontPixels(full, readRgbTopFirst(options.width, options.height), gl);
+  if (!drawing.drawFacing(state, options.fill, error)) {
+    error = "the facing picture: " + error;
+    return false;
+  }
+  gl.facing = facingPixels(readRgbTopFirst(options.width, options.height));
 
   Options onVulkan = options;
   onVulkan.api = Api::Vulkan;

@@ -47,6 +47,11 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 // error, when the picture cannot be written or the check cannot run. With --check and checked
 // given, the check's result goes there (or why it could not run), with the pictures a page needs
 // when options.reports has one; the caller writes the reports.
+// --stats: the pipeline statistics, the times (the draw's on the CPU,
+// through the device's finishing it: cpuMs) and what was counted, each line
+// after prefix.
+void printStats(const char* prefix, const DrawCounts& counts, double cpuMs);
+
 // --check's lines: "primitives: N, predicted: M", the parts' line, the
 // statistics with --stats (cpuMs below 0: none measured), the findings and
 // "check: N findings" (checkText), each after prefix. 0 with no finding, 3

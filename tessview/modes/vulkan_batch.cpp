@@ -10,6 +10,7 @@
 #include "png_file.h"
 #include "vk_context.h"
 #include "vk_scene_renderer.h"
+#include "uniform_contract.h"
 #include "vk_stages.h"
 #include "vulkan_stage_text.h"
 
@@ -47,8 +48,9 @@ bool validationOn() {
   return on && std::string(on) == "1";
 }
 
-// One Vulkan run: the device, the scene on it, the stages as text (none for
-// SPIR-V files) and as SPIR-V, and the program's layout.
+// One Vulkan run: the device, the scene on it, the stages as text (SPIR-V
+// files' in SPIRV-Cross's GLSL, for the captures) and as SPIR-V, the
+// program's layout and the uniforms tessview does not fill.
 struct VulkanRun {
   VulkanContext context;
   std::unique_ptr<VulkanSceneRenderer> renderer;
@@ -59,6 +61,7 @@ struct VulkanRun {
   std::vector<SpirvStage> stages;
   VulkanProgramLayout layout;
   bool setLevels = false; // the built-in stages take the set levels, as on GL
+  std::vector<std::string> unsetUniforms;
   int maxLevel = 64;
 };
 
@@ -84,9 +87,13 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
   } else if (!options.shaderDir.empty() && !(run.files = spirvFiles(options.shaderDir)).empty()) {
     for (const std::string& file : run.files) {
       SpirvStage stage;
-      if (!readSpirvFile(file, stage, error))
+      StageSource text;
+      if (!readSpirvFile(file, stage, error) || !decompileStage(stage, text, error)) {
+        error = "tessview: " + error;
         return 1;
+      }
       run.stages.push_back(stage);
+      run.sources.push_back(text);
     }
   } else {
     bool usage = false;
@@ -95,12 +102,15 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
       return usage ? 2 : 1;
     }
   }
-  if (!run.sources.empty() && !compileStages(run.sources, run.stages, error))
+  if (run.stages.empty() && !compileStages(run.sources, run.stages, error))
     return 1;
-  if (!readProgramLayout(run.stages, run.layout, error)) {
+  std::vector<DeclaredVulkanUniform> uniforms;
+  if (!readProgramLayout(run.stages, run.layout, error) ||
+      !declaredUniforms(run.stages, uniforms, error)) {
     error = "tessview: " + error;
     return 1;
   }
+  run.unsetUniforms = unfilledVulkanUniforms(uniforms);
   const Domain domain = run.layout.layout.settings.domain;
   if (!builtin && sceneDomain(options.scene) < 0 && run.layout.layout.tessellates &&
       domain != run.scene.domain) {
@@ -129,13 +139,11 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
   return 0;
 }
 
-// Every patch's levels: the capture's with GLSL stages, the set ones for
-// built-in stages that take them and for SPIR-V without a control stage's
-// text (then captured is false).
+// Every patch's levels: the set ones for built-in stages that take them
+// (as on GL), else the capture's.
 bool patchLevels(VulkanRun& run, const FrameState& state, std::vector<PatchLevels>& levels,
-                 bool& captured, std::string& error) {
-  captured = !run.sources.empty() && !run.setLevels;
-  if (captured)
+                 std::string& error) {
+  if (!run.setLevels)
     return run.renderer->captureLevels(run.sources, state, levels, error);
   levels.clear();
   for (int p = 0; p < run.scene.patchCount(); ++p)
@@ -150,6 +158,7 @@ DrawCounts drawCounts(const VulkanCounts& counts, size_t parts) {
   out.countedBy = "VK_QUERY_TYPE_PRIMITIVES_GENERATED_EXT";
   out.patches = counts.patches;
   out.evaluationInvocations = counts.evaluations;
+  out.gpuMs = counts.gpuMs;
   out.parts = std::max<size_t>(parts, 1);
   out.partsNote = partsLine(parts);
   return out;
@@ -175,6 +184,23 @@ std::vector<uint8_t> rgbOf(const std::vector<unsigned char>& rgba) {
   return rgb;
 }
 
+// --api both's facing picture (api_compare.h): the stages with
+// kFacingFragmentStage for their fragment stage, drawn as the picture was.
+bool drawFacing(VulkanRun& run, const FrameState& state, const VulkanDrawOptions& options,
+                std::vector<unsigned char>& rgba, std::string& error) {
+  std::vector<SpirvStage> facing;
+  for (const SpirvStage& stage : run.stages)
+    if (stage.stage != tesskit::kCompositeFragment)
+      facing.push_back(stage);
+  facing.emplace_back();
+  VulkanCounts counts;
+  return compileStage(
+             {tesskit::kCompositeFragment, "tessview's facing stage", 1, kFacingFragmentStage},
+             facing.back(), error) &&
+         run.renderer->draw(facing, state, options, counts, error) &&
+         run.renderer->readPixels(rgba, error);
+}
+
 // Draws, writes the picture and, with --check, checks it. The status as
 // runVulkanBatch; lines go to stdout only when print, each after prefix,
 // and the picture's RGB rows to rgb when given.
@@ -193,12 +219,8 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     std::fprintf(stderr, "tessview: %s\n", reason.c_str());
     return 1;
   };
-  if (options.check && run.sources.empty())
-    return failed("the check cannot run: --check on SPIR-V stages needs their GLSL (the "
-                  "captures wrap each stage's text, which SPIR-V files do not have)");
   std::vector<PatchLevels> levels;
-  bool captured = false;
-  if (!patchLevels(run, state, levels, captured, error))
+  if (!patchLevels(run, state, levels, error))
     return failed("the check cannot run: " + error);
   const TessSettings& layout = run.layout.layout.settings;
   // lavapipe batches as llvmpipe does (vk_context.h): the same parts.
@@ -214,6 +236,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     return failed(error);
   DrawCounts counts = drawCounts(vkCounts, run.renderer->parts().size());
   counts.oneDrawAliases = drawn.oneDrawAliases;
+  const double cpuMs = vkCounts.cpuMs;
   std::vector<unsigned char> rgba;
   if (!run.renderer->readPixels(rgba, error))
     return failed(error);
@@ -229,6 +252,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     capture.counts = counts;
     capture.frame.levels = levels;
     capture.frame.predicted = predicted;
+    capture.unsetUniforms = run.unsetUniforms;
     if ((options.inspectors & (kInspectorCoordinates | kInspectorCracks)) &&
         !run.renderer->captureCoordinates(run.sources, state, drawOptions, capture.frame.vertices,
                                           error))
@@ -244,13 +268,10 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     if (compared) {
       compared->primitives = counts.counted;
       compared->vertices = std::move(capture.frame.vertices);
-      VulkanDrawOptions culled = drawOptions;
-      culled.cullBack = true;
-      std::vector<unsigned char> culledRgba;
-      if (!run.renderer->draw(run.stages, state, culled, vkCounts, error) ||
-          !run.renderer->readPixels(culledRgba, error))
+      std::vector<unsigned char> facingRgba;
+      if (!drawFacing(run, state, drawOptions, facingRgba, error))
         return failed(error);
-      countFrontPixels(rgbOf(rgba), rgbOf(culledRgba), *compared);
+      compared->facing = facingPixels(rgbOf(facingRgba));
     }
   }
   if (!options.output.empty()) {
@@ -277,13 +298,12 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     return options.check && !result.findings.empty() ? 3 : 0;
   const char* const p = prefix.c_str();
   if (options.check)
-    return printCheck(options, -1.0, result, prefix);
+    return printCheck(options, cpuMs, result, prefix);
   std::printf("%sprimitives: %lld, predicted: %lld\n", p, counts.counted, predicted);
   if (!counts.partsNote.empty())
     std::printf("%s%s\n", p, counts.partsNote.c_str());
   if (options.stats)
-    printStats(p, counts, -1.0);
-  (void)captured;
+    printStats(p, counts, cpuMs);
   return 0;
 }
 
@@ -328,6 +348,8 @@ int runVulkanBatch(const Options& options) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }
+  for (const std::string& name : run.unsetUniforms)
+    std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
   // main ends the process with _Exit; with validation on, the layer sees
   // the teardown.
   if (!validationOn())

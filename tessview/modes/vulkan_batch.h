@@ -5,8 +5,9 @@
 // Vulkan's captures (vk_scene_renderer.h). Stages: the built-in ones in
 // their Vulkan form (vulkan_stage_text.h), or the user's as GLSL for Vulkan
 // (--shaders, --composite) or SPIR-V (*.spv in --shaders). The captures wrap
-// a stage's text, so --check needs GLSL; SPIR-V stages are drawn and
-// counted, and --check on them says it needs their GLSL.
+// a stage's text: a SPIR-V stage's is SPIRV-Cross's GLSL of it, while the
+// picture is drawn from the SPIR-V as given. Uniforms the stages read that
+// tessview does not fill are named as on GL (vulkan_uniforms.h).
 //
 // With TESSVIEW_VULKAN_VALIDATION=1 in the environment the validation layer
 // is on, each message goes to standard error as "vulkan validation: TEXT",
@@ -32,7 +33,7 @@ int runVulkanBatch(const Options& options);
 // One picture checked on Vulkan, the result in checked (or why it could
 // not run); prints nothing. The status as above. With compared, also what
 // --api both compares (api_compare.h): the primitives, every distinct
-// vertex, and the picture drawn again with back faces culled.
+// vertex, and the facing picture.
 int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compared = nullptr);
 
 // --sweep's pictures on Vulkan: one device and renderer for them all, made

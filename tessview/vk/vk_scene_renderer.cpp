@@ -5,6 +5,7 @@
 #include "vulkan_uniforms.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace tessview {
@@ -41,6 +42,7 @@ VulkanSceneRenderer::~VulkanSceneRenderer() {
     return;
   vkDeviceWaitIdle(device);
   vkDestroyQueryPool(device, statistics, nullptr);
+  vkDestroyQueryPool(device, timestamps, nullptr);
   vkDestroyQueryPool(device, generated, nullptr);
   vkDestroyDescriptorPool(device, descriptorPool, nullptr);
   vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
@@ -150,9 +152,11 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
       !makeImage(VK_FORMAT_R32_SFLOAT, 1, 1,
                  VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
                  VK_IMAGE_ASPECT_COLOR_BIT, heightmap, error) ||
-      !makeBuffer(sizeof(VulkanUniforms), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, uniforms, error) ||
+      !makeBuffer(kVulkanUniformRoom, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, uniforms, error) ||
       !makeBuffer(VkDeviceSize(w) * h * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT, pixels, error))
     return false;
+  // Members a user's block adds past the contract's read 0, as on GL.
+  std::memset(uniforms.mapped, 0, kVulkanUniformRoom);
 
   VkAttachmentDescription attachments[2]{};
   attachments[0].format = kColorFormat;
@@ -250,7 +254,7 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
     error = "Vulkan: vkAllocateDescriptorSets failed";
     return false;
   }
-  const VkDescriptorBufferInfo uniformInfo{uniforms.buffer, 0, sizeof(VulkanUniforms)};
+  const VkDescriptorBufferInfo uniformInfo{uniforms.buffer, 0, kVulkanUniformRoom};
   const VkDescriptorImageInfo imageInfo{sampler, heightmap.view,
                                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
   VkWriteDescriptorSet writes[2]{};
@@ -282,6 +286,14 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
   queries.pipelineStatistics = 0;
   if (vk.primitivesGeneratedQuery() &&
       vkCreateQueryPool(vk.device(), &queries, nullptr, &generated) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateQueryPool failed";
+    return false;
+  }
+  // The draws' time on the device, where every graphics queue keeps time.
+  queries.queryType = VK_QUERY_TYPE_TIMESTAMP;
+  queries.queryCount = 2;
+  if (vk.limits().timestampComputeAndGraphics &&
+      vkCreateQueryPool(vk.device(), &queries, nullptr, &timestamps) != VK_SUCCESS) {
     error = "Vulkan: vkCreateQueryPool failed";
     return false;
   }
@@ -464,7 +476,7 @@ bool VulkanSceneRenderer::makePipeline(const std::vector<SpirvStage>& stages,
   raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
   raster.rasterizerDiscardEnable = rasterize ? VK_FALSE : VK_TRUE;
   raster.polygonMode = options.fill ? VK_POLYGON_MODE_FILL : VK_POLYGON_MODE_LINE;
-  raster.cullMode = options.cullBack ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
+  raster.cullMode = VK_CULL_MODE_NONE;
   raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
   raster.lineWidth = 1.0f;
   VkPipelineMultisampleStateCreateInfo multisample{};
@@ -535,9 +547,12 @@ bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& sta
   const VulkanUniforms block = vulkanUniforms(state);
   std::memcpy(uniforms.mapped, &block, sizeof block);
   const std::vector<DrawPart> drawn = parts();
+  const auto start = std::chrono::steady_clock::now();
   const bool ok = vk.submit(
       [&](VkCommandBuffer commands) {
         vkCmdResetQueryPool(commands, statistics, 0, 1);
+        if (timestamps)
+          vkCmdResetQueryPool(commands, timestamps, 0, 2);
         if (generated)
           vkCmdResetQueryPool(commands, generated, 0, 1);
         VkClearValue clears[2]{};
@@ -556,6 +571,8 @@ bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& sta
                                 &descriptors, 0, nullptr);
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(commands, 0, 1, &vertices.buffer, &offset);
+        if (timestamps)
+          vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, timestamps, 0);
         vkCmdBeginQuery(commands, statistics, 0, 0);
         if (generated && rasterize)
           vkCmdBeginQuery(commands, generated, 0, 0);
@@ -565,6 +582,8 @@ bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& sta
         if (generated && rasterize)
           vkCmdEndQuery(commands, generated, 0);
         vkCmdEndQuery(commands, statistics, 0);
+        if (timestamps)
+          vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, timestamps, 1);
         vkCmdEndRenderPass(commands);
         const VkBufferImageCopy copy{0,         0,
                                      0,         {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
@@ -573,12 +592,21 @@ bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& sta
                                pixels.buffer, 1, &copy);
       },
       error);
+  counts.cpuMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (!ok)
     return false;
   uint64_t values[2] = {0, 0};
   vkGetQueryPoolResults(vk.device(), statistics, 0, 1, sizeof values, values, sizeof values,
                         VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
   counts.patches = static_cast<long long>(values[0]);
+  counts.gpuMs = -1.0;
+  uint64_t times[2] = {0, 0};
+  if (timestamps &&
+      vkGetQueryPoolResults(vk.device(), timestamps, 0, 2, sizeof times, times, sizeof times[0],
+                            VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT) == VK_SUCCESS &&
+      times[1] >= times[0])
+    counts.gpuMs = double(times[1] - times[0]) * double(vk.limits().timestampPeriod) * 1e-6;
   counts.evaluations = static_cast<long long>(values[1]);
   counts.primitives = -1;
   if (generated && rasterize) {

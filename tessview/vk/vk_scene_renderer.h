@@ -38,16 +38,22 @@ namespace tessview {
 struct VulkanDrawOptions {
   bool fill = true;             // false: wireframe (fillModeNonSolid)
   bool upperLeftOrigin = false; // the tessellation domain's origin
-  bool cullBack = false;        // cull back faces (front faces counter-clockwise, as GL's)
 };
 
 // What the device counted over a draw: primitives generated
 // (VK_EXT_primitives_generated_query; -1 without it), and the pipeline
-// statistics of tessellation control patches and evaluation invocations.
+// statistics of tessellation control patches and evaluation invocations;
+// the frame's time on the CPU, in milliseconds, from recording the draw to
+// the device done (the picture's copy included, the pipeline's creation
+// not: GL's --stats times its draw and glFinish, its program made before);
+// and the draws' time on the device, between two timestamps around them (-1
+// when the device keeps no time on its graphics queue).
 struct VulkanCounts {
   long long primitives = -1;
   long long patches = 0;
   long long evaluations = 0;
+  double cpuMs = -1.0;
+  double gpuMs = -1.0;
 };
 
 class VulkanSceneRenderer {
@@ -139,7 +145,7 @@ private:
   VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
   VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
   VkDescriptorSet descriptors = VK_NULL_HANDLE;
-  VkQueryPool statistics = VK_NULL_HANDLE, generated = VK_NULL_HANDLE;
+  VkQueryPool statistics = VK_NULL_HANDLE, generated = VK_NULL_HANDLE, timestamps = VK_NULL_HANDLE;
   int verticesPerPatch = 3;
   int patches = 0;
   long long lastEvaluations = 0; // the last picture's evaluation invocations

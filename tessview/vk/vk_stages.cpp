@@ -74,6 +74,38 @@ bool spirvOfBytes(const std::string& bytes, std::vector<uint32_t>& code) {
   return code[0] == kSpirvMagic;
 }
 
+using SpvcContext = std::unique_ptr<spvc_context_s, void (*)(spvc_context)>;
+
+SpvcContext spvcContext(std::string& error) {
+  spvc_context context = nullptr;
+  if (spvc_context_create(&context) != SPVC_SUCCESS) {
+    error = "SPIRV-Cross failed";
+    context = nullptr;
+  }
+  return SpvcContext(context, spvc_context_destroy);
+}
+
+std::string cannotRead(spvc_context context, const SpirvStage& stage) {
+  return stage.file +
+         ": SPIRV-Cross cannot read it: " + spvc_context_get_last_error_string(context);
+}
+
+// A compiler of the stage's SPIR-V for backend, owned by context; null, with
+// error set, when SPIRV-Cross cannot parse it.
+spvc_compiler spvcCompiler(spvc_context context, const SpirvStage& stage, spvc_backend backend,
+                           std::string& error) {
+  spvc_parsed_ir ir = nullptr;
+  spvc_compiler compiler = nullptr;
+  if (spvc_context_parse_spirv(context, stage.code.data(), stage.code.size(), &ir) !=
+          SPVC_SUCCESS ||
+      spvc_context_create_compiler(context, backend, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                   &compiler) != SPVC_SUCCESS) {
+    error = cannotRead(context, stage);
+    return nullptr;
+  }
+  return compiler;
+}
+
 } // namespace
 
 bool compileStage(const StageSource& source, SpirvStage& compiled, std::string& report) {
@@ -188,13 +220,10 @@ bool readProgramLayout(const std::vector<SpirvStage>& stages, VulkanProgramLayou
                        std::string& error) {
   result = VulkanProgramLayout();
   ProgramLayout& layout = result.layout;
-  spvc_context context = nullptr;
-  if (spvc_context_create(&context) != SPVC_SUCCESS) {
-    error = "SPIRV-Cross failed";
+  const SpvcContext owned = spvcContext(error);
+  if (!owned)
     return false;
-  }
-  const std::unique_ptr<spvc_context_s, void (*)(spvc_context)> owned(context,
-                                                                      spvc_context_destroy);
+  const spvc_context context = owned.get();
   bool tessellation = false;
   for (const SpirvStage& stage : stages) {
     const bool control = stage.stage == tesskit::kCompositeTessControl;
@@ -204,17 +233,13 @@ bool readProgramLayout(const std::vector<SpirvStage>& stages, VulkanProgramLayou
     tessellation |= evaluation;
     if (!control && !evaluation)
       continue;
-    spvc_parsed_ir ir = nullptr;
-    spvc_compiler compiler = nullptr;
     const SpvExecutionMode* modes = nullptr;
     size_t count = 0;
-    if (spvc_context_parse_spirv(context, stage.code.data(), stage.code.size(), &ir) !=
-            SPVC_SUCCESS ||
-        spvc_context_create_compiler(context, SPVC_BACKEND_NONE, ir,
-                                     SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) != SPVC_SUCCESS ||
-        spvc_compiler_get_execution_modes(compiler, &modes, &count) != SPVC_SUCCESS) {
-      error = stage.file +
-              ": SPIRV-Cross cannot read it: " + spvc_context_get_last_error_string(context);
+    const spvc_compiler compiler = spvcCompiler(context, stage, SPVC_BACKEND_NONE, error);
+    if (!compiler)
+      return false;
+    if (spvc_compiler_get_execution_modes(compiler, &modes, &count) != SPVC_SUCCESS) {
+      error = cannotRead(context, stage);
       return false;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -256,6 +281,102 @@ bool readProgramLayout(const std::vector<SpirvStage>& stages, VulkanProgramLayou
     }
   }
   layout.tessellates = tessellation;
+  return true;
+}
+
+bool decompileStage(const SpirvStage& stage, StageSource& source, std::string& error) {
+  const SpvcContext owned = spvcContext(error);
+  if (!owned)
+    return false;
+  const spvc_context context = owned.get();
+  const spvc_compiler compiler = spvcCompiler(context, stage, SPVC_BACKEND_GLSL, error);
+  if (!compiler)
+    return false;
+  spvc_compiler_options options = nullptr;
+  const char* text = nullptr;
+  if (spvc_compiler_create_compiler_options(compiler, &options) != SPVC_SUCCESS ||
+      spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450) !=
+          SPVC_SUCCESS ||
+      spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE) !=
+          SPVC_SUCCESS ||
+      spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS,
+                                     SPVC_TRUE) != SPVC_SUCCESS ||
+      spvc_compiler_install_compiler_options(compiler, options) != SPVC_SUCCESS ||
+      spvc_compiler_compile(compiler, &text) != SPVC_SUCCESS) {
+    error = cannotRead(context, stage);
+    return false;
+  }
+  source.stage = stage.stage;
+  source.file = stage.file;
+  source.firstLine = 1;
+  source.text = text;
+  return true;
+}
+
+bool declaredUniforms(const std::vector<SpirvStage>& stages,
+                      std::vector<DeclaredVulkanUniform>& uniforms, std::string& error) {
+  using Kind = DeclaredVulkanUniform::Kind;
+  uniforms.clear();
+  const SpvcContext owned = spvcContext(error);
+  if (!owned)
+    return false;
+  const spvc_context context = owned.get();
+  for (const SpirvStage& stage : stages) {
+    const spvc_compiler compiler = spvcCompiler(context, stage, SPVC_BACKEND_NONE, error);
+    spvc_resources resources = nullptr;
+    if (!compiler)
+      return false;
+    if (spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS) {
+      error = cannotRead(context, stage);
+      return false;
+    }
+    for (const spvc_resource_type type :
+         {SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, SPVC_RESOURCE_TYPE_PUSH_CONSTANT,
+          SPVC_RESOURCE_TYPE_SAMPLED_IMAGE}) {
+      const spvc_reflected_resource* list = nullptr;
+      size_t count = 0;
+      if (spvc_resources_get_resource_list_for_type(resources, type, &list, &count) !=
+          SPVC_SUCCESS) {
+        error = cannotRead(context, stage);
+        return false;
+      }
+      for (size_t r = 0; r < count; ++r) {
+        DeclaredVulkanUniform uniform;
+        uniform.kind = type == SPVC_RESOURCE_TYPE_UNIFORM_BUFFER  ? Kind::BlockMember
+                       : type == SPVC_RESOURCE_TYPE_PUSH_CONSTANT ? Kind::PushConstant
+                                                                  : Kind::Sampler;
+        uniform.set = static_cast<int>(
+            spvc_compiler_get_decoration(compiler, list[r].id, SpvDecorationDescriptorSet));
+        uniform.binding = static_cast<int>(
+            spvc_compiler_get_decoration(compiler, list[r].id, SpvDecorationBinding));
+        if (uniform.kind == Kind::Sampler) {
+          uniform.name = list[r].name;
+          uniforms.push_back(uniform);
+          continue;
+        }
+        // GL names a member after its block's name when the block has an
+        // instance name, by its own name when it has none.
+        const std::string instance = spvc_compiler_get_name(compiler, list[r].id);
+        const std::string block = spvc_compiler_get_name(compiler, list[r].base_type_id);
+        const spvc_type blockType = spvc_compiler_get_type_handle(compiler, list[r].base_type_id);
+        for (unsigned m = 0; m < spvc_type_get_num_member_types(blockType); ++m) {
+          unsigned offset = 0;
+          if (spvc_compiler_type_struct_member_offset(compiler, blockType, m, &offset) !=
+              SPVC_SUCCESS) {
+            error = cannotRead(context, stage);
+            return false;
+          }
+          uniform.member = spvc_compiler_get_member_name(compiler, list[r].base_type_id, m);
+          uniform.named = !uniform.member.empty();
+          if (!uniform.named) // as SPIRV-Cross's GLSL names it
+            uniform.member = "_m" + std::to_string(m);
+          uniform.offset = offset;
+          uniform.name = instance.empty() ? uniform.member : block + "." + uniform.member;
+          uniforms.push_back(uniform);
+        }
+      }
+    }
+  }
   return true;
 }
 

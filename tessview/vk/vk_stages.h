@@ -2,11 +2,12 @@
 // A program's stages for Vulkan as SPIR-V: GLSL for Vulkan (#version 450,
 // the input contract of vk_scene_renderer.h) compiled in-process with
 // glslang's C API, or SPIR-V files taken as they are; and the program's
-// layout read from the SPIR-V's execution modes with SPIRV-Cross's C API.
-// No Vulkan device needed.
+// layout read from the SPIR-V's execution modes, its GLSL text and its
+// declared uniforms, all with SPIRV-Cross's C API. No Vulkan device needed.
 
 #include "stage_layout.h"
 #include "stage_sources.h"
+#include "vulkan_uniforms.h"
 
 #include <cstdint>
 #include <string>
@@ -53,5 +54,18 @@ struct VulkanProgramLayout {
 };
 bool readProgramLayout(const std::vector<SpirvStage>& stages, VulkanProgramLayout& layout,
                        std::string& error);
+
+// The stage's SPIR-V as GLSL for Vulkan (SPIRV-Cross's GLSL back end,
+// #version 450, Vulkan semantics, explicit locations and bindings kept), so
+// the captures can wrap a SPIR-V file's stage as they wrap a GLSL file's.
+// False, with error naming the file, when SPIRV-Cross cannot read it.
+bool decompileStage(const SpirvStage& stage, StageSource& source, std::string& error);
+
+// The uniforms the stages declare, by SPIRV-Cross's reflection: every
+// member of every uniform and push-constant block and every sampler, each
+// stage's in turn (vulkan_uniforms.h says which of them tessview fills).
+// False, with error naming the file, when SPIRV-Cross cannot read a stage.
+bool declaredUniforms(const std::vector<SpirvStage>& stages,
+                      std::vector<DeclaredVulkanUniform>& uniforms, std::string& error);
 
 } // namespace tessview

@@ -17,9 +17,17 @@ ApiRun twoPatches() {
   for (int p = 0; p < 2; ++p)
     for (float u : {0.0f, 0.5f, 1.0f})
       run.vertices.push_back({p, {u, 1.0f - u, 0.0f}, {u + float(p), 2.0f, -1.0f, 1.0f}});
-  run.covered = 100;
-  run.frontKept = 90;
+  // Front faces with a few back ones (an inside seen through a gap), and
+  // background at both ends.
+  run.facing = {kNoFace,    kFrontFace, kFrontFace, kFrontFace, kFrontFace,
+                kFrontFace, kBackFace,  kBackFace,  kNoFace};
   return run;
+}
+
+// Every covered pixel facing the other way.
+void reverseFacing(ApiRun& r) {
+  for (unsigned char& f : r.facing)
+    f = f == kFrontFace ? kBackFace : f == kBackFace ? kFrontFace : kNoFace;
 }
 
 TEST(ApiCompare, EachDifferenceIsOneFindingNamingIt) {
@@ -47,11 +55,31 @@ TEST(ApiCompare, EachDifferenceIsOneFindingNamingIt) {
       {"a position moved",
        [](ApiRun& r) { r.vertices[2].position[1] = 2.5f; },
        {"api: patch 0: vertex (1, 0, 0) placed at (1, 2, -1, 1) on gl, (1, 2.5, -1, 1) on vulkan"}},
-      {"front faces culled",
-       [](ApiRun& r) { r.frontKept = 10; },
+      {"every face the other way",
+       reverseFacing,
        {"api: triangles wound clockwise on vulkan (upper-left domain origin), counter-clockwise "
         "on gl"}},
-      {"nothing on the screen", [](ApiRun& r) { r.covered = r.frontKept = 0; }, {}},
+      {"the other way on 4 of the 7 pixels both cover",
+       [](ApiRun& r) {
+         reverseFacing(r);
+         r.facing[1] = r.facing[2] = r.facing[3] = kFrontFace;
+       },
+       {"api: triangles wound clockwise on vulkan (upper-left domain origin), counter-clockwise "
+        "on gl"}},
+      {"the other way on 3 of the 6 pixels both cover",
+       [](ApiRun& r) {
+         reverseFacing(r);
+         r.facing[1] = kNoFace;
+         r.facing[2] = r.facing[3] = r.facing[4] = kFrontFace;
+       },
+       {}},
+      {"nothing on the screen", [](ApiRun& r) { r.facing.assign(r.facing.size(), kNoFace); }, {}},
+      {"no pixel both cover",
+       [](ApiRun& r) {
+         r.facing = {kBackFace, kNoFace, kNoFace, kNoFace,   kNoFace,
+                     kNoFace,   kNoFace, kNoFace, kFrontFace};
+       },
+       {}},
   };
   const ApiRun gl = twoPatches();
   for (const Row& row : rows) {
@@ -66,7 +94,7 @@ TEST(ApiCompare, EachDifferenceIsOneFindingNamingIt) {
 
 TEST(ApiCompare, WindingCountsOnlyForTrianglesAndNamesGlsOrder) {
   ApiRun vulkan = twoPatches();
-  vulkan.frontKept = 0;
+  reverseFacing(vulkan);
   EXPECT_TRUE(compareApis(twoPatches(), vulkan, 2, false, false, "upper-left").empty());
   const std::vector<Finding> cw = compareApis(twoPatches(), vulkan, 2, true, true, "lower-left");
   ASSERT_EQ(cw.size(), 1u);
@@ -74,15 +102,11 @@ TEST(ApiCompare, WindingCountsOnlyForTrianglesAndNamesGlsOrder) {
                                 "domain origin), clockwise on gl");
 }
 
-TEST(ApiCompare, FrontPixelsAreThoseACulledPictureLeftTheSame) {
-  const unsigned char bg[3] = {13, 13, 20}; // kBackground in bytes
-  const std::vector<unsigned char> full = {bg[0], bg[1], bg[2], 200, 0, 0, 0, 200, 0, 9, 9, 9};
-  const std::vector<unsigned char> culled = {bg[0], bg[1], bg[2], 200, 0, 0,
-                                             bg[0], bg[1], bg[2], 9,   9, 8};
-  ApiRun run;
-  countFrontPixels(full, culled, run);
-  EXPECT_EQ(run.covered, 3);
-  EXPECT_EQ(run.frontKept, 1);
+TEST(ApiCompare, FacingPixelsArePureRedFrontAndPureBlueBack) {
+  const std::vector<unsigned char> rgb = {13,  13, 20, 255, 0, 0,   0,   0, 255,
+                                          254, 0,  0,  0,   0, 254, 255, 0, 255};
+  EXPECT_EQ(facingPixels(rgb), std::vector<unsigned char>(
+                                   {kNoFace, kFrontFace, kBackFace, kNoFace, kNoFace, kNoFace}));
 }
 
 } // namespace

@@ -10,6 +10,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <map>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
+#include <chrono>
 
 namespace {
 
@@ -112,6 +118,224 @@ TEST_F(ApiCheck, BothApisAgreeOnTheBuiltInStagesUntilTheOriginIsUpperLeft) {
               triangles ? 1 : 0)
         << name << "the winding alone differs: " << flipped.out;
   }
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// --api both on closed meshes, seen from outside, from afar and from inside:
+// nothing differs with the lower-left origin, and the upper-left one gives
+// the winding alone. (A closed surface culled the wrong way shows its
+// inside, so culled pictures could not tell this.)
+TEST_F(ApiCheck, BothApisTellTheWindingOnAClosedMesh) {
+  const std::string winding = "api: triangles wound clockwise on vulkan (upper-left domain "
+                              "origin), counter-clockwise on gl\n";
+  std::vector<std::vector<std::string>> rows;
+  for (const char* mesh : {"icosahedron.obj", "house.obj"})
+    for (const std::vector<std::string>& view :
+         {std::vector<std::string>{},
+          {"--camera", "120,-40,2"},
+          {"--camera", "0,0,0.05"},
+          {"--outer", "4", "--inner", "3", "--spacing", "fractional_odd"}})
+      rows.push_back(
+          plus({"--scene", "mesh", "--mesh", std::string(TESSVIEW_EXAMPLES "/") + mesh}, view));
+  for (const std::vector<std::string>& args : rows) {
+    std::string name;
+    for (const std::string& a : args)
+      name += a + " ";
+    const RunResult same = runTessview(plus({"--check", "--api", "both"}, args), dir.path.string());
+    EXPECT_EQ(same.status, 0) << name << same.err << same.out;
+    EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
+    const RunResult flipped =
+        runTessview(plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args),
+                    dir.path.string());
+    EXPECT_EQ(flipped.status, 3) << name << flipped.err << flipped.out;
+    EXPECT_NE(flipped.out.find(winding), std::string::npos) << name << flipped.out;
+    EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
+                  std::count(same.out.begin(), same.out.end(), '\n'),
+              1)
+        << name << "the winding alone differs: " << flipped.out;
+    EXPECT_EQ(flipped.err.find("vulkan validation"), std::string::npos) << name << flipped.err;
+  }
+}
+
+// Stages compiled by glslc from GLSL for Vulkan check as their GLSL does (the
+// captures wrap SPIRV-Cross's GLSL of the SPIR-V): the same lines and status
+// on watertight scenes and on one the centre rule cracks, and the same plain
+// picture, byte for byte.
+TEST_F(ApiCheck, SpirvStagesCheckAndDrawAsTheirGlsl) {
+  struct Row {
+    std::vector<std::string> stages; // what chooses the built-in stages exported
+    std::vector<std::string> view;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {{"--scene", "grid", "--domain", "quads", "--lod", "distance"},
+       {"--grid", "3", "--camera", "30,40,0.8"},
+       0},
+      {{"--scene", "grid", "--domain", "triangles", "--spacing", "fractional_odd"},
+       {"--grid", "3", "--outer", "5.5", "--inner", "3.5"},
+       0},
+      {{"--scene", "terrain", "--lod", "screen"}, {"--grid", "4", "--camera", "10,45,1"}, 0},
+      // Levels from each patch's centre: neighbours disagree and crack.
+      {{"--scene", "grid", "--domain", "quads", "--lod", "centre"},
+       {"--grid", "3", "--outer", "5", "--camera", "35,-50,0.7"},
+       3},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::vector<std::string> scene = plus(row.stages, row.view);
+    std::string name;
+    for (const std::string& a : scene)
+      name += a + " ";
+    const std::string glsl = dir / ("glsl" + std::to_string(n));
+    const std::string spirv = dir / ("spirv" + std::to_string(n++));
+    const RunResult exported = runTessview(
+        plus({"--export-stages", glsl, "--api", "vulkan"}, row.stages), dir.path.string());
+    ASSERT_EQ(exported.status, 0) << name << exported.err;
+    std::filesystem::create_directory(spirv);
+    for (const auto& entry : std::filesystem::directory_iterator(glsl)) {
+      const std::string command = "glslc --target-env=vulkan1.2 -o " + spirv + "/" +
+                                  entry.path().filename().string() + ".spv " +
+                                  entry.path().string();
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    const RunResult fromGlsl = runTessview(
+        plus({"--check", "--api", "vulkan", "--shaders", glsl}, scene), dir.path.string());
+    const RunResult fromSpirv = runTessview(
+        plus({"--check", "--api", "vulkan", "--shaders", spirv}, scene), dir.path.string());
+    EXPECT_EQ(fromGlsl.status, row.status) << name << fromGlsl.err << fromGlsl.out;
+    EXPECT_EQ(fromSpirv.status, row.status) << name << fromSpirv.err;
+    EXPECT_EQ(fromSpirv.out, fromGlsl.out) << name;
+    EXPECT_EQ(fromSpirv.err, "") << name;
+    EXPECT_NE(fromSpirv.out.find("levels: "), std::string::npos) << name << fromSpirv.out;
+    const std::string glslPng = dir / "glsl.png", spirvPng = dir / "spirv.png";
+    const std::vector<std::string> plain = {"--api", "vulkan", "--plain", "--render"};
+    EXPECT_EQ(runTessview(plus(plus(plain, {glslPng, "--shaders", glsl}), scene), dir.path.string())
+                  .status,
+              0)
+        << name;
+    EXPECT_EQ(
+        runTessview(plus(plus(plain, {spirvPng, "--shaders", spirv}), scene), dir.path.string())
+            .status,
+        0)
+        << name;
+    const std::string picture = fileBytes(glslPng);
+    EXPECT_GT(picture.size(), 1000u) << name;
+    EXPECT_TRUE(fileBytes(spirvPng) == picture) << name << ": the pictures differ";
+  }
+}
+
+// --stats' lines by name ("patches" -> "9").
+std::map<std::string, std::string> statsOf(const std::string& out) {
+  std::map<std::string, std::string> stats;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(": ") != std::string::npos)
+      stats[line.substr(0, line.find(": "))] = line.substr(line.find(": ") + 2);
+  return stats;
+}
+
+// --stats on Vulkan gives GL's lines: the same patches and evaluation
+// invocations as GL counts, and times that were measured: the cpu frame
+// time above 0, the gpu time (the device's timestamps around the draws) at
+// least 0, both within the whole process's time.
+TEST_F(ApiCheck, VulkanStatsAreGlsAndTheFrameTimeIsMeasured) {
+  const std::vector<std::string> scene = {"--scene", "grid",    "--grid", "3",      "--domain",
+                                          "quads",   "--outer", "5",      "--stats"};
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"--render", "a.png"}, std::vector<std::string>{"--check"}}) {
+    const std::vector<std::string> args = plus(scene, mode);
+    const std::string name = mode[0];
+    const RunResult gl = runTessview(plus({"--api", "gl"}, args), dir.path.string());
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult vk = runTessview(plus({"--api", "vulkan"}, args), dir.path.string());
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(gl.status, 0) << name << gl.err;
+    ASSERT_EQ(vk.status, 0) << name << vk.err;
+    const auto glStats = statsOf(gl.out), vkStats = statsOf(vk.out);
+    for (const char* line :
+         {"patches", "evaluation invocations", "gpu time", "cpu frame time", "counted by"})
+      ASSERT_EQ(vkStats.count(line), 1u) << name << ": " << line << "\n" << vk.out;
+    EXPECT_EQ(vkStats.at("patches"), "9") << name;
+    EXPECT_EQ(vkStats.at("patches"), glStats.at("patches")) << name;
+    EXPECT_EQ(vkStats.at("evaluation invocations"), glStats.at("evaluation invocations")) << name;
+    for (const char* line : {"cpu frame time", "gpu time"}) {
+      const std::string time = vkStats.at(line);
+      ASSERT_EQ(time.substr(time.size() - 3), " ms") << line << ": " << time;
+      const double ms = std::stod(time);
+      if (std::string(line) == "cpu frame time")
+        EXPECT_GT(ms, 0.0) << name << ": " << line << ": " << time;
+      else
+        EXPECT_GE(ms, 0.0) << name << ": " << line << ": " << time;
+      EXPECT_LT(ms, wallMs) << name << ": " << line << ": " << time << " of a process of " << wallMs
+                            << " ms";
+    }
+  }
+}
+
+// A member the user adds to the contract's block, which tessview does not
+// fill, is named as GL names an unset uniform: on standard error in batch
+// mode and with --check, and in the report; it reads 0, so levels from it
+// discard every patch. The SPIR-V of a block with an instance name gives
+// GL's name for it, Block.member.
+TEST_F(ApiCheck, VulkanNamesTheUniformsTessviewDoesNotFill) {
+  const std::string stages = dir / "unset";
+  ASSERT_EQ(runTessview({"--export-stages", stages, "--api", "vulkan", "--scene", "grid",
+                         "--domain", "quads"},
+                        dir.path.string())
+                .status,
+            0);
+  const std::string control = stages + "/grid.tesc";
+  std::string text = fileBytes(control);
+  const std::string end = "  float edgePixels;\n};\n";
+  ASSERT_NE(text.find(end), std::string::npos) << text;
+  text.replace(text.find(end), end.size(), "  float edgePixels;\n  float uLevel;\n};\n");
+  const std::string outer = "gl_TessLevelOuter[0] = tessOuter.x;";
+  ASSERT_NE(text.find(outer), std::string::npos) << text;
+  text.replace(text.find(outer), outer.size(), "gl_TessLevelOuter[0] = uLevel;");
+  std::ofstream(control) << text;
+  std::vector<std::string> scene = {"--api", "vulkan",   "--scene", "grid",      "--grid",
+                                    "3",     "--domain", "quads",   "--shaders", stages};
+  const std::string line = "uniform uLevel is not set by tessview; it reads 0\n";
+  const RunResult check =
+      runTessview(plus(scene, {"--check", "--report", "r.json"}), dir.path.string());
+  EXPECT_EQ(check.status, 3) << check.out << check.err;
+  EXPECT_EQ(check.err, line);
+  EXPECT_EQ(
+      check.out.rfind("primitives: 0, predicted: 0\nnothing drawn: all 9 patches discarded\n", 0),
+      0u)
+      << check.out;
+  const std::string report = fileBytes(dir / "r.json");
+  ASSERT_NE(report.find("\"unsetUniforms\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"uLevel\"", report.find("\"unsetUniforms\"")), std::string::npos)
+      << report;
+  const RunResult batch = runTessview(plus(scene, {"--render", "a.png"}), dir.path.string());
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.err, line);
+
+  // The same stage with the block named u, as SPIR-V.
+  std::string named = fileBytes(control);
+  const std::string unnamed = "  float uLevel;\n};\n";
+  named.replace(named.find(unnamed), unnamed.size(), "  float uLevel;\n} u;\n");
+  for (const char* member : {"tessInner", "tessOuter", "uLevel"})
+    for (size_t at; (at = named.find(std::string("= ") + member)) != std::string::npos;)
+      named.replace(at, 2, "= u.");
+  std::ofstream(control) << named;
+  const std::string spirv = dir / "unset-spirv";
+  std::filesystem::create_directory(spirv);
+  for (const auto& entry : std::filesystem::directory_iterator(stages)) {
+    const std::string command = "glslc --target-env=vulkan1.2 -o " + spirv + "/" +
+                                entry.path().filename().string() + ".spv " + entry.path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << named;
+  }
+  scene.back() = spirv;
+  const RunResult fromSpirv = runTessview(plus(scene, {"--check"}), dir.path.string());
+  EXPECT_EQ(fromSpirv.status, 3) << fromSpirv.out << fromSpirv.err;
+  EXPECT_EQ(fromSpirv.err, "uniform TessviewUniforms.uLevel is not set by tessview; it reads 0\n");
 }
 
 // The user's own stages written once for both APIs (#version 450, the

@@ -311,5 +311,84 @@ TEST(VulkanStages, ReadingPrimitiveIdIsFoundInTheSpirv) {
   EXPECT_FALSE(readsPrimitiveId({}));
 }
 
+// The uniforms a stage declares, read from its SPIR-V, and those tessview
+// does not fill, named as GL names them: every member of a block other than
+// the contract's and of a push-constant block, the contract block's members
+// it does not know (a new name, or a known name at another offset), and
+// every sampler but the heightmap. Nothing of the built-in form.
+TEST(VulkanUniformReflection, NamesWhatTessviewDoesNotFill) {
+  struct Row {
+    std::string declarations, reads;
+    std::vector<std::string> unfilled;
+  };
+  const std::string contract = kVulkanUniformBlock;
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string extended =
+      replaced(contract, "  float edgePixels;\n", "  float edgePixels;\n  vec4 uExtra;\n");
+  const std::string moved = replaced(contract, "  mat4 mvp;\n", "  mat4 mvp;\n  vec4 uFirst;\n");
+  const std::vector<Row> rows = {
+      {contract + "layout(set = 0, binding = 1) uniform sampler2D heightmap;\n",
+       "mvp[0] + texture(heightmap, vec2(0.5)).r + edgePixels",
+       {}},
+      {extended, "mvp[0] + uExtra", {"uExtra"}},
+      // Every member after uFirst sits where the contract has another.
+      {moved,
+       "mvp[0] + uFirst + tessOuter",
+       {"uFirst", "modelView", "normalMatrix", "eye", "heightScale", "viewport", "tessInner",
+        "tessOuter", "time", "fittedDistance", "edgePixels"}},
+      {"layout(std140, set = 0, binding = 3) uniform Params { vec4 uA; float uB; } params;\n",
+       "params.uA + params.uB",
+       {"Params.uA", "Params.uB"}},
+      {"layout(std140, set = 0, binding = 3) uniform Params { vec4 uA; };\n", "uA", {"uA"}},
+      {"layout(push_constant) uniform Push { vec4 uPushed; } push;\n",
+       "push.uPushed",
+       {"Push.uPushed"}},
+      {"layout(set = 0, binding = 4) uniform sampler2D uDetail;\n",
+       "texture(uDetail, vec2(0.5))",
+       {"uDetail"}},
+      {"layout(set = 1, binding = 1) uniform sampler2D uOther;\n",
+       "texture(uOther, vec2(0.5))",
+       {"uOther"}},
+  };
+  for (const Row& row : rows) {
+    const StageSource vertex{tesskit::kCompositeVertex, "uniforms.vert", 1,
+                             "#version 450\n" + row.declarations +
+                                 "void main() { gl_Position = vec4(" + row.reads + "); }\n"};
+    SpirvStage stage;
+    std::string error;
+    ASSERT_TRUE(compileStage(vertex, stage, error)) << row.declarations << error;
+    std::vector<DeclaredVulkanUniform> declared;
+    ASSERT_TRUE(declaredUniforms({stage, stage}, declared, error)) << error;
+    EXPECT_EQ(unfilledVulkanUniforms(declared), row.unfilled) << row.declarations;
+  }
+  // Without names (OpName and OpMemberName dropped, as spirv-opt
+  // --strip-debug does), the contract's members are known by their offsets.
+  for (const Row& row : {rows[0], rows[1]}) {
+    SpirvStage stage;
+    std::string error;
+    ASSERT_TRUE(compileStage({tesskit::kCompositeVertex, "uniforms.vert", 1,
+                              "#version 450\n" + row.declarations +
+                                  "void main() { gl_Position = vec4(" + row.reads + "); }\n"},
+                             stage, error))
+        << error;
+    std::vector<uint32_t> stripped(stage.code.begin(), stage.code.begin() + 5);
+    for (size_t at = 5; at < stage.code.size(); at += stage.code[at] >> 16) {
+      const uint32_t opcode = stage.code[at] & 0xffff;
+      if (opcode != 5 && opcode != 6) // OpName, OpMemberName
+        stripped.insert(stripped.end(), stage.code.begin() + long(at),
+                        stage.code.begin() + long(at + (stage.code[at] >> 16)));
+    }
+    ASSERT_LT(stripped.size(), stage.code.size());
+    stage.code = stripped;
+    std::vector<DeclaredVulkanUniform> declared;
+    ASSERT_TRUE(declaredUniforms({stage}, declared, error)) << error;
+    EXPECT_EQ(unfilledVulkanUniforms(declared),
+              row.unfilled.empty() ? std::vector<std::string>{} : std::vector<std::string>{"_m11"})
+        << "stripped " << row.declarations;
+  }
+}
+
 } // namespace
 } // namespace tessview
