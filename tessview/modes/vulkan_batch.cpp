@@ -125,6 +125,16 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
     return 1;
   }
   run.maxLevel = static_cast<int>(run.context.limits().maxTessellationGenerationLevel);
+  // Past the device's patch size lavapipe's draw corrupts memory: refused
+  // before any pipeline is made, as GL's compiler refuses such a stage.
+  const int maxPatch = static_cast<int>(run.context.limits().maxTessellationPatchSize);
+  if (run.layout.outputVertices > maxPatch) {
+    error = "tessview: the control stage's output patch of " +
+            std::to_string(run.layout.outputVertices) +
+            " vertices is above the device's maxTessellationPatchSize of " +
+            std::to_string(maxPatch);
+    return 1;
+  }
   const bool made = run.renderer != nullptr;
   if (!made)
     run.renderer = std::make_unique<VulkanSceneRenderer>(run.context);

@@ -915,6 +915,13 @@ TEST_P(CheckOnEachApi, ExitStatusesTellFindingsFromBrokenRuns) {
   clashing.replace(clashing.find("void main() {"), 13,
                    "out vec3 tessview_coord;\nfloat tessview_count;\nvoid main() {");
   const std::string uncapturable = stages("uncapturable", kCentreControl, clashing);
+  // An output patch one vertex above the device's limit: GL's compiler
+  // refuses it, and so does tessview before any Vulkan pipeline is made (past
+  // the limit lavapipe's draw corrupts memory).
+  std::string oversizedControl = kCentreControl;
+  oversizedControl.replace(oversizedControl.find("layout(vertices = 4)"), 20,
+                           "layout(vertices = " + std::to_string(maxPatchVertices + 1) + ")");
+  const std::string oversized = stages("oversized", oversizedControl, quadsEvaluation("equal"));
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -931,6 +938,8 @@ TEST_P(CheckOnEachApi, ExitStatusesTellFindingsFromBrokenRuns) {
        "tessview: cannot write 'out/report.json': No such file or directory\n"},
       {plus(grid, {"--shaders", broken}), 1, "broken/s.tesc:"},
       {plus(grid, {"--shaders", uncapturable}), 1, "tessview: the check cannot run: "},
+      {plus(grid, {"--shaders", oversized}), 1,
+       api == "vulkan" ? "above the device's maxTessellationPatchSize" : "oversized/s.tesc:"},
       {plus(grid, {"--tolerance", "-1"}), 2, "--tolerance '-1'"},
       {plus(grid, {"--tolerance", "nan"}), 2, "--tolerance 'nan'"},
       {plus(grid, {"--animate"}), 2, "--animate"},
