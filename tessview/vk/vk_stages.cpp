@@ -332,7 +332,7 @@ bool declaredUniforms(const std::vector<SpirvStage>& stages,
     }
     for (const spvc_resource_type type :
          {SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, SPVC_RESOURCE_TYPE_PUSH_CONSTANT,
-          SPVC_RESOURCE_TYPE_SAMPLED_IMAGE}) {
+          SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE}) {
       const spvc_reflected_resource* list = nullptr;
       size_t count = 0;
       if (spvc_resources_get_resource_list_for_type(resources, type, &list, &count) !=
@@ -434,7 +434,29 @@ bool declaredResources(const std::vector<SpirvStage>& stages,
       {SPVC_RESOURCE_TYPE_SUBPASS_INPUT, Kind::InputAttachment},
       {SPVC_RESOURCE_TYPE_ACCELERATION_STRUCTURE, Kind::AccelerationStructure},
   };
-  for (const SpirvStage& stage : stages) {
+  // In pipeline order, whatever order the files came in, so that of two
+  // stages that disagree the later one is named.
+  std::vector<const SpirvStage*> ordered;
+  for (const SpirvStage& stage : stages)
+    ordered.push_back(&stage);
+  const auto rank = [](const SpirvStage* s) {
+    switch (s->stage) {
+    case tesskit::kCompositeVertex:
+      return 0;
+    case tesskit::kCompositeTessControl:
+      return 1;
+    case tesskit::kCompositeTessEval:
+      return 2;
+    case tesskit::kCompositeGeometry:
+      return 3;
+    default:
+      return 4;
+    }
+  };
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [&](const SpirvStage* a, const SpirvStage* b) { return rank(a) < rank(b); });
+  for (const SpirvStage* each : ordered) {
+    const SpirvStage& stage = *each;
     const spvc_compiler compiler = spvcCompiler(context, stage, SPVC_BACKEND_NONE, error);
     spvc_resources reflected = nullptr;
     if (!compiler)
