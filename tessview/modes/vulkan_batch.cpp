@@ -222,9 +222,11 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   VulkanDrawOptions drawOptions;
   drawOptions.fill = options.fill;
   drawOptions.upperLeftOrigin = options.origin == DomainOrigin::UpperLeft;
+  // Without print the caller reports the reason (checkOnVulkan's).
   const auto failed = [&](const std::string& reason) {
     checked.error = reason;
-    std::fprintf(stderr, "tessview: %s\n", reason.c_str());
+    if (print)
+      std::fprintf(stderr, "tessview: %s\n", reason.c_str());
     return 1;
   };
   std::vector<PatchLevels> levels;
@@ -321,8 +323,8 @@ int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compa
   VulkanRun run;
   std::string error;
   if (const int status = start(options, run, error, false)) {
-    checked.error = error;
-    std::fprintf(stderr, "%s\n", error.c_str());
+    const std::string prefix = "tessview: ";
+    checked.error = error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
     return status;
   }
   return drawAndCheck(options, run, checked, false, compared);

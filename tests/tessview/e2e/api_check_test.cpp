@@ -338,6 +338,18 @@ TEST_F(ApiCheck, VulkanNamesTheUniformsTessviewDoesNotFill) {
   EXPECT_EQ(fromSpirv.err, "uniform TessviewUniforms.uLevel is not set by tessview; it reads 0\n");
 }
 
+// The lines of the given start.
+std::string linesStarting(const std::string& out, const std::string& start) {
+  std::string kept;
+  size_t at = 0;
+  for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = out.substr(at, end - at + 1);
+    if (line.rfind(start, 0) == 0)
+      kept += line;
+  }
+  return kept;
+}
+
 // The built-in grid stages in their Vulkan form, with declarations added to
 // the control and fragment stages and a read of each added to the first
 // outer level and to the colour; folder is written under dir.
@@ -345,6 +357,7 @@ struct ExtraResources {
   std::string name;
   std::string control, controlRead;   // before `layout(vertices`; a float
   std::string fragment, fragmentRead; // before the colour's declaration; a float
+  bool gl = true; // GL compiles them too (no push constants, no separate images)
 };
 void writeStagesWith(const TestFolder& dir, const std::string& folder, const ExtraResources& row) {
   ASSERT_EQ(
@@ -418,16 +431,16 @@ TEST_F(ApiCheck, VulkanStagesGetZerosForEveryResourceBeyondTheContract) {
         "layout(set = 1, binding = 2) uniform usamplerCube cube;\n"
         "layout(set = 3, binding = 0) uniform sampler1DArray strips;\n",
         "float(texture(cube, vec3(1.0, 0.0, 0.0)).y) + texture(strips, vec2(0.5, 0.0)).w", "",
-        ""},
+        "", false}, // on GL both read texture unit 0, whose texture is no cube map
        {"cube", "strips"}},
       {{"sampled image and sampler", "", "",
         "layout(set = 0, binding = 5) uniform texture2D tex;\n"
         "layout(set = 0, binding = 6) uniform sampler smp;\n",
-        "texture(sampler2D(tex, smp), vec2(0.5)).z"},
+        "texture(sampler2D(tex, smp), vec2(0.5)).z", false},
        {"tex"}},
       {{"push constants", "layout(push_constant) uniform Push { float p; vec4 q; } push;\n",
         "push.p + push.q.z", "layout(push_constant) uniform Push { float p; vec4 q; } push;\n",
-        "push.q.y"},
+        "push.q.y", false},
        {"Push.p", "Push.q"}},
   };
   const std::vector<std::string> scene = {"--api", "vulkan", "--scene", "grid", "--grid", "2"};
@@ -468,6 +481,15 @@ TEST_F(ApiCheck, VulkanStagesGetZerosForEveryResourceBeyondTheContract) {
       EXPECT_GT(expected.size(), 100u) << name;
       EXPECT_TRUE(fileBytes(dir / "extra.png") == expected) << name << ": the pictures differ";
     }
+    // GL gets the same stages without their sets; both find nothing.
+    if (row.gl) {
+      const RunResult both = runTessview(
+          {"--api", "both", "--check", "--scene", "grid", "--grid", "2", "--shaders", dir / folder},
+          dir.path.string());
+      EXPECT_EQ(both.status, 0) << row.name << both.err << both.out;
+      EXPECT_EQ(both.out.find("api:"), std::string::npos) << row.name << both.out;
+      EXPECT_EQ(both.err.find("vulkan validation"), std::string::npos) << row.name << both.err;
+    }
   }
 }
 
@@ -487,7 +509,7 @@ TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
        "storage image img (set 0, binding 3): tessview cannot give a storage image"},
       {{"input attachment", "", "",
         "layout(input_attachment_index = 0, set = 0, binding = 3) uniform subpassInput inp;\n",
-        "subpassLoad(inp).x"},
+        "subpassLoad(inp).x", false},
        "grid.frag",
        "input attachment inp (set 0, binding 3): tessview cannot give an input attachment"},
       {{"texel buffer", "layout(set = 1, binding = 0) uniform samplerBuffer texels;\n",
@@ -518,7 +540,8 @@ TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
        "block (one uniform buffer)"},
       {{"two stages disagreeing", "layout(set = 1, binding = 0) uniform sampler2D other;\n",
         "texture(other, vec2(0)).x",
-        "layout(std140, set = 1, binding = 0) uniform Other { float o; } other;\n", "other.o"},
+        "layout(std140, set = 1, binding = 0) uniform Other { float o; } other;\n", "other.o",
+        false},
        "grid.frag",
        "uniform buffer Other (set 1, binding 0): @grid.tesc declares combined image sampler other "
        "there"},
@@ -549,6 +572,21 @@ TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
             << name;
         EXPECT_EQ(run.out, "") << name;
       }
+    // --api both: GL draws them, Vulkan refuses them with the same line.
+    if (row.stages.gl) {
+      const RunResult both = runTessview({"--api", "both", "--check", "--scene", "grid", "--grid",
+                                          "2", "--shaders", dir / folder},
+                                         dir.path.string());
+      EXPECT_EQ(both.status, 1) << row.stages.name << both.err;
+      const std::string line = "tessview: the check cannot run: on vulkan: " + dir / folder + "/" +
+                               row.file + ": " + row.line + "\n";
+      // The line once; beside it only GL's lines for its unset uniforms.
+      EXPECT_EQ(linesStarting(both.err, "tessview: "), line) << row.stages.name << both.err;
+      EXPECT_EQ(linesStarting(both.err, "tessview: ").size() +
+                    linesStarting(both.err, "uniform ").size(),
+                both.err.size())
+          << row.stages.name << both.err;
+    }
   }
 }
 
@@ -633,17 +671,6 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
 }
 
-// The lines of the given start.
-std::string linesStarting(const std::string& out, const std::string& start) {
-  std::string kept;
-  size_t at = 0;
-  for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string line = out.substr(at, end - at + 1);
-    if (line.rfind(start, 0) == 0)
-      kept += line;
-  }
-  return kept;
-}
 // The parts line and the driver's findings.
 std::string driverLines(const std::string& out) { return linesStarting(out, "driver: "); }
 
