@@ -100,10 +100,10 @@ bool planVulkanResources(const std::vector<VulkanResource>& declared, size_t pus
   layout.pushConstantBytes = (pushConstantBytes + 3) / 4 * 4;
   layout.uniformBytes = kVulkanUniformRoom;
   layout.sets.resize(1);
-  layout.sets[0] = {contractBinding(0, Kind::UniformBuffer, VulkanBindingSource::Uniforms),
-                    contractBinding(1, Kind::CombinedImageSampler, VulkanBindingSource::Heightmap),
-                    contractBinding(kVulkanRecordBinding, Kind::StorageBuffer,
-                                    VulkanBindingSource::Records)};
+  layout.sets[0] = {
+      contractBinding(0, Kind::UniformBuffer, VulkanBindingSource::Uniforms),
+      contractBinding(1, Kind::CombinedImageSampler, VulkanBindingSource::Heightmap),
+      contractBinding(kVulkanRecordBinding, Kind::StorageBuffer, VulkanBindingSource::Records)};
   // The first declaration of each set and binding, to tell another stage's
   // that differs from it.
   std::vector<const VulkanResource*> first;
@@ -116,8 +116,7 @@ bool planVulkanResources(const std::vector<VulkanResource>& declared, size_t pus
     });
     if (why.empty() && same != first.end() &&
         ((*same)->kind != r.kind || (isImage(r.kind) && !((*same)->image == r.image))))
-      why = (*same)->file + " declares " + kindName((*same)->kind) + " " + (*same)->name +
-            " there";
+      why = (*same)->file + " declares " + kindName((*same)->kind) + " " + (*same)->name + " there";
     if (!why.empty()) {
       error = named(r) + ": " + why;
       return false;

@@ -45,8 +45,8 @@ struct VulkanImageShape {
 struct VulkanResource {
   VulkanResourceKind kind = VulkanResourceKind::UniformBuffer;
   int set = 0, binding = 0;
-  unsigned count = 1; // an array's elements; 0 for an array of unknown size
-  size_t size = 0;    // a block's declared bytes
+  unsigned count = 1;     // an array's elements; 0 for an array of unknown size
+  size_t size = 0;        // a block's declared bytes
   VulkanImageShape image; // images and combined image samplers
   std::string name;       // the block's or the variable's
   std::string file;       // the stage's

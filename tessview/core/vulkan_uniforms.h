@@ -72,8 +72,9 @@ const std::vector<VulkanUniformMember>& vulkanUniformMembers();
 
 // A uniform a Vulkan stage declares (vk_stages.h reads them from SPIR-V): a
 // member of a uniform or push-constant block at its byte offset, or a
-// sampler (or a sampled image, which reads 0 as one). name is what GL would call it: "Block.member" in a block with an
-// instance name, "member" in one without, the sampler's own name.
+// sampler (or a sampled image, which reads 0 as one). name is what GL would
+// call it: "Block.member" in a block with an instance name, "member" in one
+// without, the sampler's own name.
 struct DeclaredVulkanUniform {
   enum class Kind { BlockMember, PushConstant, Sampler };
   Kind kind = Kind::BlockMember;

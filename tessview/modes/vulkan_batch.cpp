@@ -324,7 +324,8 @@ int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compa
   std::string error;
   if (const int status = start(options, run, error, false)) {
     const std::string prefix = "tessview: ";
-    checked.error = error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+    checked.error =
+        error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
     return status;
   }
   return drawAndCheck(options, run, checked, false, compared);

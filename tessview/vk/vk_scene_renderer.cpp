@@ -461,8 +461,8 @@ bool VulkanSceneRenderer::makeZeroImages(const VulkanResourceLayout& layout, std
                                VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
                                &barrier);
           const VkClearColorValue zero{};
-          vkCmdClearColorImage(commands, shaped.second.image,
-                               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &all);
+          vkCmdClearColorImage(commands, shaped.second.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               &zero, 1, &all);
           barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
           barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
           barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
@@ -558,8 +558,9 @@ bool VulkanSceneRenderer::useResources(const VulkanResourceLayout& layout, std::
     return false;
   }
   if ((zeroBytes > 0 &&
-       !makeBuffer(zeroBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT,
-                   zeros, error)) ||
+       !makeBuffer(zeroBytes,
+                   VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, zeros,
+                   error)) ||
       !makeZeroImages(layout, error))
     return false;
 

@@ -64,8 +64,8 @@ bool decompileStage(const SpirvStage& stage, StageSource& source, std::string& e
 
 // The uniforms the stages declare, by SPIRV-Cross's reflection: every
 // member of every uniform and push-constant block and every sampler and
-// sampled image (texture2D), each stage's in turn (vulkan_uniforms.h says which of them tessview fills).
-// False, with error naming the file, when SPIRV-Cross cannot read a stage.
+// sampled image (texture2D), each stage's in turn (vulkan_uniforms.h says which of them tessview
+// fills). False, with error naming the file, when SPIRV-Cross cannot read a stage.
 bool declaredUniforms(const std::vector<SpirvStage>& stages,
                       std::vector<DeclaredVulkanUniform>& uniforms, std::string& error);
 

@@ -360,11 +360,10 @@ struct ExtraResources {
   bool gl = true; // GL compiles them too (no push constants, no separate images)
 };
 void writeStagesWith(const TestFolder& dir, const std::string& folder, const ExtraResources& row) {
-  ASSERT_EQ(
-      runTessview({"--export-stages", folder, "--api", "vulkan", "--scene", "grid"},
-                  dir.path.string())
-          .status,
-      0);
+  ASSERT_EQ(runTessview({"--export-stages", folder, "--api", "vulkan", "--scene", "grid"},
+                        dir.path.string())
+                .status,
+            0);
   const auto edit = [&](const std::string& file, const std::string& before,
                         const std::string& declarations, const std::string& at,
                         const std::string& read) {
@@ -403,8 +402,9 @@ std::string spirvOf(const TestFolder& dir, const std::string& folder) {
 TEST_F(ApiCheck, VulkanStagesGetZerosForEveryResourceBeyondTheContract) {
   const std::string control = "grid.tesc";
   const std::vector<std::pair<ExtraResources, std::vector<std::string>>> rows = {
-      {{"uniform buffer", "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 "
-                          "more; } params;\n",
+      {{"uniform buffer",
+        "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 "
+        "more; } params;\n",
         "params.extra + params.more.y",
         "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 more; } params;\n",
         "params.more.x"},
@@ -419,8 +419,8 @@ TEST_F(ApiCheck, VulkanStagesGetZerosForEveryResourceBeyondTheContract) {
         "layout(std430, set = 0, binding = 4) readonly buffer Data { float values[]; } data;\n",
         "data.values[7]"},
        {}},
-      {{"combined image sampler in set 1", "",
-        "", "layout(set = 1, binding = 0) uniform sampler2D other;\n",
+      {{"combined image sampler in set 1", "", "",
+        "layout(set = 1, binding = 0) uniform sampler2D other;\n",
         "dot(texture(other, vec2(0.5)), vec4(1.0))"},
        {"other"}},
       {{"integer sampler array in set 2",
@@ -430,8 +430,8 @@ TEST_F(ApiCheck, VulkanStagesGetZerosForEveryResourceBeyondTheContract) {
       {{"unsigned cube sampler and a 1D array in set 3",
         "layout(set = 1, binding = 2) uniform usamplerCube cube;\n"
         "layout(set = 3, binding = 0) uniform sampler1DArray strips;\n",
-        "float(texture(cube, vec3(1.0, 0.0, 0.0)).y) + texture(strips, vec2(0.5, 0.0)).w", "",
-        "", false}, // on GL both read texture unit 0, whose texture is no cube map
+        "float(texture(cube, vec3(1.0, 0.0, 0.0)).y) + texture(strips, vec2(0.5, 0.0)).w", "", "",
+        false}, // on GL both read texture unit 0, whose texture is no cube map
        {"cube", "strips"}},
       {{"sampled image and sampler", "", "",
         "layout(set = 0, binding = 5) uniform texture2D tex;\n"
@@ -522,8 +522,7 @@ TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
        "combined image sampler sh (set 1, binding 0): tessview cannot give a shadow (depth) "
        "image"},
       {{"the user's block on the captures' binding",
-        "layout(std140, set = 0, binding = 2) uniform Mine { float m; } mine;\n", "mine.m", "",
-        ""},
+        "layout(std140, set = 0, binding = 2) uniform Mine { float m; } mine;\n", "mine.m", "", ""},
        "grid.tesc",
        "uniform buffer Mine (set 0, binding 2): set 0, binding 2 is tessview's own (its capture "
        "buffer)"},
@@ -533,8 +532,8 @@ TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
        "grid.tesc",
        "uniform buffer Height (set 0, binding 1): set 0, binding 1 is tessview's heightmap (one "
        "sampler2D)"},
-      {{"a sampler on the uniform block's binding", "",
-        "", "layout(set = 0, binding = 0) uniform sampler2D mine;\n", "texture(mine, vec2(0)).x"},
+      {{"a sampler on the uniform block's binding", "", "",
+        "layout(set = 0, binding = 0) uniform sampler2D mine;\n", "texture(mine, vec2(0)).x"},
        "grid.frag",
        "combined image sampler mine (set 0, binding 0): set 0, binding 0 is tessview's uniform "
        "block (one uniform buffer)"},
@@ -574,9 +573,9 @@ TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
       }
     // --api both: GL draws them, Vulkan refuses them with the same line.
     if (row.stages.gl) {
-      const RunResult both = runTessview({"--api", "both", "--check", "--scene", "grid", "--grid",
-                                          "2", "--shaders", dir / folder},
-                                         dir.path.string());
+      const RunResult both = runTessview(
+          {"--api", "both", "--check", "--scene", "grid", "--grid", "2", "--shaders", dir / folder},
+          dir.path.string());
       EXPECT_EQ(both.status, 1) << row.stages.name << both.err;
       const std::string line = "tessview: the check cannot run: on vulkan: " + dir / folder + "/" +
                                row.file + ": " + row.line + "\n";
