@@ -505,6 +505,9 @@ bool VulkanSceneRenderer::useResources(const VulkanResourceLayout& layout, std::
   // buffer has (so a storage block's runtime array has elements to read).
   const VkDeviceSize align =
       std::max(limits.minUniformBufferOffsetAlignment, limits.minStorageBufferOffsetAlignment);
+  const auto slotBytes = [&](const VulkanBinding& b) {
+    return (std::max<VkDeviceSize>(b.size, kVulkanUniformRoom) + align - 1) / align * align;
+  };
   VkDeviceSize zeroBytes = 0;
   std::vector<VkDescriptorPoolSize> sizes;
   for (const std::vector<VulkanBinding>& set : layout.sets) {
@@ -519,8 +522,7 @@ bool VulkanSceneRenderer::useResources(const VulkanResourceLayout& layout, std::
       else
         size->descriptorCount += b.count;
       if (b.source == VulkanBindingSource::Zero && isBuffer(b.kind))
-        zeroBytes += b.count * ((std::max<VkDeviceSize>(b.size, kVulkanUniformRoom) + align - 1) /
-                                align * align);
+        zeroBytes += b.count * slotBytes(b);
     }
     VkDescriptorSetLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
@@ -545,16 +547,19 @@ bool VulkanSceneRenderer::useResources(const VulkanResourceLayout& layout, std::
   poolInfo.maxSets = uint32_t(setLayouts.size());
   poolInfo.poolSizeCount = uint32_t(sizes.size());
   poolInfo.pPoolSizes = sizes.data();
+  if (vkCreatePipelineLayout(vk.device(), &layoutInfo, nullptr, &pipelineLayout) != VK_SUCCESS ||
+      vkCreateDescriptorPool(vk.device(), &poolInfo, nullptr, &descriptorPool) != VK_SUCCESS) {
+    error = "Vulkan: the descriptor sets' layout or pool failed";
+    return false;
+  }
   descriptors.assign(setLayouts.size(), VK_NULL_HANDLE);
   VkDescriptorSetAllocateInfo allocate{};
   allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+  allocate.descriptorPool = descriptorPool;
   allocate.descriptorSetCount = uint32_t(setLayouts.size());
   allocate.pSetLayouts = setLayouts.data();
-  if (vkCreatePipelineLayout(vk.device(), &layoutInfo, nullptr, &pipelineLayout) != VK_SUCCESS ||
-      vkCreateDescriptorPool(vk.device(), &poolInfo, nullptr, &descriptorPool) != VK_SUCCESS ||
-      (allocate.descriptorPool = descriptorPool,
-       vkAllocateDescriptorSets(vk.device(), &allocate, descriptors.data()) != VK_SUCCESS)) {
-    error = "Vulkan: the descriptor sets' layout or pool failed";
+  if (vkAllocateDescriptorSets(vk.device(), &allocate, descriptors.data()) != VK_SUCCESS) {
+    error = "Vulkan: vkAllocateDescriptorSets failed";
     return false;
   }
   if ((zeroBytes > 0 &&
@@ -589,10 +594,8 @@ bool VulkanSceneRenderer::useResources(const VulkanResourceLayout& layout, std::
       case VulkanBindingSource::Zero:
         for (uint32_t element = 0; element < b.count; ++element) {
           if (isBuffer(b.kind)) {
-            const VkDeviceSize size =
-                (std::max<VkDeviceSize>(b.size, kVulkanUniformRoom) + align - 1) / align * align;
-            const VkDescriptorBufferInfo info{zeros.buffer, slot, size};
-            slot += size;
+            const VkDescriptorBufferInfo info{zeros.buffer, slot, slotBytes(b)};
+            slot += slotBytes(b);
             writeDescriptor(set, b, element, &info, nullptr);
             continue;
           }
