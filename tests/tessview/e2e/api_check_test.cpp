@@ -400,11 +400,9 @@ std::string spirvOf(const TestFolder& dir, const std::string& folder) {
 // draws the same picture, and the validation layer says nothing; from
 // GLSL and from glslc's SPIR-V alike.
 TEST_F(ApiCheck, VulkanStagesGetZerosForEveryResourceBeyondTheContract) {
-  const std::string control = "grid.tesc";
   const std::vector<std::pair<ExtraResources, std::vector<std::string>>> rows = {
       {{"uniform buffer",
-        "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 "
-        "more; } params;\n",
+        "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 more; } params;\n",
         "params.extra + params.more.y",
         "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 more; } params;\n",
         "params.more.x"},
