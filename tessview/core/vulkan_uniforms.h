@@ -72,8 +72,9 @@ const std::vector<VulkanUniformMember>& vulkanUniformMembers();
 
 // A uniform a Vulkan stage declares (vk_stages.h reads them from SPIR-V): a
 // member of a uniform or push-constant block at its byte offset, or a
-// sampler. name is what GL would call it: "Block.member" in a block with an
-// instance name, "member" in one without, the sampler's own name.
+// sampler (or a sampled image, which reads 0 as one). name is what GL would
+// call it: "Block.member" in a block with an instance name, "member" in one
+// without, the sampler's own name.
 struct DeclaredVulkanUniform {
   enum class Kind { BlockMember, PushConstant, Sampler };
   Kind kind = Kind::BlockMember;
@@ -92,7 +93,8 @@ struct DeclaredVulkanUniform {
 // block and of a push-constant block, and every sampler but the one at set
 // 0, binding 1 (the heightmap). The line for each is GL's
 // (uniform_contract.h unsetUniformLine): tessview keeps the uniform buffer's
-// bytes past the contract's at 0 (kVulkanUniformRoom of them).
+// bytes past the contract's at 0 (kVulkanUniformRoom of them), and gives
+// the others zeros (vulkan_resources.h).
 std::vector<std::string> unfilledVulkanUniforms(const std::vector<DeclaredVulkanUniform>& declared);
 
 // The uniform buffer's size: the contract's block, then zeros.

@@ -62,6 +62,7 @@ struct VulkanRun {
   VulkanProgramLayout layout;
   bool setLevels = false; // the built-in stages take the set levels, as on GL
   std::vector<std::string> unsetUniforms;
+  VulkanResourceLayout resources; // every descriptor the stages declare
   int maxLevel = 64;
 };
 
@@ -105,8 +106,14 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
   if (run.stages.empty() && !compileStages(run.sources, run.stages, error))
     return 1;
   std::vector<DeclaredVulkanUniform> uniforms;
+  std::vector<VulkanResource> resources;
+  size_t pushConstantBytes = 0;
+  // A descriptor tessview cannot give, or one on its own bindings, is
+  // refused here, before any pipeline is made for it.
   if (!readProgramLayout(run.stages, run.layout, error) ||
-      !declaredUniforms(run.stages, uniforms, error)) {
+      !declaredUniforms(run.stages, uniforms, error) ||
+      !declaredResources(run.stages, resources, pushConstantBytes, error) ||
+      !planVulkanResources(resources, pushConstantBytes, run.resources, error)) {
     error = "tessview: " + error;
     return 1;
   }
@@ -140,6 +147,7 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
     run.renderer = std::make_unique<VulkanSceneRenderer>(run.context);
   if ((!made && !run.renderer->create(options.width, options.height, error)) ||
       !run.renderer->upload(run.scene, error) ||
+      !run.renderer->useResources(run.resources, error) ||
       (run.heightmap.width > 0 &&
        !run.renderer->setHeightmap(run.heightmap.width, run.heightmap.height, run.heightmap.values,
                                    error))) {
@@ -224,9 +232,11 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   VulkanDrawOptions drawOptions;
   drawOptions.fill = options.fill;
   drawOptions.upperLeftOrigin = options.origin == DomainOrigin::UpperLeft;
+  // Without print the caller reports the reason (checkOnVulkan's).
   const auto failed = [&](const std::string& reason) {
     checked.error = reason;
-    std::fprintf(stderr, "tessview: %s\n", reason.c_str());
+    if (print)
+      std::fprintf(stderr, "tessview: %s\n", reason.c_str());
     return 1;
   };
   std::vector<PatchLevels> levels;
@@ -323,8 +333,9 @@ int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compa
   VulkanRun run;
   std::string error;
   if (const int status = start(options, run, error, false)) {
-    checked.error = error;
-    std::fprintf(stderr, "%s\n", error.c_str());
+    const std::string prefix = "tessview: ";
+    checked.error =
+        error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
     return status;
   }
   return drawAndCheck(options, run, checked, false, compared);

@@ -44,12 +44,11 @@ VulkanSceneRenderer::~VulkanSceneRenderer() {
   vkDestroyQueryPool(device, statistics, nullptr);
   vkDestroyQueryPool(device, timestamps, nullptr);
   vkDestroyQueryPool(device, generated, nullptr);
-  vkDestroyDescriptorPool(device, descriptorPool, nullptr);
-  vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
-  vkDestroyDescriptorSetLayout(device, setLayout, nullptr);
+  destroyLayout();
   vkDestroyFramebuffer(device, framebuffer, nullptr);
   vkDestroyRenderPass(device, renderPass, nullptr);
   vkDestroySampler(device, sampler, nullptr);
+  vkDestroySampler(device, nearest, nullptr);
   for (Image* image : {&color, &depth, &heightmap})
     destroy(*image);
   for (Buffer* buffer : {&vertices, &uniforms, &records, &pixels})
@@ -92,14 +91,21 @@ void VulkanSceneRenderer::destroy(Buffer& buffer) {
 
 bool VulkanSceneRenderer::makeImage(VkFormat format, uint32_t w, uint32_t h,
                                     VkImageUsageFlags usage, VkImageAspectFlags aspect,
-                                    Image& image, std::string& error) {
+                                    Image& image, std::string& error,
+                                    const VulkanImageShape& shape) {
+  using Dim = VulkanImageShape::Dim;
+  const bool cube = shape.dim == Dim::Cube;
+  const uint32_t layers = cube ? 6 : 1;
   VkImageCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-  info.imageType = VK_IMAGE_TYPE_2D;
+  info.flags = cube ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
+  info.imageType = shape.dim == Dim::D1   ? VK_IMAGE_TYPE_1D
+                   : shape.dim == Dim::D3 ? VK_IMAGE_TYPE_3D
+                                          : VK_IMAGE_TYPE_2D;
   info.format = format;
   info.extent = {w, h, 1};
   info.mipLevels = 1;
-  info.arrayLayers = 1;
+  info.arrayLayers = layers;
   info.samples = VK_SAMPLE_COUNT_1_BIT;
   info.tiling = VK_IMAGE_TILING_OPTIMAL;
   info.usage = usage;
@@ -123,9 +129,22 @@ bool VulkanSceneRenderer::makeImage(VkFormat format, uint32_t w, uint32_t h,
   VkImageViewCreateInfo view{};
   view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
   view.image = image.image;
-  view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+  switch (shape.dim) {
+  case Dim::D1:
+    view.viewType = shape.arrayed ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D;
+    break;
+  case Dim::D2:
+    view.viewType = shape.arrayed ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+    break;
+  case Dim::D3:
+    view.viewType = VK_IMAGE_VIEW_TYPE_3D;
+    break;
+  case Dim::Cube:
+    view.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
+    break;
+  }
   view.format = format;
-  view.subresourceRange = {aspect, 0, 1, 0, 1};
+  view.subresourceRange = {aspect, 0, 1, 0, layers};
   if (vkCreateImageView(vk.device(), &view, nullptr, &image.view) != VK_SUCCESS) {
     error = "Vulkan: vkCreateImageView failed";
     return false;
@@ -218,59 +237,14 @@ bool VulkanSceneRenderer::create(int width, int height, std::string& error) {
     return false;
   }
 
-  VkDescriptorSetLayoutBinding bindings[3]{};
-  bindings[0] = {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, kGraphicsStages, nullptr};
-  bindings[1] = {1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, kGraphicsStages, nullptr};
-  bindings[2] = {kVulkanRecordBinding, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, kGraphicsStages,
-                 nullptr};
-  VkDescriptorSetLayoutCreateInfo setInfo{};
-  setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-  setInfo.bindingCount = 3;
-  setInfo.pBindings = bindings;
-  VkPipelineLayoutCreateInfo layoutInfo{};
-  layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-  layoutInfo.setLayoutCount = 1;
-  layoutInfo.pSetLayouts = &setLayout;
-  const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1},
-                                         {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1},
-                                         {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1}};
-  VkDescriptorPoolCreateInfo poolInfo{};
-  poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-  poolInfo.maxSets = 1;
-  poolInfo.poolSizeCount = 3;
-  poolInfo.pPoolSizes = sizes;
-  if (vkCreateDescriptorSetLayout(vk.device(), &setInfo, nullptr, &setLayout) != VK_SUCCESS ||
-      vkCreatePipelineLayout(vk.device(), &layoutInfo, nullptr, &pipelineLayout) != VK_SUCCESS ||
-      vkCreateDescriptorPool(vk.device(), &poolInfo, nullptr, &descriptorPool) != VK_SUCCESS) {
-    error = "Vulkan: the descriptor set's layout or pool failed";
+  samplerInfo.magFilter = samplerInfo.minFilter = VK_FILTER_NEAREST;
+  if (vkCreateSampler(vk.device(), &samplerInfo, nullptr, &nearest) != VK_SUCCESS) {
+    error = "Vulkan: vkCreateSampler failed";
     return false;
   }
-  VkDescriptorSetAllocateInfo allocate{};
-  allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-  allocate.descriptorPool = descriptorPool;
-  allocate.descriptorSetCount = 1;
-  allocate.pSetLayouts = &setLayout;
-  if (vkAllocateDescriptorSets(vk.device(), &allocate, &descriptors) != VK_SUCCESS) {
-    error = "Vulkan: vkAllocateDescriptorSets failed";
-    return false;
-  }
-  const VkDescriptorBufferInfo uniformInfo{uniforms.buffer, 0, kVulkanUniformRoom};
-  const VkDescriptorImageInfo imageInfo{sampler, heightmap.view,
-                                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-  VkWriteDescriptorSet writes[2]{};
-  for (VkWriteDescriptorSet& write : writes) {
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = descriptors;
-    write.descriptorCount = 1;
-  }
-  writes[0].dstBinding = 0;
-  writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-  writes[0].pBufferInfo = &uniformInfo;
-  writes[1].dstBinding = 1;
-  writes[1].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-  writes[1].pImageInfo = &imageInfo;
-  vkUpdateDescriptorSets(vk.device(), 2, writes, 0, nullptr);
-  if (!makeRecords(1, error))
+  VulkanResourceLayout contract;
+  if (!planVulkanResources({}, 0, contract, error) || !useResources(contract, error) ||
+      !makeRecords(1, error))
     return false;
 
   VkQueryPoolCreateInfo queries{};
@@ -357,7 +331,7 @@ bool VulkanSceneRenderer::setHeightmap(int width, int height, const std::vector<
                                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
   VkWriteDescriptorSet write{};
   write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-  write.dstSet = descriptors;
+  write.dstSet = descriptors[0];
   write.dstBinding = 1;
   write.descriptorCount = 1;
   write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
@@ -377,12 +351,264 @@ bool VulkanSceneRenderer::makeRecords(long long count, std::string& error) {
   const VkDescriptorBufferInfo info{records.buffer, 0, size};
   VkWriteDescriptorSet write{};
   write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-  write.dstSet = descriptors;
+  write.dstSet = descriptors[0];
   write.dstBinding = kVulkanRecordBinding;
   write.descriptorCount = 1;
   write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
   write.pBufferInfo = &info;
   vkUpdateDescriptorSets(vk.device(), 1, &write, 0, nullptr);
+  return true;
+}
+
+namespace {
+
+VkDescriptorType descriptorType(VulkanResourceKind kind) {
+  switch (kind) {
+  case VulkanResourceKind::UniformBuffer:
+    return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+  case VulkanResourceKind::StorageBuffer:
+    return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+  case VulkanResourceKind::CombinedImageSampler:
+    return VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+  case VulkanResourceKind::SampledImage:
+    return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+  default: // planVulkanResources lets no other kind through
+    return VK_DESCRIPTOR_TYPE_SAMPLER;
+  }
+}
+
+bool isBuffer(VulkanResourceKind kind) {
+  return kind == VulkanResourceKind::UniformBuffer || kind == VulkanResourceKind::StorageBuffer;
+}
+
+// A zero image's format: four components, all 0, of the type the stage samples.
+VkFormat zeroFormat(VulkanImageShape::Type type) {
+  switch (type) {
+  case VulkanImageShape::Type::Int:
+    return VK_FORMAT_R32G32B32A32_SINT;
+  case VulkanImageShape::Type::Uint:
+    return VK_FORMAT_R32G32B32A32_UINT;
+  case VulkanImageShape::Type::Float:
+    break;
+  }
+  return VK_FORMAT_R32G32B32A32_SFLOAT;
+}
+
+} // namespace
+
+void VulkanSceneRenderer::destroyLayout() {
+  VkDevice device = vk.device();
+  vkDestroyDescriptorPool(device, descriptorPool, nullptr);
+  vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
+  for (VkDescriptorSetLayout layout : setLayouts)
+    vkDestroyDescriptorSetLayout(device, layout, nullptr);
+  descriptorPool = VK_NULL_HANDLE;
+  pipelineLayout = VK_NULL_HANDLE;
+  setLayouts.clear();
+  descriptors.clear();
+  destroy(zeros);
+  for (auto& shaped : zeroImages)
+    destroy(shaped.second);
+  zeroImages.clear();
+}
+
+void VulkanSceneRenderer::writeDescriptor(VkDescriptorSet set, const VulkanBinding& binding,
+                                          uint32_t element, const VkDescriptorBufferInfo* buffer,
+                                          const VkDescriptorImageInfo* image) {
+  VkWriteDescriptorSet write{};
+  write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+  write.dstSet = set;
+  write.dstBinding = uint32_t(binding.binding);
+  write.dstArrayElement = element;
+  write.descriptorCount = 1;
+  write.descriptorType = descriptorType(binding.kind);
+  write.pBufferInfo = buffer;
+  write.pImageInfo = image;
+  vkUpdateDescriptorSets(vk.device(), 1, &write, 0, nullptr);
+}
+
+bool VulkanSceneRenderer::makeZeroImages(const VulkanResourceLayout& layout, std::string& error) {
+  for (const std::vector<VulkanBinding>& set : layout.sets)
+    for (const VulkanBinding& b : set) {
+      const bool image = b.kind == VulkanResourceKind::CombinedImageSampler ||
+                         b.kind == VulkanResourceKind::SampledImage;
+      if (b.source != VulkanBindingSource::Zero || !image ||
+          std::any_of(zeroImages.begin(), zeroImages.end(),
+                      [&](const auto& shaped) { return shaped.first == b.image; }))
+        continue;
+      zeroImages.emplace_back(b.image, Image());
+      if (!makeImage(zeroFormat(b.image.type), 1, 1,
+                     VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                     VK_IMAGE_ASPECT_COLOR_BIT, zeroImages.back().second, error, b.image))
+        return false;
+    }
+  if (zeroImages.empty())
+    return true;
+  return vk.submit(
+      [&](VkCommandBuffer commands) {
+        for (const auto& shaped : zeroImages) {
+          const VkImageSubresourceRange all = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0,
+                                               VK_REMAINING_ARRAY_LAYERS};
+          VkImageMemoryBarrier barrier{};
+          barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+          barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+          barrier.image = shaped.second.image;
+          barrier.subresourceRange = all;
+          barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+          barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+          barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+          vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                               VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                               &barrier);
+          const VkClearColorValue zero{};
+          vkCmdClearColorImage(commands, shaped.second.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               &zero, 1, &all);
+          barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+          barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+          barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+          barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+          vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                               VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                               &barrier);
+        }
+      },
+      error);
+}
+
+bool VulkanSceneRenderer::useResources(const VulkanResourceLayout& layout, std::string& error) {
+  const VkPhysicalDeviceLimits& limits = vk.limits();
+  if (layout.sets.size() > limits.maxBoundDescriptorSets) {
+    error = "Vulkan: the stages use set " + std::to_string(layout.sets.size() - 1) +
+            ", past the device's maxBoundDescriptorSets of " +
+            std::to_string(limits.maxBoundDescriptorSets);
+    return false;
+  }
+  if (layout.pushConstantBytes > limits.maxPushConstantsSize) {
+    error = "Vulkan: a push-constant block of " + std::to_string(layout.pushConstantBytes) +
+            " bytes, past the device's maxPushConstantsSize of " +
+            std::to_string(limits.maxPushConstantsSize);
+    return false;
+  }
+  vkDeviceWaitIdle(vk.device());
+  destroyLayout();
+  resources = layout;
+  if (layout.uniformBytes > uniforms.size) {
+    destroy(uniforms);
+    if (!makeBuffer(layout.uniformBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, uniforms, error))
+      return false;
+    // Members a user's block adds past the contract's read 0, as on GL.
+    std::memset(uniforms.mapped, 0, uniforms.size);
+  }
+
+  // A set layout a set; the pool's room for every descriptor; the zero
+  // buffer's slots, one a descriptor, each at least the room the contract's
+  // buffer has (so a storage block's runtime array has elements to read).
+  const VkDeviceSize align =
+      std::max(limits.minUniformBufferOffsetAlignment, limits.minStorageBufferOffsetAlignment);
+  const auto slotBytes = [&](const VulkanBinding& b) {
+    return (std::max<VkDeviceSize>(b.size, kVulkanUniformRoom) + align - 1) / align * align;
+  };
+  VkDeviceSize zeroBytes = 0;
+  std::vector<VkDescriptorPoolSize> sizes;
+  for (const std::vector<VulkanBinding>& set : layout.sets) {
+    std::vector<VkDescriptorSetLayoutBinding> bindings;
+    for (const VulkanBinding& b : set) {
+      const VkDescriptorType type = descriptorType(b.kind);
+      bindings.push_back({uint32_t(b.binding), type, b.count, kGraphicsStages, nullptr});
+      const auto size = std::find_if(sizes.begin(), sizes.end(),
+                                     [&](const VkDescriptorPoolSize& p) { return p.type == type; });
+      if (size == sizes.end())
+        sizes.push_back({type, b.count});
+      else
+        size->descriptorCount += b.count;
+      if (b.source == VulkanBindingSource::Zero && isBuffer(b.kind))
+        zeroBytes += b.count * slotBytes(b);
+    }
+    VkDescriptorSetLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    info.bindingCount = uint32_t(bindings.size());
+    info.pBindings = bindings.data();
+    setLayouts.push_back(VK_NULL_HANDLE);
+    if (vkCreateDescriptorSetLayout(vk.device(), &info, nullptr, &setLayouts.back()) !=
+        VK_SUCCESS) {
+      error = "Vulkan: vkCreateDescriptorSetLayout failed";
+      return false;
+    }
+  }
+  const VkPushConstantRange push{kGraphicsStages, 0, uint32_t(layout.pushConstantBytes)};
+  VkPipelineLayoutCreateInfo layoutInfo{};
+  layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+  layoutInfo.setLayoutCount = uint32_t(setLayouts.size());
+  layoutInfo.pSetLayouts = setLayouts.data();
+  layoutInfo.pushConstantRangeCount = layout.pushConstantBytes > 0 ? 1 : 0;
+  layoutInfo.pPushConstantRanges = &push;
+  VkDescriptorPoolCreateInfo poolInfo{};
+  poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+  poolInfo.maxSets = uint32_t(setLayouts.size());
+  poolInfo.poolSizeCount = uint32_t(sizes.size());
+  poolInfo.pPoolSizes = sizes.data();
+  if (vkCreatePipelineLayout(vk.device(), &layoutInfo, nullptr, &pipelineLayout) != VK_SUCCESS ||
+      vkCreateDescriptorPool(vk.device(), &poolInfo, nullptr, &descriptorPool) != VK_SUCCESS) {
+    error = "Vulkan: the descriptor sets' layout or pool failed";
+    return false;
+  }
+  descriptors.assign(setLayouts.size(), VK_NULL_HANDLE);
+  VkDescriptorSetAllocateInfo allocate{};
+  allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+  allocate.descriptorPool = descriptorPool;
+  allocate.descriptorSetCount = uint32_t(setLayouts.size());
+  allocate.pSetLayouts = setLayouts.data();
+  if (vkAllocateDescriptorSets(vk.device(), &allocate, descriptors.data()) != VK_SUCCESS) {
+    error = "Vulkan: vkAllocateDescriptorSets failed";
+    return false;
+  }
+  if ((zeroBytes > 0 &&
+       !makeBuffer(zeroBytes,
+                   VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, zeros,
+                   error)) ||
+      !makeZeroImages(layout, error))
+    return false;
+
+  VkDeviceSize slot = 0;
+  for (size_t n = 0; n < layout.sets.size(); ++n)
+    for (const VulkanBinding& b : layout.sets[n]) {
+      const VkDescriptorSet set = descriptors[n];
+      switch (b.source) {
+      case VulkanBindingSource::Uniforms: {
+        const VkDescriptorBufferInfo info{uniforms.buffer, 0, uniforms.size};
+        writeDescriptor(set, b, 0, &info, nullptr);
+        break;
+      }
+      case VulkanBindingSource::Heightmap: {
+        const VkDescriptorImageInfo info{sampler, heightmap.view,
+                                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        writeDescriptor(set, b, 0, nullptr, &info);
+        break;
+      }
+      case VulkanBindingSource::Records:
+        if (records.buffer) {
+          const VkDescriptorBufferInfo info{records.buffer, 0, records.size};
+          writeDescriptor(set, b, 0, &info, nullptr);
+        }
+        break;
+      case VulkanBindingSource::Zero:
+        for (uint32_t element = 0; element < b.count; ++element) {
+          if (isBuffer(b.kind)) {
+            const VkDescriptorBufferInfo info{zeros.buffer, slot, slotBytes(b)};
+            slot += slotBytes(b);
+            writeDescriptor(set, b, element, &info, nullptr);
+            continue;
+          }
+          VkDescriptorImageInfo info{nearest, VK_NULL_HANDLE,
+                                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+          for (const auto& shaped : zeroImages)
+            if (shaped.first == b.image && b.kind != VulkanResourceKind::Sampler)
+              info.imageView = shaped.second.view;
+          writeDescriptor(set, b, element, nullptr, &info);
+        }
+        break;
+      }
+    }
   return true;
 }
 
@@ -546,6 +772,8 @@ bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& sta
   }
   const VulkanUniforms block = vulkanUniforms(state);
   std::memcpy(uniforms.mapped, &block, sizeof block);
+  if (zeros.mapped)
+    std::memset(zeros.mapped, 0, zeros.size);
   const std::vector<DrawPart> drawn = parts();
   const auto start = std::chrono::steady_clock::now();
   const bool ok = vk.submit(
@@ -567,8 +795,13 @@ bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& sta
         begin.pClearValues = clears;
         vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
         vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout, 0, 1,
-                                &descriptors, 0, nullptr);
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout, 0,
+                                uint32_t(descriptors.size()), descriptors.data(), 0, nullptr);
+        if (resources.pushConstantBytes > 0) {
+          const std::vector<char> zero(resources.pushConstantBytes, 0);
+          vkCmdPushConstants(commands, pipelineLayout, kGraphicsStages, 0, uint32_t(zero.size()),
+                             zero.data());
+        }
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(commands, 0, 1, &vertices.buffer, &offset);
         if (timestamps)

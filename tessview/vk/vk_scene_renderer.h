@@ -11,7 +11,9 @@
 // inputs `position` (location 0, vec3), `normal` (1, vec3) and `uv` (2,
 // vec2) from core/scene.h's SceneVertex; the values GL's uniforms carry in
 // one std140 block at set 0, binding 0 (vulkan_uniforms.h); the heightmap as
-// `sampler2D` at set 0, binding 1. Clip space is GL's: y up (a negative
+// `sampler2D` at set 0, binding 1. Every other descriptor and push constant
+// the stages declare (useResources) reads zeros: a zero-filled buffer, a
+// 1 x 1 zero image, a zero push-constant block. Clip space is GL's: y up (a negative
 // viewport height) and z from -1 to 1 (VK_EXT_depth_clip_control), so a
 // GL stage's gl_Position means the same here, and rows come back top first.
 // The tessellation domain's origin is lower-left, as GL's, unless asked
@@ -29,8 +31,10 @@
 #include "stage_sources.h"
 #include "vk_context.h"
 #include "vk_stages.h"
+#include "vulkan_resources.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessview {
@@ -66,6 +70,12 @@ public:
   // The offscreen images of width x height pixels, the uniform and record
   // buffers, the heightmap (1 x 1, height 0) and the queries.
   bool create(int width, int height, std::string& error);
+  // The pipeline layout for every draw and capture after it: the contract's
+  // set 0 (create() makes that alone) and whatever else layout holds, its
+  // descriptors written. False with error set when the device cannot hold
+  // it (more sets than maxBoundDescriptorSets, a push-constant block past
+  // maxPushConstantsSize) or a call fails.
+  bool useResources(const VulkanResourceLayout& layout, std::string& error);
   // The heightmap at set 0, binding 1: width x height values (rows top
   // first, as heightmap_file.h reads them), v = 0 at the bottom row as on
   // GL; replaces the one before.
@@ -121,8 +131,13 @@ private:
   bool makeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, Buffer& buffer, std::string& error);
   void destroy(Buffer& buffer);
   bool makeImage(VkFormat format, uint32_t w, uint32_t h, VkImageUsageFlags usage,
-                 VkImageAspectFlags aspect, Image& image, std::string& error);
+                 VkImageAspectFlags aspect, Image& image, std::string& error,
+                 const VulkanImageShape& shape = VulkanImageShape());
   void destroy(Image& image);
+  void destroyLayout();
+  void writeDescriptor(VkDescriptorSet set, const VulkanBinding& binding, uint32_t element,
+                       const VkDescriptorBufferInfo* buffer, const VkDescriptorImageInfo* image);
+  bool makeZeroImages(const VulkanResourceLayout& layout, std::string& error);
   bool makeRecords(long long records, std::string& error);
   bool makePipeline(const std::vector<SpirvStage>& stages, const VulkanDrawOptions& options,
                     bool rasterize, VkPipeline& pipeline, std::string& error);
@@ -138,13 +153,21 @@ private:
   int width_ = 0, height_ = 0;
   Image color, depth, heightmap;
   VkSampler sampler = VK_NULL_HANDLE;
+  VkSampler nearest = VK_NULL_HANDLE; // the zero images' (integer ones filter no other way)
   VkRenderPass renderPass = VK_NULL_HANDLE;
   VkFramebuffer framebuffer = VK_NULL_HANDLE;
   Buffer vertices, uniforms, records, pixels;
-  VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+  // The layout useResources made: a set layout and a set for each of its sets.
+  VulkanResourceLayout resources;
+  std::vector<VkDescriptorSetLayout> setLayouts;
   VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
   VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
-  VkDescriptorSet descriptors = VK_NULL_HANDLE;
+  std::vector<VkDescriptorSet> descriptors;
+  // The zero buffer behind every buffer descriptor tessview does not fill
+  // (zeroed again before each draw, as stages may write to storage ones),
+  // and a zero image of each shape the stages sample.
+  Buffer zeros;
+  std::vector<std::pair<VulkanImageShape, Image>> zeroImages;
   VkQueryPool statistics = VK_NULL_HANDLE, generated = VK_NULL_HANDLE, timestamps = VK_NULL_HANDLE;
   int verticesPerPatch = 3;
   int patches = 0;

@@ -332,7 +332,7 @@ bool declaredUniforms(const std::vector<SpirvStage>& stages,
     }
     for (const spvc_resource_type type :
          {SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, SPVC_RESOURCE_TYPE_PUSH_CONSTANT,
-          SPVC_RESOURCE_TYPE_SAMPLED_IMAGE}) {
+          SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE}) {
       const spvc_reflected_resource* list = nullptr;
       size_t count = 0;
       if (spvc_resources_get_resource_list_for_type(resources, type, &list, &count) !=
@@ -374,6 +374,152 @@ bool declaredUniforms(const std::vector<SpirvStage>& stages,
           uniform.name = instance.empty() ? uniform.member : block + "." + uniform.member;
           uniforms.push_back(uniform);
         }
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+VulkanImageShape imageShape(spvc_compiler compiler, spvc_type type) {
+  VulkanImageShape shape;
+  switch (spvc_type_get_image_dimension(type)) {
+  case SpvDim1D:
+    shape.dim = VulkanImageShape::Dim::D1;
+    break;
+  case SpvDim3D:
+    shape.dim = VulkanImageShape::Dim::D3;
+    break;
+  case SpvDimCube:
+    shape.dim = VulkanImageShape::Dim::Cube;
+    break;
+  default:
+    break;
+  }
+  const spvc_basetype sampled = spvc_type_get_basetype(
+      spvc_compiler_get_type_handle(compiler, spvc_type_get_image_sampled_type(type)));
+  shape.type = sampled == SPVC_BASETYPE_INT32    ? VulkanImageShape::Type::Int
+               : sampled == SPVC_BASETYPE_UINT32 ? VulkanImageShape::Type::Uint
+                                                 : VulkanImageShape::Type::Float;
+  shape.arrayed = spvc_type_get_image_arrayed(type);
+  shape.multisampled = spvc_type_get_image_multisampled(type);
+  shape.depth = spvc_type_get_image_is_depth(type);
+  return shape;
+}
+
+} // namespace
+
+bool declaredResources(const std::vector<SpirvStage>& stages,
+                       std::vector<VulkanResource>& resources, size_t& pushConstantBytes,
+                       std::string& error) {
+  using Kind = VulkanResourceKind;
+  resources.clear();
+  pushConstantBytes = 0;
+  const SpvcContext owned = spvcContext(error);
+  if (!owned)
+    return false;
+  const spvc_context context = owned.get();
+  struct Listed {
+    spvc_resource_type type;
+    Kind kind;
+  };
+  const Listed listed[] = {
+      {SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, Kind::UniformBuffer},
+      {SPVC_RESOURCE_TYPE_STORAGE_BUFFER, Kind::StorageBuffer},
+      {SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, Kind::CombinedImageSampler},
+      {SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, Kind::SampledImage},
+      {SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS, Kind::Sampler},
+      {SPVC_RESOURCE_TYPE_STORAGE_IMAGE, Kind::StorageImage},
+      {SPVC_RESOURCE_TYPE_SUBPASS_INPUT, Kind::InputAttachment},
+      {SPVC_RESOURCE_TYPE_ACCELERATION_STRUCTURE, Kind::AccelerationStructure},
+  };
+  // In pipeline order, whatever order the files came in, so that of two
+  // stages that disagree the later one is named.
+  std::vector<const SpirvStage*> ordered;
+  for (const SpirvStage& stage : stages)
+    ordered.push_back(&stage);
+  const auto rank = [](const SpirvStage* s) {
+    switch (s->stage) {
+    case tesskit::kCompositeVertex:
+      return 0;
+    case tesskit::kCompositeTessControl:
+      return 1;
+    case tesskit::kCompositeTessEval:
+      return 2;
+    case tesskit::kCompositeGeometry:
+      return 3;
+    default:
+      return 4;
+    }
+  };
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [&](const SpirvStage* a, const SpirvStage* b) { return rank(a) < rank(b); });
+  for (const SpirvStage* each : ordered) {
+    const SpirvStage& stage = *each;
+    const spvc_compiler compiler = spvcCompiler(context, stage, SPVC_BACKEND_NONE, error);
+    spvc_resources reflected = nullptr;
+    if (!compiler)
+      return false;
+    if (spvc_compiler_create_shader_resources(compiler, &reflected) != SPVC_SUCCESS) {
+      error = cannotRead(context, stage);
+      return false;
+    }
+    const auto list = [&](spvc_resource_type type, const spvc_reflected_resource*& items,
+                          size_t& count) {
+      if (spvc_resources_get_resource_list_for_type(reflected, type, &items, &count) ==
+          SPVC_SUCCESS)
+        return true;
+      error = cannotRead(context, stage);
+      return false;
+    };
+    const spvc_reflected_resource* items = nullptr;
+    size_t count = 0;
+    if (!list(SPVC_RESOURCE_TYPE_PUSH_CONSTANT, items, count))
+      return false;
+    for (size_t i = 0; i < count; ++i) {
+      size_t size = 0;
+      if (spvc_compiler_get_declared_struct_size(
+              compiler, spvc_compiler_get_type_handle(compiler, items[i].base_type_id), &size) !=
+          SPVC_SUCCESS) {
+        error = cannotRead(context, stage);
+        return false;
+      }
+      pushConstantBytes = std::max(pushConstantBytes, size);
+    }
+    for (const Listed& kind : listed) {
+      if (!list(kind.type, items, count))
+        return false;
+      for (size_t i = 0; i < count; ++i) {
+        VulkanResource r;
+        r.kind = kind.kind;
+        r.file = stage.file;
+        r.set = static_cast<int>(
+            spvc_compiler_get_decoration(compiler, items[i].id, SpvDecorationDescriptorSet));
+        r.binding = static_cast<int>(
+            spvc_compiler_get_decoration(compiler, items[i].id, SpvDecorationBinding));
+        const spvc_type type = spvc_compiler_get_type_handle(compiler, items[i].type_id);
+        const spvc_type base = spvc_compiler_get_type_handle(compiler, items[i].base_type_id);
+        // A block is named by its type (Params), anything else by its variable.
+        const bool block = kind.kind == Kind::UniformBuffer || kind.kind == Kind::StorageBuffer;
+        r.name = block ? spvc_compiler_get_name(compiler, items[i].base_type_id) : items[i].name;
+        if (r.name.empty())
+          r.name = items[i].name;
+        for (unsigned d = 0; d < spvc_type_get_num_array_dimensions(type); ++d)
+          r.count *= spvc_type_get_array_dimension(type, d);
+        if (block &&
+            spvc_compiler_get_declared_struct_size(compiler, base, &r.size) != SPVC_SUCCESS) {
+          error = cannotRead(context, stage);
+          return false;
+        }
+        if (kind.kind == Kind::CombinedImageSampler || kind.kind == Kind::SampledImage) {
+          r.image = imageShape(compiler, base);
+          if (spvc_type_get_image_dimension(base) == SpvDimBuffer)
+            r.kind = Kind::TexelBuffer;
+        }
+        if (kind.kind == Kind::StorageImage && spvc_type_get_image_dimension(base) == SpvDimBuffer)
+          r.kind = Kind::TexelBuffer;
+        resources.push_back(r);
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include "stage_layout.h"
 #include "stage_sources.h"
+#include "vulkan_resources.h"
 #include "vulkan_uniforms.h"
 
 #include <cstdint>
@@ -62,10 +63,18 @@ bool readProgramLayout(const std::vector<SpirvStage>& stages, VulkanProgramLayou
 bool decompileStage(const SpirvStage& stage, StageSource& source, std::string& error);
 
 // The uniforms the stages declare, by SPIRV-Cross's reflection: every
-// member of every uniform and push-constant block and every sampler, each
-// stage's in turn (vulkan_uniforms.h says which of them tessview fills).
-// False, with error naming the file, when SPIRV-Cross cannot read a stage.
+// member of every uniform and push-constant block and every sampler and
+// sampled image (texture2D), each stage's in turn (vulkan_uniforms.h says which of them tessview
+// fills). False, with error naming the file, when SPIRV-Cross cannot read a stage.
 bool declaredUniforms(const std::vector<SpirvStage>& stages,
                       std::vector<DeclaredVulkanUniform>& uniforms, std::string& error);
+
+// The descriptors the stages declare, by SPIRV-Cross's reflection, each
+// stage's in turn (vulkan_resources.h lays them out), and the largest
+// push-constant block's size in bytes (0 without one). False, with error
+// naming the file, when SPIRV-Cross cannot read a stage.
+bool declaredResources(const std::vector<SpirvStage>& stages,
+                       std::vector<VulkanResource>& resources, size_t& pushConstantBytes,
+                       std::string& error);
 
 } // namespace tessview

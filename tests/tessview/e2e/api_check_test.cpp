@@ -338,6 +338,255 @@ TEST_F(ApiCheck, VulkanNamesTheUniformsTessviewDoesNotFill) {
   EXPECT_EQ(fromSpirv.err, "uniform TessviewUniforms.uLevel is not set by tessview; it reads 0\n");
 }
 
+// The lines of the given start.
+std::string linesStarting(const std::string& out, const std::string& start) {
+  std::string kept;
+  size_t at = 0;
+  for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = out.substr(at, end - at + 1);
+    if (line.rfind(start, 0) == 0)
+      kept += line;
+  }
+  return kept;
+}
+
+// The built-in grid stages in their Vulkan form, with declarations added to
+// the control and fragment stages and a read of each added to the first
+// outer level and to the colour; folder is written under dir.
+struct ExtraResources {
+  std::string name;
+  std::string control, controlRead;   // before `layout(vertices`; a float
+  std::string fragment, fragmentRead; // before the colour's declaration; a float
+  bool gl = true; // GL compiles them too (no push constants, no separate images)
+};
+void writeStagesWith(const TestFolder& dir, const std::string& folder, const ExtraResources& row) {
+  ASSERT_EQ(runTessview({"--export-stages", folder, "--api", "vulkan", "--scene", "grid"},
+                        dir.path.string())
+                .status,
+            0);
+  const auto edit = [&](const std::string& file, const std::string& before,
+                        const std::string& declarations, const std::string& at,
+                        const std::string& read) {
+    std::string text = readText(dir / (folder + "/" + file));
+    ASSERT_NE(text.find(before), std::string::npos) << text;
+    text.insert(text.find(before), declarations);
+    ASSERT_NE(text.find(at), std::string::npos) << text;
+    text.insert(text.find(at) + at.size(), " + (" + read + ")");
+    replaceFile(dir / (folder + "/" + file), text);
+  };
+  edit("grid.tesc", "layout(vertices", row.control, "tessOuter.x",
+       row.controlRead.empty() ? "0.0" : row.controlRead);
+  edit("grid.frag", "layout(location = 0) out vec4 color;", row.fragment,
+       "vec4(1.0, 0.85, 0.2, 1.0)",
+       row.fragmentRead.empty() ? "vec4(0.0)" : "vec4(" + row.fragmentRead + ")");
+}
+
+// The folder's stages as SPIR-V, by glslc, in folder + "-spv".
+std::string spirvOf(const TestFolder& dir, const std::string& folder) {
+  const std::string spirv = dir / (folder + "-spv");
+  std::filesystem::create_directory(spirv);
+  for (const auto& entry : std::filesystem::directory_iterator(dir / folder)) {
+    const std::string command = "glslc --target-env=vulkan1.2 -o " + spirv + "/" +
+                                entry.path().filename().string() + ".spv " + entry.path().string();
+    if (std::system(command.c_str()) != 0)
+      return "";
+  }
+  return spirv;
+}
+
+// Stages that declare descriptors and push constants beyond the contract's
+// get them, zero-filled, as GL's unset uniforms read 0: the check runs as
+// for the same stages reading 0 instead, names what tessview does not fill,
+// draws the same picture, and the validation layer says nothing; from
+// GLSL and from glslc's SPIR-V alike.
+TEST_F(ApiCheck, VulkanStagesGetZerosForEveryResourceBeyondTheContract) {
+  const std::vector<std::pair<ExtraResources, std::vector<std::string>>> rows = {
+      {{"uniform buffer",
+        "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 more; } params;\n",
+        "params.extra + params.more.y",
+        "layout(std140, set = 0, binding = 3) uniform Params { float extra; vec4 more; } params;\n",
+        "params.more.x"},
+       {"Params.extra", "Params.more"}},
+      {{"uniform buffer array in set 1",
+        "layout(std140, set = 1, binding = 0) uniform Lights { vec4 l; } lights[2];\n",
+        "lights[1].l.w", "", ""},
+       {"Lights.l"}},
+      {{"storage buffer with a runtime array",
+        "layout(std430, set = 0, binding = 4) readonly buffer Data { float values[]; } data;\n",
+        "data.values[3]",
+        "layout(std430, set = 0, binding = 4) readonly buffer Data { float values[]; } data;\n",
+        "data.values[7]"},
+       {}},
+      {{"combined image sampler in set 1", "", "",
+        "layout(set = 1, binding = 0) uniform sampler2D other;\n",
+        "dot(texture(other, vec2(0.5)), vec4(1.0))"},
+       {"other"}},
+      {{"integer sampler array in set 2",
+        "layout(set = 2, binding = 1) uniform isampler3D volumes[3];\n",
+        "float(texelFetch(volumes[2], ivec3(0), 0).x)", "", ""},
+       {"volumes"}},
+      {{"unsigned cube sampler and a 1D array in set 3",
+        "layout(set = 1, binding = 2) uniform usamplerCube cube;\n"
+        "layout(set = 3, binding = 0) uniform sampler1DArray strips;\n",
+        "float(texture(cube, vec3(1.0, 0.0, 0.0)).y) + texture(strips, vec2(0.5, 0.0)).w", "", "",
+        false}, // on GL both read texture unit 0, whose texture is no cube map
+       {"cube", "strips"}},
+      {{"sampled image and sampler", "", "",
+        "layout(set = 0, binding = 5) uniform texture2D tex;\n"
+        "layout(set = 0, binding = 6) uniform sampler smp;\n",
+        "texture(sampler2D(tex, smp), vec2(0.5)).z", false},
+       {"tex"}},
+      {{"push constants", "layout(push_constant) uniform Push { float p; vec4 q; } push;\n",
+        "push.p + push.q.z", "layout(push_constant) uniform Push { float p; vec4 q; } push;\n",
+        "push.q.y", false},
+       {"Push.p", "Push.q"}},
+  };
+  const std::vector<std::string> scene = {"--api", "vulkan", "--scene", "grid", "--grid", "2"};
+  writeStagesWith(dir, "reads-0", {"reading 0", "", "", "", ""});
+  const std::string zeroSpirv = spirvOf(dir, "reads-0");
+  ASSERT_FALSE(zeroSpirv.empty());
+  int n = 0;
+  for (const auto& [row, unset] : rows) {
+    const std::string folder = "extra" + std::to_string(n++);
+    writeStagesWith(dir, folder, row);
+    if (HasFatalFailure())
+      return;
+    const std::string spirv = spirvOf(dir, folder);
+    ASSERT_FALSE(spirv.empty()) << row.name;
+    std::string lines;
+    for (const std::string& name : unset)
+      lines += "uniform " + name + " is not set by tessview; it reads 0\n";
+    for (const auto& [stages, reference] :
+         {std::make_pair(dir / folder, dir / "reads-0"), std::make_pair(spirv, zeroSpirv)}) {
+      const std::string name = row.name + " from " + stages;
+      const RunResult zero =
+          runTessview(plus(scene, {"--check", "--shaders", reference}), dir.path.string());
+      const RunResult check =
+          runTessview(plus(scene, {"--check", "--shaders", stages}), dir.path.string());
+      EXPECT_EQ(check.status, zero.status) << name << check.err << check.out;
+      EXPECT_EQ(check.out, zero.out) << name;
+      EXPECT_EQ(check.err, lines) << name;
+      const RunResult picture = runTessview(
+          plus(scene, {"--render", "extra.png", "--shaders", stages}), dir.path.string());
+      ASSERT_EQ(runTessview(plus(scene, {"--render", "zero.png", "--shaders", reference}),
+                            dir.path.string())
+                    .status,
+                0)
+          << name;
+      EXPECT_EQ(picture.status, 0) << name << picture.err;
+      EXPECT_EQ(picture.err, lines) << name;
+      const std::string expected = fileBytes(dir / "zero.png");
+      EXPECT_GT(expected.size(), 100u) << name;
+      EXPECT_TRUE(fileBytes(dir / "extra.png") == expected) << name << ": the pictures differ";
+    }
+    // GL gets the same stages without their sets; both find nothing.
+    if (row.gl) {
+      const RunResult both = runTessview(
+          {"--api", "both", "--check", "--scene", "grid", "--grid", "2", "--shaders", dir / folder},
+          dir.path.string());
+      EXPECT_EQ(both.status, 0) << row.name << both.err << both.out;
+      EXPECT_EQ(both.out.find("api:"), std::string::npos) << row.name << both.out;
+      EXPECT_EQ(both.err.find("vulkan validation"), std::string::npos) << row.name << both.err;
+    }
+  }
+}
+
+// What tessview cannot give, and declarations on its own bindings, are
+// refused before any pipeline is made: status 1 and one line naming the
+// file, the resource and its set and binding, never a crash; from GLSL and
+// from glslc's SPIR-V alike.
+TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
+  struct Row {
+    ExtraResources stages;
+    std::string file, line; // the stage named, and the line after "tessview: FILE: "
+  };
+  const std::vector<Row> rows = {
+      {{"storage image", "layout(set = 0, binding = 3, r32f) uniform readonly image2D img;\n",
+        "imageLoad(img, ivec2(0)).x", "", ""},
+       "grid.tesc",
+       "storage image img (set 0, binding 3): tessview cannot give a storage image"},
+      {{"input attachment", "", "",
+        "layout(input_attachment_index = 0, set = 0, binding = 3) uniform subpassInput inp;\n",
+        "subpassLoad(inp).x", false},
+       "grid.frag",
+       "input attachment inp (set 0, binding 3): tessview cannot give an input attachment"},
+      {{"texel buffer", "layout(set = 1, binding = 0) uniform samplerBuffer texels;\n",
+        "texelFetch(texels, 0).x", "", ""},
+       "grid.tesc",
+       "texel buffer texels (set 1, binding 0): tessview cannot give a texel buffer"},
+      {{"shadow sampler", "", "", "layout(set = 1, binding = 0) uniform sampler2DShadow sh;\n",
+        "texture(sh, vec3(0.5))"},
+       "grid.frag",
+       "combined image sampler sh (set 1, binding 0): tessview cannot give a shadow (depth) "
+       "image"},
+      {{"the user's block on the captures' binding",
+        "layout(std140, set = 0, binding = 2) uniform Mine { float m; } mine;\n", "mine.m", "", ""},
+       "grid.tesc",
+       "uniform buffer Mine (set 0, binding 2): set 0, binding 2 is tessview's own (its capture "
+       "buffer)"},
+      {{"a block on the heightmap's binding",
+        "layout(std140, set = 0, binding = 1) uniform Height { float h; } height;\n", "height.h",
+        "", ""},
+       "grid.tesc",
+       "uniform buffer Height (set 0, binding 1): set 0, binding 1 is tessview's heightmap (one "
+       "sampler2D)"},
+      {{"a sampler on the uniform block's binding", "", "",
+        "layout(set = 0, binding = 0) uniform sampler2D mine;\n", "texture(mine, vec2(0)).x"},
+       "grid.frag",
+       "combined image sampler mine (set 0, binding 0): set 0, binding 0 is tessview's uniform "
+       "block (one uniform buffer)"},
+      {{"two stages disagreeing", "layout(set = 1, binding = 0) uniform sampler2D other;\n",
+        "texture(other, vec2(0)).x",
+        "layout(std140, set = 1, binding = 0) uniform Other { float o; } other;\n", "other.o",
+        false},
+       "grid.frag",
+       "uniform buffer Other (set 1, binding 0): @grid.tesc declares combined image sampler other "
+       "there"},
+  };
+  const std::vector<std::string> scene = {"--api", "vulkan", "--scene", "grid", "--grid", "2"};
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::string folder = "refused" + std::to_string(n++);
+    writeStagesWith(dir, folder, row.stages);
+    if (HasFatalFailure())
+      return;
+    const std::string spirv = spirvOf(dir, folder);
+    ASSERT_FALSE(spirv.empty()) << row.stages.name;
+    for (const auto& [stages, suffix] :
+         {std::make_pair(dir / folder, std::string()), std::make_pair(spirv, std::string(".spv"))})
+      for (const std::vector<std::string>& mode :
+           {std::vector<std::string>{"--check"}, std::vector<std::string>{"--render", "a.png"}}) {
+        const std::string name = row.stages.name + " from " + stages + " " + mode[0];
+        const RunResult run =
+            runTessview(plus(plus(scene, mode), {"--shaders", stages}), dir.path.string());
+        EXPECT_EQ(run.status, 1) << name << run.err;
+        std::string line = row.line; // @FILE: the other stage's
+        if (line.find('@') != std::string::npos)
+          line.replace(line.find('@'), 1, stages + "/");
+        if (line.find("grid.tesc declares") != std::string::npos)
+          line.insert(line.find("grid.tesc declares") + 9, suffix);
+        EXPECT_EQ(run.err, "tessview: " + stages + "/" + row.file + suffix + ": " + line + "\n")
+            << name;
+        EXPECT_EQ(run.out, "") << name;
+      }
+    // --api both: GL draws them, Vulkan refuses them with the same line.
+    if (row.stages.gl) {
+      const RunResult both = runTessview(
+          {"--api", "both", "--check", "--scene", "grid", "--grid", "2", "--shaders", dir / folder},
+          dir.path.string());
+      EXPECT_EQ(both.status, 1) << row.stages.name << both.err;
+      const std::string line = "tessview: the check cannot run: on vulkan: " + dir / folder + "/" +
+                               row.file + ": " + row.line + "\n";
+      // The line once; beside it only GL's lines for its unset uniforms.
+      EXPECT_EQ(linesStarting(both.err, "tessview: "), line) << row.stages.name << both.err;
+      EXPECT_EQ(linesStarting(both.err, "tessview: ").size() +
+                    linesStarting(both.err, "uniform ").size(),
+                both.err.size())
+          << row.stages.name << both.err;
+    }
+  }
+}
+
 // The user's own stages written once for both APIs (#version 450, the
 // contract's block; here the built-in stages as --export-stages --api vulkan
 // writes them): GL fills the block, so its picture is the one its own
@@ -419,17 +668,6 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
 }
 
-// The lines of the given start.
-std::string linesStarting(const std::string& out, const std::string& start) {
-  std::string kept;
-  size_t at = 0;
-  for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string line = out.substr(at, end - at + 1);
-    if (line.rfind(start, 0) == 0)
-      kept += line;
-  }
-  return kept;
-}
 // The parts line and the driver's findings.
 std::string driverLines(const std::string& out) { return linesStarting(out, "driver: "); }
 
