@@ -194,14 +194,16 @@ std::string patchNumberExpression(bool controlStage) {
   return controlStage ? "tessview_patchNumber" : "(tessview_vertex[0] / gl_PatchVerticesIn)";
 }
 
-bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error) {
+bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error,
+                              int level) {
+  const std::string l = std::to_string(level) + ".0";
   const std::string declarations = "patch out float tessview_levelOuter[4];\n"
                                    "patch out float tessview_levelInner[2];\n"
                                    "void tessview_prologue() {\n"
                                    "  for (int i = 0; i < 4; ++i)\n"
-                                   "    gl_TessLevelOuter[i] = 1.0;\n"
-                                   "  gl_TessLevelInner[0] = 1.0;\n"
-                                   "  gl_TessLevelInner[1] = 1.0;\n"
+                                   "    gl_TessLevelOuter[i] = " + l + ";\n"
+                                   "  gl_TessLevelInner[0] = " + l + ";\n"
+                                   "  gl_TessLevelInner[1] = " + l + ";\n"
                                    "}\n"
                                    "#define gl_TessLevelOuter tessview_levelOuter\n"
                                    "#define gl_TessLevelInner tessview_levelInner\n";

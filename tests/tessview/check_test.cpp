@@ -11,6 +11,7 @@
 
 #include "colour_scale.h"
 #include "cracks.h"
+#include "culling.h"
 #include "patch_view.h"
 #include "rules.h"
 #include "scene.h"
@@ -1445,6 +1446,170 @@ TEST_F(TessviewCheck, BuiltInCullingIsNoFinding) {
       }
     }
     EXPECT_GT(culled, 0) << joined(scene) << ": no camera culls";
+  }
+}
+
+namespace {
+
+// How far the displacing stages below move the grid along +x, in scene
+// units (the grid spans 2): far enough that patches whose corners are in
+// view are evaluated out of it.
+const char* const kShift = "0.8";
+
+// Each patch's surface moved along +x by kShift: the displacement a proxy
+// of the patch's corners does not see.
+std::string shiftedEvaluation(Domain domain) {
+  const std::string corners =
+      domain == Domain::Triangles
+          ? "  vec3 p = gl_TessCoord.x * gl_in[0].gl_Position.xyz +\n"
+            "           gl_TessCoord.y * gl_in[1].gl_Position.xyz +\n"
+            "           gl_TessCoord.z * gl_in[2].gl_Position.xyz;\n"
+          : "  vec3 p = mix(mix(gl_in[0].gl_Position.xyz, gl_in[1].gl_Position.xyz, "
+            "gl_TessCoord.x),\n"
+            "                mix(gl_in[3].gl_Position.xyz, gl_in[2].gl_Position.xyz, "
+            "gl_TessCoord.x),\n"
+            "                gl_TessCoord.y);\n";
+  return std::string("#version 410 core\n"
+                     "layout(") +
+         domainLayout(domain) +
+         ", equal_spacing, ccw) in;\n"
+         "uniform mat4 mvp;\n"
+         "void main() {\n" +
+         corners + "  p.x += " + kShift +
+         ";\n"
+         "  gl_Position = mvp * vec4(p, 1.0);\n"
+         "}\n";
+}
+
+// A production culling stage for shiftedEvaluation: the set levels, and
+// every outer level 0 where the patch's corners, moved as the evaluation
+// stage moves them, all lie beyond one clip plane (the surface lies within
+// their hull, so it is then out of view). also: a condition of more
+// patches to cull.
+std::string shiftedCullControl(Domain domain, const std::string& also = "false") {
+  const std::string n = std::to_string(patchVertexCount(domain));
+  return "#version 410 core\n"
+         "layout(vertices = " +
+         n +
+         ") out;\n"
+         "uniform mat4 mvp;\n"
+         "uniform vec2 tessInner;\n"
+         "uniform vec4 tessOuter;\n"
+         "bool outOfView() {\n"
+         "  vec3 below = vec3(1.0), above = vec3(1.0);\n"
+         "  for (int i = 0; i < " +
+         n +
+         "; ++i) {\n"
+         "    vec4 c = mvp * vec4(gl_in[i].gl_Position.xyz + vec3(" +
+         kShift +
+         ", 0.0, 0.0), 1.0);\n"
+         "    below = min(below, vec3(lessThan(c.xyz, vec3(-c.w))));\n"
+         "    above = min(above, vec3(greaterThan(c.xyz, vec3(c.w))));\n"
+         "  }\n"
+         "  return any(equal(below, vec3(1.0))) || any(equal(above, vec3(1.0)));\n"
+         "}\n"
+         "void main() {\n"
+         "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+         "  bool cull = outOfView() || " +
+         also +
+         ";\n"
+         "  for (int i = 0; i < 4; ++i)\n"
+         "    gl_TessLevelOuter[i] = cull ? 0.0 : tessOuter[i];\n"
+         "  gl_TessLevelInner[0] = tessInner.x;\n"
+         "  gl_TessLevelInner[1] = tessInner.y;\n"
+         "}\n";
+}
+
+std::vector<std::string> cullLines(const std::vector<std::string>& findings) {
+  std::vector<std::string> lines;
+  for (const std::string& f : findings)
+    if (f.rfind("cull: ", 0) == 0)
+      lines.push_back(f);
+  return lines;
+}
+
+const char* const kShiftedCameras[] = {"0,0,1", "20,-30,0.8", "-40,-20,0.7", "60,-50,1.2"};
+
+// The --camera's mvp for a 400x300 picture of the scene.
+tesskit::Matrix4 mvpOf(const Scene& scene, const char* camera) {
+  Camera c;
+  std::sscanf(camera, "%f,%f,%f", &c.yaw, &c.pitch, &c.distance);
+  return viewTransforms(viewOfCamera(c), 400.0f / 300.0f, fittedDistance(scene)).mvp;
+}
+
+} // namespace
+
+// A culling stage that bounds each patch by where its evaluation stage puts
+// it discards patches whose corners are in view while their surface is not:
+// no finding, and the levels line counts them off screen, in every domain
+// and across cameras.
+TEST_F(TessviewCheck, CullingByTheDisplacedSurfaceIsNoFinding) {
+  static const std::regex levels(
+      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  for (Domain domain : {Domain::Quads, Domain::Triangles, Domain::Isolines}) {
+    const std::string folder = stages(std::string("shifted-") + domainName(domain),
+                                      shiftedCullControl(domain), shiftedEvaluation(domain));
+    const Scene scene = gridScene(domain, 4);
+    int culled = 0, cornersInView = 0;
+    for (const char* camera : kShiftedCameras) {
+      const std::vector<std::string> args = {
+          "--scene", "grid", "--grid",  "4",       "--domain", domainName(domain), "--outer",
+          "3",       "--inner", "3",    "--size",  "400x300", "--camera", camera,  "--shaders",
+          folder};
+      const std::string name = joined(args);
+      json report;
+      const CheckOutput out = check(args, report);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      std::smatch m;
+      if (!std::regex_search(out.levels, m, levels))
+        continue;
+      EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
+      culled += std::stoi(m[1]);
+      // The case at stake: a discarded patch whose corners are in view.
+      const tesskit::Matrix4 mvp = mvpOf(scene, camera);
+      ASSERT_FALSE(report.is_null()) << name;
+      for (const json& patch : report.at("patches"))
+        if (!patch.at("discardedBy").is_null())
+          cornersInView += patchInView(scene, patch.at("patch").get<int>(), mvp, 0.0f);
+    }
+    EXPECT_GT(culled, 0) << domainName(domain) << ": no camera culls";
+    EXPECT_GT(cornersInView, 0) << domainName(domain) << ": no culled patch has its corners in view";
+  }
+}
+
+// The same stage, culling the middle patch of a 3x3 grid too, whose
+// displaced surface is in view at these cameras: that patch is found, and
+// no other.
+TEST_F(TessviewCheck, CullingADisplacedSurfaceInViewIsFound) {
+  for (Domain domain : {Domain::Quads, Domain::Triangles, Domain::Isolines}) {
+    // The triangle grid's middle square holds patches 8 and 9.
+    const int patch = domain == Domain::Triangles ? 8 : 4;
+    const std::string folder =
+        stages(std::string("shifted-middle-") + domainName(domain),
+               shiftedCullControl(domain, "gl_PrimitiveID == " + std::to_string(patch)),
+               shiftedEvaluation(domain));
+    Scene shifted = gridScene(domain, 3);
+    for (SceneVertex& v : shifted.vertices)
+      v.position[0] += std::stof(kShift);
+    for (const char* camera : {"0,0,1", "20,-30,0.8", "60,-50,1.2"}) {
+      ASSERT_TRUE(patchInView(shifted, patch, mvpOf(shifted, camera), 0.0f))
+          << camera << ": the camera does not show the patch's displaced surface";
+      const std::vector<std::string> args = {
+          "--scene", "grid", "--grid",  "3",       "--domain", domainName(domain), "--outer",
+          "3",       "--inner", "3",    "--size",  "400x300", "--camera", camera,  "--shaders",
+          folder};
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 3) << name;
+      EXPECT_EQ(cullLines(out.findings),
+                std::vector<std::string>{"cull: patch " + std::to_string(patch) +
+                                         " discarded by outer[0] = 0, but in view"})
+          << name << "\n"
+          << out.run.out;
+    }
   }
 }
 
