@@ -1,6 +1,8 @@
 #include "vulkan_capture_stages.h"
 
 #include "capture_stages.h"
+#include "embedded_glsl.h"
+#include "glsl_pieces.h"
 
 namespace tessview {
 
@@ -43,7 +45,7 @@ bool vulkanNumberedVertexStage(const std::string& source, std::string& wrapped,
 }
 
 bool vulkanNumberedControlStage(const std::string& source, bool levels, std::string& wrapped,
-                                std::string& error) {
+                                std::string& error, int level) {
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error))
     return false;
@@ -52,13 +54,14 @@ bool vulkanNumberedControlStage(const std::string& source, bool levels, std::str
                              "layout(location = 29) patch out int tessview_patchNumber;\n";
   std::string statements = " tessview_patchNumber = tessview_vertex[0] / gl_PatchVerticesIn;";
   if (levels) {
+    const std::string l = std::to_string(level) + ".0";
     declarations += "layout(location = 23) patch out float tessview_levelOuter[4];\n"
                     "layout(location = 27) patch out float tessview_levelInner[2];\n"
                     "void tessview_prologue() {\n"
                     "  for (int i = 0; i < 4; ++i)\n"
-                    "    gl_TessLevelOuter[i] = 1.0;\n"
-                    "  gl_TessLevelInner[0] = 1.0;\n"
-                    "  gl_TessLevelInner[1] = 1.0;\n"
+                    "    gl_TessLevelOuter[i] = " + l + ";\n"
+                    "  gl_TessLevelInner[0] = " + l + ";\n"
+                    "  gl_TessLevelInner[1] = " + l + ";\n"
                     "}\n"
                     "#define gl_TessLevelOuter tessview_levelOuter\n"
                     "#define gl_TessLevelInner tessview_levelInner\n";
@@ -94,6 +97,24 @@ bool vulkanCoordinateEvaluationStage(const std::string& source, std::string& wra
              "    tessview_records[at + 4u + c] = gl_Position[c];\n"
              "}\n";
   return true;
+}
+
+bool vulkanSurfaceEvaluationStage(const std::string& source, std::string& wrapped,
+                                  std::string& error) {
+  if (!withDeclarations(source, "", "tessview_user_main", wrapped, error)) {
+    error = "the tess evaluation stage has no void main() definition to call";
+    return false;
+  }
+  wrapped += glslPiece(kGlsl_vulkan_surface_capture, "evaluation");
+  return true;
+}
+
+std::string vulkanSurfaceGeometryStage(int corners) {
+  const char* primitive = corners == 1 ? "points" : corners == 2 ? "lines" : "triangles";
+  return fillGlsl(glslPiece(kGlsl_vulkan_surface_capture, "geometry"),
+                  {{"PRIMITIVE", primitive},
+                   {"CORNERS", std::to_string(corners)},
+                   {"RECORDS", kRecordBuffer}});
 }
 
 std::string vulkanLevelEvaluationStage() {

@@ -215,6 +215,11 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     const std::vector<SharedPatchEdge> edges = findSharedPatchEdges(run.scene);
     capture.sharedEdges = &edges;
     capture.patchesDrawn = run.scene.patchCount();
+    capture.evaluateSurfaces = [&](const std::vector<int>& patches,
+                                   std::vector<EvaluatedSurface>& surfaces, std::string& why) {
+      return run.renderer->captureSurfaces(run.sources, state, drawOptions, layout, run.maxLevel,
+                                           patches, surfaces, why);
+    };
     if (!inspectCapture(capture, state, options, run.maxLevel, result, error))
       return failed("the check cannot run: " + error);
     if (compared) {
