@@ -201,9 +201,15 @@ bool levelCaptureControlStage(const std::string& source, std::string& wrapped, s
                                    "patch out float tessview_levelInner[2];\n"
                                    "void tessview_prologue() {\n"
                                    "  for (int i = 0; i < 4; ++i)\n"
-                                   "    gl_TessLevelOuter[i] = " + l + ";\n"
-                                   "  gl_TessLevelInner[0] = " + l + ";\n"
-                                   "  gl_TessLevelInner[1] = " + l + ";\n"
+                                   "    gl_TessLevelOuter[i] = " +
+                                   l +
+                                   ";\n"
+                                   "  gl_TessLevelInner[0] = " +
+                                   l +
+                                   ";\n"
+                                   "  gl_TessLevelInner[1] = " +
+                                   l +
+                                   ";\n"
                                    "}\n"
                                    "#define gl_TessLevelOuter tessview_levelOuter\n"
                                    "#define gl_TessLevelInner tessview_levelInner\n";

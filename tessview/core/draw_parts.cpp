@@ -50,8 +50,7 @@ std::vector<DrawPart> partsOfPatches(const std::vector<int>& patches, long long 
     size_t end = i + 1;
     while (end < patches.size() && patches[end] == patches[end - 1] + 1)
       ++end;
-    for (DrawPart part :
-         drawParts(std::vector<long long>(end - i, vertices), verticesPerPatch)) {
+    for (DrawPart part : drawParts(std::vector<long long>(end - i, vertices), verticesPerPatch)) {
       part.first += patches[i];
       parts.push_back(part);
     }

@@ -18,9 +18,8 @@ bool surfaceCaptureEvaluationStage(const std::string& source, std::string& wrapp
   wrapped = sites.text.substr(0, sites.declarations) + "\n#define main tessview_user_main\n#line " +
             std::to_string(sites.lineDirective) + "\n" + sites.text.substr(sites.declarations) +
             "\n" +
-            fillGlsl(kGlsl_surface_capture,
-                     {{"PATCH_DECLARATIONS", patchNumberDeclarations(true)},
-                      {"PATCH_NUMBER", patchNumberExpression(true)}});
+            fillGlsl(kGlsl_surface_capture, {{"PATCH_DECLARATIONS", patchNumberDeclarations(true)},
+                                             {"PATCH_NUMBER", patchNumberExpression(true)}});
   return true;
 }
 

@@ -59,9 +59,15 @@ bool vulkanNumberedControlStage(const std::string& source, bool levels, std::str
                     "layout(location = 27) patch out float tessview_levelInner[2];\n"
                     "void tessview_prologue() {\n"
                     "  for (int i = 0; i < 4; ++i)\n"
-                    "    gl_TessLevelOuter[i] = " + l + ";\n"
-                    "  gl_TessLevelInner[0] = " + l + ";\n"
-                    "  gl_TessLevelInner[1] = " + l + ";\n"
+                    "    gl_TessLevelOuter[i] = " +
+                    l +
+                    ";\n"
+                    "  gl_TessLevelInner[0] = " +
+                    l +
+                    ";\n"
+                    "  gl_TessLevelInner[1] = " +
+                    l +
+                    ";\n"
                     "}\n"
                     "#define gl_TessLevelOuter tessview_levelOuter\n"
                     "#define gl_TessLevelInner tessview_levelInner\n";
@@ -111,10 +117,9 @@ bool vulkanSurfaceEvaluationStage(const std::string& source, std::string& wrappe
 
 std::string vulkanSurfaceGeometryStage(int corners) {
   const char* primitive = corners == 1 ? "points" : corners == 2 ? "lines" : "triangles";
-  return fillGlsl(glslPiece(kGlsl_vulkan_surface_capture, "geometry"),
-                  {{"PRIMITIVE", primitive},
-                   {"CORNERS", std::to_string(corners)},
-                   {"RECORDS", kRecordBuffer}});
+  return fillGlsl(
+      glslPiece(kGlsl_vulkan_surface_capture, "geometry"),
+      {{"PRIMITIVE", primitive}, {"CORNERS", std::to_string(corners)}, {"RECORDS", kRecordBuffer}});
 }
 
 std::string vulkanLevelEvaluationStage() {

@@ -96,9 +96,7 @@ bool SurfaceCapture::capture(SceneRenderer& renderer, const FrameState& state,
   for (float& l : levels.outer)
     l = static_cast<float>(kSurfaceCaptureLevel);
   const TessSettings& layout = captureLayout.settings;
-  const int corners = layout.pointMode                   ? 1
-                      : layout.domain == Domain::Isolines ? 2
-                                                          : 3;
+  const int corners = layout.pointMode ? 1 : layout.domain == Domain::Isolines ? 2 : 3;
   const GLenum mode = corners == 1 ? GL_POINTS : corners == 2 ? GL_LINES : GL_TRIANGLES;
   const std::vector<DrawPart> parts =
       oneDraw ? std::vector<DrawPart>{{0, patches.back() + 1}}
@@ -110,9 +108,10 @@ bool SurfaceCapture::capture(SceneRenderer& renderer, const FrameState& state,
     drawn += part.count;
   const long long primitives = predictPrimitives(levels, maxLevel) * drawn;
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
-  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER,
-               static_cast<GLsizeiptr>(primitives * corners * static_cast<long long>(sizeof(Record))),
-               nullptr, GL_STREAM_READ);
+  glBufferData(
+      GL_TRANSFORM_FEEDBACK_BUFFER,
+      static_cast<GLsizeiptr>(primitives * corners * static_cast<long long>(sizeof(Record))),
+      nullptr, GL_STREAM_READ);
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
   GLuint64 made = 0;
   const GLuint64 written = renderer.drawFeedback(*program, state, parts, &made, mode);

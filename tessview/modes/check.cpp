@@ -141,8 +141,8 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   // The proxy first; where a stage discarded a patch whose proxy is in
   // view, the surface its stages evaluate decides.
   int& offScreen = result.summary.offScreen;
-  std::vector<VisibleCull> culls = findVisibleCulls(
-      scene, result.traces, state.settings.outer, state.mvp, state.heightScale, offScreen);
+  std::vector<VisibleCull> culls = findVisibleCulls(scene, result.traces, state.settings.outer,
+                                                    state.mvp, state.heightScale, offScreen);
   if (!culls.empty() && capture.evaluateSurfaces) {
     std::vector<int> patches;
     for (const VisibleCull& cull : culls)

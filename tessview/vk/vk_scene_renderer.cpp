@@ -706,8 +706,7 @@ bool VulkanSceneRenderer::captureLevels(const std::vector<StageSource>& stages,
                                         const FrameState& state, std::vector<PatchLevels>& levels,
                                         std::string& error) {
   std::vector<SpirvStage> compiled;
-  if (!captureStages(stages, Capture::Levels, 0, compiled, error) ||
-      !makeRecords(patches, error))
+  if (!captureStages(stages, Capture::Levels, 0, compiled, error) || !makeRecords(patches, error))
     return false;
   std::memset(records.mapped, 0, records.size);
   VulkanCounts counts;
@@ -729,8 +728,7 @@ bool VulkanSceneRenderer::captureLevels(const std::vector<StageSource>& stages,
 }
 
 bool VulkanSceneRenderer::captureSurfaces(const std::vector<StageSource>& stages,
-                                          const FrameState& state,
-                                          const VulkanDrawOptions& options,
+                                          const FrameState& state, const VulkanDrawOptions& options,
                                           const TessSettings& layout, int maxLevel,
                                           const std::vector<int>& patchesAsked,
                                           std::vector<EvaluatedSurface>& surfaces,
@@ -750,11 +748,11 @@ bool VulkanSceneRenderer::captureSurfaces(const std::vector<StageSource>& stages
     return s.text.find("gl_PrimitiveID") != std::string::npos;
   });
   const std::vector<DrawPart> picture = parts_;
-  parts_ = oneDraw ? std::vector<DrawPart>{{0, patchesAsked.back() + 1}}
-                   : partsOfPatches(patchesAsked,
-                                    tessellatedVertices(layout, {levelsOf(levels, 0)}, maxLevel)
-                                        .front(),
-                                    verticesPerPatch);
+  parts_ =
+      oneDraw ? std::vector<DrawPart>{{0, patchesAsked.back() + 1}}
+              : partsOfPatches(patchesAsked,
+                               tessellatedVertices(layout, {levelsOf(levels, 0)}, maxLevel).front(),
+                               verticesPerPatch);
   long long drawn = 0;
   for (const DrawPart& part : parts_)
     drawn += part.count;

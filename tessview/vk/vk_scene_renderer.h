@@ -106,9 +106,9 @@ public:
   // program's domain and point mode. The parts set are kept for the
   // picture. False with error set as captureCoordinates.
   bool captureSurfaces(const std::vector<StageSource>& stages, const FrameState& state,
-                       const VulkanDrawOptions& options, const TessSettings& layout,
-                       int maxLevel, const std::vector<int>& patches,
-                       std::vector<EvaluatedSurface>& surfaces, std::string& error);
+                       const VulkanDrawOptions& options, const TessSettings& layout, int maxLevel,
+                       const std::vector<int>& patches, std::vector<EvaluatedSurface>& surfaces,
+                       std::string& error);
 
 private:
   struct Buffer {

@@ -148,10 +148,10 @@ TEST_F(ApiCheck, VulkanJudgesACulledPatchByItsEvaluatedSurface) {
   static const std::regex levels("(\\d+) discarded \\((\\d+) off screen\\)");
   int culled = 0;
   for (const char* camera : {"0,0,1", "20,-30,0.8", "60,-50,1.2"}) {
-    const std::vector<std::string> args = {"--check",  "--api", "vulkan", "--scene",  "grid",
-                                           "--grid",   "3",     "--domain", "quads",  "--outer",
-                                           "3",        "--inner", "3",    "--size",   "400x300",
-                                           "--camera", camera,  "--shaders"};
+    const std::vector<std::string> args = {"--check",  "--api",   "vulkan",   "--scene", "grid",
+                                           "--grid",   "3",       "--domain", "quads",   "--outer",
+                                           "3",        "--inner", "3",        "--size",  "400x300",
+                                           "--camera", camera,    "--shaders"};
     const RunResult right = runTessview(plus(args, {"right"}), dir.path.string());
     EXPECT_EQ(right.status, 0) << camera << right.err << right.out;
     EXPECT_EQ(right.out.find("cull:"), std::string::npos) << camera << right.out;

@@ -162,9 +162,9 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
 TEST_F(TessviewCheckDraws, CullsInViewCostADrawOfThosePatchesAlone) {
   Opened opened;
   std::string error;
-  ASSERT_TRUE(opened.open({"--scene", "grid", "--grid", "16", "--domain", "quads", "--outer", "3",
-                           "--inner", "3"},
-                          error))
+  ASSERT_TRUE(opened.open(
+      {"--scene", "grid", "--grid", "16", "--domain", "quads", "--outer", "3", "--inner", "3"},
+      error))
       << error;
   // Patches right of x = 0.25 are culled, and every surface moves 3 along
   // +x, out of view.

@@ -1553,9 +1553,9 @@ TEST_F(TessviewCheck, CullingByTheDisplacedSurfaceIsNoFinding) {
     int culled = 0, cornersInView = 0;
     for (const char* camera : kShiftedCameras) {
       const std::vector<std::string> args = {
-          "--scene", "grid", "--grid",  "4",       "--domain", domainName(domain), "--outer",
-          "3",       "--inner", "3",    "--size",  "400x300", "--camera", camera,  "--shaders",
-          folder};
+          "--scene",  "grid", "--grid",    "4",   "--domain", domainName(domain),
+          "--outer",  "3",    "--inner",   "3",   "--size",   "400x300",
+          "--camera", camera, "--shaders", folder};
       const std::string name = joined(args);
       json report;
       const CheckOutput out = check(args, report);
@@ -1575,7 +1575,8 @@ TEST_F(TessviewCheck, CullingByTheDisplacedSurfaceIsNoFinding) {
           cornersInView += patchInView(scene, patch.at("patch").get<int>(), mvp, 0.0f);
     }
     EXPECT_GT(culled, 0) << domainName(domain) << ": no camera culls";
-    EXPECT_GT(cornersInView, 0) << domainName(domain) << ": no culled patch has its corners in view";
+    EXPECT_GT(cornersInView, 0) << domainName(domain)
+                                << ": no culled patch has its corners in view";
   }
 }
 
@@ -1597,9 +1598,9 @@ TEST_F(TessviewCheck, CullingADisplacedSurfaceInViewIsFound) {
       ASSERT_TRUE(patchInView(shifted, patch, mvpOf(shifted, camera), 0.0f))
           << camera << ": the camera does not show the patch's displaced surface";
       const std::vector<std::string> args = {
-          "--scene", "grid", "--grid",  "3",       "--domain", domainName(domain), "--outer",
-          "3",       "--inner", "3",    "--size",  "400x300", "--camera", camera,  "--shaders",
-          folder};
+          "--scene",  "grid", "--grid",    "3",   "--domain", domainName(domain),
+          "--outer",  "3",    "--inner",   "3",   "--size",   "400x300",
+          "--camera", camera, "--shaders", folder};
       const std::string name = joined(args);
       const CheckOutput out = check(args);
       ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;

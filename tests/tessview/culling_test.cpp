@@ -79,10 +79,11 @@ TEST(TessviewCulling, ASurfaceIsInViewWhereOneOfItsPrimitivesIs) {
   const Row rows[] = {
       {"no primitive", 3, {}, false},
       {"a triangle around the view", 3, {{-5, -5, 0, 1}, {5, -5, 0, 1}, {0, 5, 0, 1}}, true},
-      {"triangles beside it", 3, {left, {-3, 1, 0, 1}, {-4, 0, 0, 1}, right, up, {4, 4, 0, 1}},
+      {"triangles beside it",
+       3,
+       {left, {-3, 1, 0, 1}, {-4, 0, 0, 1}, right, up, {4, 4, 0, 1}},
        false},
-      {"the second triangle within", 3, {left, {-3, 1, 0, 1}, {-4, 0, 0, 1}, in, right, up},
-       true},
+      {"the second triangle within", 3, {left, {-3, 1, 0, 1}, {-4, 0, 0, 1}, in, right, up}, true},
       {"a line across", 2, {left, right}, true},
       // As one polyline left, right would cross the view.
       {"lines either side", 2, {left, {-3, 1, 0, 1}, right, {3, 1, 0, 1}}, false},

@@ -106,8 +106,10 @@ TEST(TessviewDrawParts, PartsOfSomePatchesCoverThemAlone) {
       {"one", {5}, 81, {{5, 1}}},
       {"runs", {0, 1, 2, 7, 9, 10}, 81, {{0, 3}, {7, 1}, {9, 2}}},
       // 4225 vertices a patch (level 64): 15 to a part.
-      {"a long run", {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 40},
-       4225, {{3, 15}, {18, 2}, {40, 1}}},
+      {"a long run",
+       {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 40},
+       4225,
+       {{3, 15}, {18, 2}, {40, 1}}},
   };
   for (const Row& row : rows)
     EXPECT_EQ(partsOfPatches(row.patches, row.vertices, 4), row.parts) << row.name;

@@ -77,12 +77,11 @@ TEST_F(TessviewSurfaceCapture, ThePatchesAskedForAreTheirStagesSurfaces) {
       const Scene scene = gridScene(domain, 3);
       SurfaceCapture capture;
       std::string error;
-      ASSERT_TRUE(capture.build({{tesskit::kCompositeVertex, "s.vert", 1, kVertex},
-                                 {tesskit::kCompositeTessControl, "s.tesc", 1,
-                                  discardingControl(domain)},
-                                 {tesskit::kCompositeTessEval, "s.tese", 1,
-                                  raisingEvaluation(domain, points, false)}},
-                                error))
+      ASSERT_TRUE(capture.build(
+          {{tesskit::kCompositeVertex, "s.vert", 1, kVertex},
+           {tesskit::kCompositeTessControl, "s.tesc", 1, discardingControl(domain)},
+           {tesskit::kCompositeTessEval, "s.tese", 1, raisingEvaluation(domain, points, false)}},
+          error))
           << error;
       SceneRenderer renderer;
       renderer.create();
@@ -118,8 +117,8 @@ TEST_F(TessviewSurfaceCapture, ThePatchesAskedForAreTheirStagesSurfaces) {
             high[c] = std::max(high[c], at);
           }
         for (const tesskit::Vector4& v : surface.vertices) {
-          EXPECT_TRUE(v.x >= low[0] - 1e-5f && v.x <= high[0] + 1e-5f &&
-                      v.y >= low[1] - 1e-5f && v.y <= high[1] + 1e-5f)
+          EXPECT_TRUE(v.x >= low[0] - 1e-5f && v.x <= high[0] + 1e-5f && v.y >= low[1] - 1e-5f &&
+                      v.y <= high[1] + 1e-5f)
               << "patch " << asked[i] << ": (" << v.x << ", " << v.y << ")";
           EXPECT_NEAR(v.z, height(v.x, v.y), 1e-5) << "patch " << asked[i];
           EXPECT_EQ(v.w, 1.0f);
@@ -137,12 +136,11 @@ TEST_F(TessviewSurfaceCapture, OneDrawKeepsThePrimitiveNumbers) {
   const Scene scene = gridScene(Domain::Quads, 3);
   SurfaceCapture capture;
   std::string error;
-  ASSERT_TRUE(capture.build({{tesskit::kCompositeVertex, "s.vert", 1, kVertex},
-                             {tesskit::kCompositeTessControl, "s.tesc", 1,
-                              discardingControl(Domain::Quads)},
-                             {tesskit::kCompositeTessEval, "s.tese", 1,
-                              raisingEvaluation(Domain::Quads, false, true)}},
-                            error))
+  ASSERT_TRUE(capture.build(
+      {{tesskit::kCompositeVertex, "s.vert", 1, kVertex},
+       {tesskit::kCompositeTessControl, "s.tesc", 1, discardingControl(Domain::Quads)},
+       {tesskit::kCompositeTessEval, "s.tese", 1, raisingEvaluation(Domain::Quads, false, true)}},
+      error))
       << error;
   SceneRenderer renderer;
   renderer.create();
