@@ -1580,6 +1580,114 @@ TEST_F(TessviewCheck, CullingByTheDisplacedSurfaceIsNoFinding) {
   }
 }
 
+// A production culling stage on the terrain: each patch bounded by the
+// least and greatest height of the heightmap texels its surface samples
+// (one texel more on every side, for the filtering), its box of those
+// heights culled where all of its corners lie beyond one clip plane. The
+// evaluation stage raises the grid by the heightmap, filtered.
+const char* const kTerrainCullControl =
+    "#version 410 core\n"
+    "layout(vertices = 4) out;\n"
+    "uniform mat4 mvp;\n"
+    "uniform vec2 tessInner;\n"
+    "uniform vec4 tessOuter;\n"
+    "uniform float heightScale;\n"
+    "uniform sampler2D heightmap;\n"
+    "in vec2 vUv[];\n"
+    "out vec2 cUv[];\n"
+    "bool outOfView(float low, float high) {\n"
+    "  vec3 below = vec3(1.0), above = vec3(1.0);\n"
+    "  for (int i = 0; i < 8; ++i) {\n"
+    "    vec3 p = gl_in[i % 4].gl_Position.xyz;\n"
+    "    p.z += i < 4 ? low : high;\n"
+    "    vec4 c = mvp * vec4(p, 1.0);\n"
+    "    below = min(below, vec3(lessThan(c.xyz, vec3(-c.w))));\n"
+    "    above = min(above, vec3(greaterThan(c.xyz, vec3(c.w))));\n"
+    "  }\n"
+    "  return any(equal(below, vec3(1.0))) || any(equal(above, vec3(1.0)));\n"
+    "}\n"
+    "void main() {\n"
+    "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+    "  cUv[gl_InvocationID] = vUv[gl_InvocationID];\n"
+    "  ivec2 size = textureSize(heightmap, 0);\n"
+    "  vec2 uvLow = min(min(vUv[0], vUv[1]), min(vUv[2], vUv[3]));\n"
+    "  vec2 uvHigh = max(max(vUv[0], vUv[1]), max(vUv[2], vUv[3]));\n"
+    "  ivec2 first = clamp(ivec2(floor(uvLow * vec2(size))) - 1, ivec2(0), size - 1);\n"
+    "  ivec2 last = clamp(ivec2(ceil(uvHigh * vec2(size))) + 1, ivec2(0), size - 1);\n"
+    "  float low = 1.0, high = 0.0;\n"
+    "  for (int y = first.y; y <= last.y; ++y)\n"
+    "    for (int x = first.x; x <= last.x; ++x) {\n"
+    "      float h = texelFetch(heightmap, ivec2(x, y), 0).r;\n"
+    "      low = min(low, h);\n"
+    "      high = max(high, h);\n"
+    "    }\n"
+    "  bool cull = outOfView(low * heightScale, high * heightScale);\n"
+    "  for (int i = 0; i < 4; ++i)\n"
+    "    gl_TessLevelOuter[i] = cull ? 0.0 : tessOuter[i];\n"
+    "  gl_TessLevelInner[0] = tessInner.x;\n"
+    "  gl_TessLevelInner[1] = tessInner.y;\n"
+    "}\n";
+
+const char* const kTerrainVertex = "#version 410 core\n"
+                                   "in vec3 position;\n"
+                                   "in vec2 uv;\n"
+                                   "out vec2 vUv;\n"
+                                   "void main() {\n"
+                                   "  gl_Position = vec4(position, 1.0);\n"
+                                   "  vUv = uv;\n"
+                                   "}\n";
+
+const char* const kTerrainEvaluation =
+    "#version 410 core\n"
+    "layout(quads, equal_spacing, ccw) in;\n"
+    "uniform mat4 mvp;\n"
+    "uniform float heightScale;\n"
+    "uniform sampler2D heightmap;\n"
+    "in vec2 cUv[];\n"
+    "void main() {\n"
+    "  vec2 t = gl_TessCoord.xy;\n"
+    "  vec3 p = mix(mix(gl_in[0].gl_Position.xyz, gl_in[1].gl_Position.xyz, t.x),\n"
+    "               mix(gl_in[3].gl_Position.xyz, gl_in[2].gl_Position.xyz, t.x), t.y);\n"
+    "  vec2 uv = mix(mix(cUv[0], cUv[1], t.x), mix(cUv[3], cUv[2], t.x), t.y);\n"
+    "  p.z += textureLod(heightmap, uv, 0.0).r * heightScale;\n"
+    "  gl_Position = mvp * vec4(p, 1.0);\n"
+    "}\n";
+
+// The terrain culled by its patches' own heights: no finding, though the
+// terrain's proxy (its box up to the height scale) of some culled patches
+// is in view.
+TEST_F(TessviewCheck, CullingTheTerrainByItsOwnHeightsIsNoFinding) {
+  const std::string folder = stages("terrain-heights", kTerrainCullControl, kTerrainEvaluation);
+  std::ofstream(dir / (folder + "/s.vert")) << kTerrainVertex;
+  static const std::regex levels(
+      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  const Scene scene = terrainScene(6);
+  int culled = 0, boxesInView = 0;
+  for (const char* camera : {"0,-80,0.5", "30,-75,0.45", "-20,-70,0.4", "90,-60,0.5"}) {
+    const std::vector<std::string> args = {
+        "--scene", "terrain", "--grid", "6",       "--height", "0.6",  "--outer",   "3",
+        "--inner", "3",       "--size", "400x300", "--camera", camera, "--shaders", folder};
+    const std::string name = joined(args);
+    json report;
+    const CheckOutput out = check(args, report);
+    ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+    EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+    EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+    std::smatch m;
+    if (!std::regex_search(out.levels, m, levels))
+      continue;
+    EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
+    culled += std::stoi(m[1]);
+    const tesskit::Matrix4 mvp = mvpOf(scene, camera);
+    ASSERT_FALSE(report.is_null()) << name;
+    for (const json& patch : report.at("patches"))
+      if (!patch.at("discardedBy").is_null())
+        boxesInView += patchInView(scene, patch.at("patch").get<int>(), mvp, 0.6f);
+  }
+  EXPECT_GT(culled, 0) << "no camera culls";
+  EXPECT_GT(boxesInView, 0) << "no culled patch has its box in view";
+}
+
 // The same stage, culling the middle patch of a 3x3 grid too, whose
 // displaced surface is in view at these cameras: that patch is found, and
 // no other.
