@@ -86,7 +86,8 @@ struct CheckCapture {
 };
 
 // The inspectors over one capture. False, with error set (one line), when
-// the capture itself lost vertices or the cracks cannot be paired.
+// the capture itself lost vertices, the cracks cannot be paired or the
+// surfaces of discarded patches cannot be had.
 bool inspectCapture(const CheckCapture& capture, const FrameState& state, const Options& options,
                     int maxLevel, CheckResult& result, std::string& error);
 
