@@ -144,11 +144,11 @@ bool inspectCapture(const CheckCapture& capture, const FrameState& state, const 
   std::vector<VisibleCull> culls = findVisibleCulls(scene, result.traces, state.settings.outer,
                                                     state.mvp, state.heightScale, offScreen);
   if (!culls.empty() && capture.evaluateSurfaces) {
-    std::vector<int> patches;
+    std::vector<int> asked;
     for (const VisibleCull& cull : culls)
-      patches.push_back(cull.patch);
+      asked.push_back(cull.patch);
     std::vector<EvaluatedSurface> surfaces;
-    if (!capture.evaluateSurfaces(patches, surfaces, error))
+    if (!capture.evaluateSurfaces(asked, surfaces, error))
       return false;
     culls = surfaceCulls(culls, surfaces, offScreen);
   }
