@@ -201,12 +201,17 @@ std::string patchNumberExpression(bool controlStage) {
                                                 : "patch number after the vertex stage");
 }
 
-bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error) {
-  return numberedControlStage(
-      source, wrapped, error,
-      fillGlsl(glslPiece(kGlsl_capture, "level capture declarations"),
-               {{"PROLOGUE", glslPiece(kGlsl_capture, "level capture prologue")}}),
-      glslInline(kGlsl_capture, "level capture statements"));
+std::string levelCapturePrologue(int level) {
+  return fillGlsl(glslPiece(kGlsl_capture, "level capture prologue"),
+                  {{"LEVEL", std::to_string(level) + ".0"}});
+}
+
+bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error,
+                              int level) {
+  return numberedControlStage(source, wrapped, error,
+                              fillGlsl(glslPiece(kGlsl_capture, "level capture declarations"),
+                                       {{"PROLOGUE", levelCapturePrologue(level)}}),
+                              glslInline(kGlsl_capture, "level capture statements"));
 }
 
 std::string levelCaptureEvaluationStage() {

@@ -94,8 +94,14 @@ bool numberedStages(const std::vector<StageSource>& stages, std::vector<StageSou
 std::string patchNumberDeclarations(bool controlStage);
 std::string patchNumberExpression(bool controlStage);
 
-// The control stage with the capture's additions; false as above.
-bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error);
+// The control stage with the capture's additions; false as above. level:
+// the one GL's levels are set to (the surface capture, surface_stages.h,
+// sets a higher one to see the surface the program's stages evaluate).
+bool levelCaptureControlStage(const std::string& source, std::string& wrapped, std::string& error,
+                              int level = 1);
+// The prologue that sets GL's levels to level (in both the GL and the
+// Vulkan control stages).
+std::string levelCapturePrologue(int level);
 
 // The capture's own evaluation and geometry stages (GLSL 4.10).
 std::string levelCaptureEvaluationStage();

@@ -137,6 +137,34 @@ std::vector<VisibleCull> findVisibleCulls(const Scene& scene, const std::vector<
   return culls;
 }
 
+bool surfaceInView(const EvaluatedSurface& surface) {
+  const size_t n = static_cast<size_t>(std::max(surface.corners, 1));
+  std::vector<Vector4> primitive;
+  for (size_t i = 0; i + n <= surface.vertices.size(); i += n) {
+    primitive.assign(surface.vertices.begin() + static_cast<std::ptrdiff_t>(i),
+                     surface.vertices.begin() + static_cast<std::ptrdiff_t>(i + n));
+    if (n == 3 ? polygonInView(primitive) : polylineInView(primitive))
+      return true;
+  }
+  return false;
+}
+
+std::vector<VisibleCull> surfaceCulls(const std::vector<VisibleCull>& culls,
+                                      const std::vector<EvaluatedSurface>& surfaces,
+                                      int& offScreen) {
+  std::vector<VisibleCull> kept;
+  for (const VisibleCull& cull : culls) {
+    const auto surface =
+        std::find_if(surfaces.begin(), surfaces.end(),
+                     [&](const EvaluatedSurface& s) { return s.patch == cull.patch; });
+    if (surface != surfaces.end() && surfaceInView(*surface))
+      kept.push_back(cull);
+    else
+      ++offScreen;
+  }
+  return kept;
+}
+
 std::string cullLine(const VisibleCull& cull) {
   return "cull: patch " + std::to_string(cull.patch) + " discarded by outer[" +
          std::to_string(cull.outer) + "] = " + levelText(cull.level) + ", but in view";

@@ -11,6 +11,12 @@
 //   a Bezier patch: its control net (the surface lies within the net's hull).
 // Clipping keeps what lies within -w <= x, y, z <= w; the proxy is in view
 // when something of it is left.
+//
+// The proxy is only where the surface lies before the stages run: an
+// evaluation stage may displace it anywhere (a heightmap, a displacement
+// along normals). So where a stage discarded a patch whose proxy is in
+// view, the surface the program's own stages evaluate for it decides
+// (surfaceCulls); a patch whose proxy is out of view stays off screen.
 
 #include "provenance.h"
 #include "scene.h"
@@ -52,6 +58,27 @@ struct VisibleCull {
 std::vector<VisibleCull> findVisibleCulls(const Scene& scene, const std::vector<LevelTrace>& traces,
                                           const float setOuter[4], const tesskit::Matrix4& mvp,
                                           float heightScale, int& offScreen);
+
+// The surface the program's own stages evaluate for one patch
+// (surface_stages.h): its primitives in clip space, vertex after vertex,
+// corners a primitive (3 for triangles, 2 for lines, 1 for points).
+struct EvaluatedSurface {
+  int patch = -1;
+  int corners = 3;
+  std::vector<tesskit::Vector4> vertices;
+};
+
+// Whether any primitive of the surface lies within the view frustum.
+bool surfaceInView(const EvaluatedSurface& surface);
+
+// Of culls (findVisibleCulls: their proxy is in view), those whose
+// evaluated surface is in view too; the others, whose surface lies out of
+// view (or which surfaces lacks), are added to offScreen. A stage that
+// bounds a patch by where its evaluation stage puts it may cull a patch
+// whose proxy is in view: the surface decides.
+std::vector<VisibleCull> surfaceCulls(const std::vector<VisibleCull>& culls,
+                                      const std::vector<EvaluatedSurface>& surfaces,
+                                      int& offScreen);
 
 // "cull: patch 4 discarded by outer[1] = 0, but in view" (the level in the
 // fewest digits that read back as it, levelText).

@@ -43,6 +43,22 @@ std::vector<DrawPart> drawParts(const std::vector<long long>& vertices, int vert
   return parts;
 }
 
+std::vector<DrawPart> partsOfPatches(const std::vector<int>& patches, long long vertices,
+                                     int verticesPerPatch) {
+  std::vector<DrawPart> parts;
+  for (size_t i = 0; i < patches.size();) {
+    size_t end = i + 1;
+    while (end < patches.size() && patches[end] == patches[end - 1] + 1)
+      ++end;
+    for (DrawPart part : drawParts(std::vector<long long>(end - i, vertices), verticesPerPatch)) {
+      part.first += patches[i];
+      parts.push_back(part);
+    }
+    i = end;
+  }
+  return parts;
+}
+
 bool oneDrawAliases(const std::vector<long long>& vertices, int verticesPerPatch) {
   const size_t batch = static_cast<size_t>(patchesABatch(verticesPerPatch));
   for (size_t first = 0; first < vertices.size(); first += batch) {

@@ -49,6 +49,12 @@ std::vector<long long> tessellatedVertices(const TessSettings& layout,
 // for no patches.
 std::vector<DrawPart> drawParts(const std::vector<long long>& vertices, int verticesPerPatch);
 
+// Parts over some patches alone (patches: increasing numbers): each run of
+// consecutive patches, split as drawParts splits it, where every patch has
+// the same number of tessellated vertices. For a capture of a few patches.
+std::vector<DrawPart> partsOfPatches(const std::vector<int>& patches, long long vertices,
+                                     int verticesPerPatch);
+
 // Whether one draw of all of it would put more than kPartVertices vertices
 // in one batch, and so lose patches.
 bool oneDrawAliases(const std::vector<long long>& vertices, int verticesPerPatch);

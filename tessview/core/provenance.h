@@ -35,7 +35,7 @@ struct LevelSummary {
   int atMaximum = 0;
   int rounded = 0;
   int discarded = 0;
-  int offScreen = 0; // of the discarded, those whose proxy is out of view (culling.h)
+  int offScreen = 0; // of the discarded, those out of view (culling.h)
 };
 LevelSummary summarizeLevels(const std::vector<LevelTrace>& traces);
 

@@ -25,7 +25,7 @@ bool vulkanNumberedVertexStage(const std::string& source, std::string& wrapped,
 }
 
 bool vulkanNumberedControlStage(const std::string& source, bool levels, std::string& wrapped,
-                                std::string& error) {
+                                std::string& error, int level) {
   ControlStageSites sites;
   if (!findControlStageSites(source, sites, error))
     return false;
@@ -33,7 +33,7 @@ bool vulkanNumberedControlStage(const std::string& source, bool levels, std::str
   std::string statements = glslInline(kGlsl_capture, "numbered control statements");
   if (levels) {
     declarations += fillGlsl(glslPiece(kGlsl_vulkan_capture, "level capture declarations"),
-                             {{"PROLOGUE", glslPiece(kGlsl_capture, "level capture prologue")}});
+                             {{"PROLOGUE", levelCapturePrologue(level)}});
     statements += glslInline(kGlsl_capture, "level capture statements");
   }
   wrapped = withAdditions(sites, declarations, statements);
@@ -51,6 +51,25 @@ bool vulkanCoordinateEvaluationStage(const std::string& source, std::string& wra
       withMainRenamed(sites, "tessview_user_main") +
       fillGlsl(glslPiece(kGlsl_vulkan_capture, "coordinate capture end"), {{"RECORDS", records()}});
   return true;
+}
+
+bool vulkanSurfaceEvaluationStage(const std::string& source, std::string& wrapped,
+                                  std::string& error) {
+  ControlStageSites sites;
+  if (!findControlStageSites(source, sites, error)) {
+    error = "the tess evaluation stage has no void main() definition to call";
+    return false;
+  }
+  wrapped = withMainRenamed(sites, "tessview_user_main") +
+            glslPiece(kGlsl_vulkan_surface_capture, "evaluation");
+  return true;
+}
+
+std::string vulkanSurfaceGeometryStage(int corners) {
+  const char* primitive = corners == 1 ? "points" : corners == 2 ? "lines" : "triangles";
+  return fillGlsl(
+      glslPiece(kGlsl_vulkan_surface_capture, "geometry"),
+      {{"PRIMITIVE", primitive}, {"CORNERS", std::to_string(corners)}, {"RECORDS", records()}});
 }
 
 std::string vulkanLevelEvaluationStage() {

@@ -24,7 +24,8 @@
 // Patches are numbered from gl_VertexIndex as on GL (capture_stages.h): the
 // vertex stage writes `tessview_vertex` (location 31), the control stage
 // `patch out int tessview_patchNumber` (location 29); the level capture's
-// patch outputs take locations 23 to 28. A Vulkan program always has a
+// patch outputs take locations 23 to 28, and the surface capture's
+// evaluation output location 15. A Vulkan program always has a
 // control stage, so the evaluation stage reads the number from it.
 
 #include <string>
@@ -40,15 +41,27 @@ bool vulkanNumberedVertexStage(const std::string& source, std::string& wrapped, 
 
 // The control stage with the patch number's declaration and first statement;
 // with levels, also the level capture's additions (its level writes go to
-// patch outputs of ours, GL's own levels are 1). False as
+// patch outputs of ours, GL's own levels are level: 1 for the level capture,
+// kSurfaceCaptureLevel for the surface capture). False as
 // findControlStageSites.
 bool vulkanNumberedControlStage(const std::string& source, bool levels, std::string& wrapped,
-                                std::string& error);
+                                std::string& error, int level = 1);
 
 // The program's evaluation stage, wrapped to write one coordinate record a
 // vertex in point mode; false, with error set, when it has no main.
 bool vulkanCoordinateEvaluationStage(const std::string& source, std::string& wrapped,
                                      std::string& error);
+
+// The surface capture (surface_stages.h, on Vulkan): the program's
+// evaluation stage, wrapped to pass its patch's number on (location 15:
+// a geometry stage takes inputs at locations 0 to 15 alone),
+// and a geometry stage of ours that writes one record a vertex of each
+// primitive (corners vertices: 3 triangles, 2 lines, 1 points), the
+// primitive's records together: the patch's number, three zeros,
+// gl_Position. False, with error set, when the stage has no main.
+bool vulkanSurfaceEvaluationStage(const std::string& source, std::string& wrapped,
+                                  std::string& error);
+std::string vulkanSurfaceGeometryStage(int corners);
 
 // The level capture's evaluation stage (isolines, point mode): one level
 // record a patch.

@@ -14,6 +14,9 @@ void SceneCaptures::setStages(const std::vector<StageSource>& from) {
   coordinates_ = CoordinateCapture();
   coordinatesTried = false;
   coordinatesError.clear();
+  surfaces = SurfaceCapture();
+  surfacesTried = false;
+  surfacesError.clear();
 }
 
 ShaderProgram* SceneCaptures::levelCapture(std::string& error) {
@@ -47,6 +50,19 @@ CoordinateCapture* SceneCaptures::vertexCapture(std::string& error) {
     return nullptr;
   }
   return &coordinates_;
+}
+
+SurfaceCapture* SceneCaptures::surfaceCapture(std::string& error) {
+  if (!surfacesTried) {
+    surfacesTried = true;
+    if (!surfaces.build(stages, surfacesError))
+      surfacesError = "the surface capture does not build: " + surfacesError;
+  }
+  if (!surfaces.built()) {
+    error = surfacesError;
+    return nullptr;
+  }
+  return &surfaces;
 }
 
 } // namespace tessview

@@ -1,16 +1,19 @@
 #pragma once
-// The two captures a drawn program may need, each built from its stages at
-// its first use and kept until the program changes: the level capture
+// The captures a drawn program may need, each built from its stages at its
+// first use and kept until the program changes: the level capture
 // (capture_stages.h: every patch's levels, with the program's own vertex and
-// control stages) and the vertex capture (coordinate_capture.h: every
-// tessellated vertex, with the program's own evaluation stage). A capture
-// that does not build is tried once a program, and its reason kept.
+// control stages), the vertex capture (coordinate_capture.h: every
+// tessellated vertex, with the program's own evaluation stage) and the
+// surface capture (surface_capture.h: some patches' surfaces at a fixed
+// level, for the cull inspector). A capture that does not build is tried
+// once a program, and its reason kept.
 //
-// Owns both capture programs; needs a current OpenGL 4.1 context with GLEW
+// Owns the capture programs; needs a current OpenGL 4.1 context with GLEW
 // initialised. Copying is disabled.
 
 #include "coordinate_capture.h"
 #include "stage_sources.h"
+#include "surface_capture.h"
 
 #include <tesskit/shaders/shader_program.h>
 
@@ -26,7 +29,7 @@ public:
   SceneCaptures(const SceneCaptures&) = delete;
   SceneCaptures& operator=(const SceneCaptures&) = delete;
 
-  // Forgets both captures, for a new program drawn from stages.
+  // Forgets the captures, for a new program drawn from stages.
   void setStages(const std::vector<StageSource>& stages);
 
   // The level capture, built now if not yet; null with error set (the reason
@@ -40,6 +43,9 @@ public:
   // The vertex capture (built or not), for its layout.
   const CoordinateCapture& coordinates() const { return coordinates_; }
 
+  // The surface capture, built now if not yet; null with error set as above.
+  SurfaceCapture* surfaceCapture(std::string& error);
+
 private:
   std::vector<StageSource> stages;
   std::unique_ptr<tesskit::ShaderProgram> capture;
@@ -48,6 +54,9 @@ private:
   CoordinateCapture coordinates_;
   std::string coordinatesError;
   bool coordinatesTried = false;
+  SurfaceCapture surfaces;
+  std::string surfacesError;
+  bool surfacesTried = false;
 };
 
 } // namespace tessview

@@ -155,6 +155,17 @@ const std::vector<SharedPatchEdge>& SceneDrawing::sharedEdges() {
   return sharedEdges_;
 }
 
+bool SceneDrawing::evaluateSurfaces(const FrameState& state, const std::vector<int>& patches,
+                                    int maxLevel, std::vector<EvaluatedSurface>& surfaces,
+                                    std::string& error) {
+  SurfaceCapture* capture = captures.surfaceCapture(error);
+  if (!capture)
+    return false;
+  upload.bindHeightmap();
+  return capture->capture(upload.renderer(), state, patches, readsPrimitiveId,
+                          scene_.verticesPerPatch, maxLevel, surfaces, error);
+}
+
 bool SceneDrawing::captureForCheck(const FrameState& state, int maxLevel, long long drawnPrimitives,
                                    CapturedFrame& frame, std::string& error) {
   frame = CapturedFrame();

@@ -33,6 +33,7 @@
 
 #include "capture_stages.h"
 #include "cracks.h"
+#include "culling.h"
 #include "draw_queries.h"
 #include "program_layout.h"
 #include "rules.h"
@@ -134,6 +135,14 @@ public:
   // one cannot be built or run.
   bool captureForCheck(const FrameState& state, int maxLevel, long long drawnPrimitives,
                        CapturedFrame& frame, std::string& error);
+  // The surfaces the program's own stages evaluate for the patches given
+  // (increasing numbers), with GL's levels set to one moderate level
+  // (surface_capture.h), for the cull inspector: only those patches are
+  // drawn, apart from stages that read gl_PrimitiveID, drawn from patch 0
+  // in one draw as the picture is. False with error set when the capture
+  // cannot be built or run.
+  bool evaluateSurfaces(const FrameState& state, const std::vector<int>& patches, int maxLevel,
+                        std::vector<EvaluatedSurface>& surfaces, std::string& error);
   // The layout the vertex capture tessellates with (the program's, in point
   // mode).
   const TessSettings& vertexLayout() const { return captures.coordinates().layout().settings; }

@@ -172,14 +172,15 @@ bool SceneRenderer::captureLevels(tesskit::ShaderProgram& capture, const FrameSt
 }
 
 GLuint64 SceneRenderer::drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
-                                     const std::vector<DrawPart>& drawn, GLuint64* made) {
+                                     const std::vector<DrawPart>& drawn, GLuint64* made,
+                                     GLenum primitives) {
   prepare(program, state);
   const DriverCrashGuard guard; // as in draw(), to the query results
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, written);
   if (made)
     glBeginQuery(GL_PRIMITIVES_GENERATED, generated);
-  glBeginTransformFeedback(GL_POINTS);
+  glBeginTransformFeedback(primitives);
   for (const DrawPart& part : drawn)
     glDrawArrays(GL_PATCHES, part.first * verticesPerPatch, part.count * verticesPerPatch);
   glEndTransformFeedback();

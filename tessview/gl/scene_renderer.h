@@ -75,14 +75,17 @@ public:
   bool captureLevels(tesskit::ShaderProgram& capture, const FrameState& state,
                      std::vector<PatchLevels>& levels, std::string& error);
 
-  // Draws every patch with the program, rasterization off, capturing points
-  // by transform feedback into the buffer bound at index 0 of
-  // GL_TRANSFORM_FEEDBACK_BUFFER, which the caller sizes; returns
-  // GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, and in made (when given)
-  // GL_PRIMITIVES_GENERATED: more than were written when the buffer was too
-  // small. The parts are drawn in one transform feedback, in order.
+  // Draws every patch with the program, rasterization off, capturing
+  // primitives (points unless told: GL_LINES or GL_TRIANGLES, as the
+  // program's last stage makes them) by transform feedback into the buffer
+  // bound at index 0 of GL_TRANSFORM_FEEDBACK_BUFFER, which the caller
+  // sizes; returns GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, and in made
+  // (when given) GL_PRIMITIVES_GENERATED: more than were written when the
+  // buffer was too small. The parts are drawn in one transform feedback, in
+  // order.
   GLuint64 drawFeedback(tesskit::ShaderProgram& program, const FrameState& state,
-                        const std::vector<DrawPart>& drawn, GLuint64* made = nullptr);
+                        const std::vector<DrawPart>& drawn, GLuint64* made = nullptr,
+                        GLenum primitives = GL_POINTS);
 
 private:
   void prepare(tesskit::ShaderProgram& program, const FrameState& state);

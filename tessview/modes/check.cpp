@@ -51,6 +51,10 @@ bool runCheck(SceneDrawing& drawing, const FrameState& state, const Options& opt
   capture.primitiveIdRestartsEvery = drawing.primitiveIdRestartsEvery();
   capture.patchesDrawn = drawing.patchCount();
   capture.sharedEdges = &drawing.sharedEdges();
+  capture.evaluateSurfaces = [&](const std::vector<int>& patches,
+                                 std::vector<EvaluatedSurface>& surfaces, std::string& why) {
+    return drawing.evaluateSurfaces(state, patches, maxLevel, surfaces, why);
+  };
   if (!runInspectors(capture, state, options, maxLevel, result, error))
     return false;
   if (vertices)
@@ -134,9 +138,21 @@ bool runInspectors(const CheckCapture& capture, const FrameState& state, const O
   for (const Crack& crack : cracks)
     result.findings.push_back(crackFinding(crack));
 
-  for (const VisibleCull& cull :
-       findVisibleCulls(scene, result.traces, state.settings.outer, state.mvp, state.heightScale,
-                        result.summary.offScreen))
+  // The proxy first; where a stage discarded a patch whose proxy is in
+  // view, the surface its stages evaluate decides.
+  int& offScreen = result.summary.offScreen;
+  std::vector<VisibleCull> culls = findVisibleCulls(scene, result.traces, state.settings.outer,
+                                                    state.mvp, state.heightScale, offScreen);
+  if (!culls.empty() && capture.evaluateSurfaces) {
+    std::vector<int> asked;
+    for (const VisibleCull& cull : culls)
+      asked.push_back(cull.patch);
+    std::vector<EvaluatedSurface> surfaces;
+    if (!capture.evaluateSurfaces(asked, surfaces, error))
+      return false;
+    culls = surfaceCulls(culls, surfaces, offScreen);
+  }
+  for (const VisibleCull& cull : culls)
     result.findings.push_back(cullFinding(cull));
   return true;
 }

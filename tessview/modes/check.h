@@ -22,6 +22,7 @@
 #include "scene_drawing.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,19 @@ struct CheckCapture {
   int primitiveIdRestartsEvery = 0; // SceneDrawing::primitiveIdRestartsEvery
   int patchesDrawn = 0;
   const std::vector<SharedPatchEdge>* sharedEdges = nullptr;
+  // The surfaces the program's own stages evaluate for some patches
+  // (SceneDrawing::evaluateSurfaces), asked for the patches a stage
+  // discarded while their proxy is in view; false with error set when
+  // they cannot be had. Unset, the cull inspector judges by the proxy
+  // alone.
+  std::function<bool(const std::vector<int>& patches, std::vector<EvaluatedSurface>& surfaces,
+                     std::string& error)>
+      evaluateSurfaces;
 };
 
 // The inspectors over one capture. False, with error set (one line), when
-// the capture itself lost vertices or the cracks cannot be paired.
+// the capture itself lost vertices, the cracks cannot be paired or the
+// surfaces of discarded patches cannot be had.
 bool runInspectors(const CheckCapture& capture, const FrameState& state, const Options& options,
                    int maxLevel, CheckResult& result, std::string& error);
 

@@ -26,9 +26,9 @@ ${PROLOGUE}
 //@ level capture prologue
 void tessview_prologue() {
   for (int i = 0; i < 4; ++i)
-    gl_TessLevelOuter[i] = 1.0;
-  gl_TessLevelInner[0] = 1.0;
-  gl_TessLevelInner[1] = 1.0;
+    gl_TessLevelOuter[i] = ${LEVEL};
+  gl_TessLevelInner[0] = ${LEVEL};
+  gl_TessLevelInner[1] = ${LEVEL};
 }
 #define gl_TessLevelOuter tessview_levelOuter
 #define gl_TessLevelInner tessview_levelInner

@@ -1,6 +1,9 @@
 #include "vk_scene_renderer.h"
 
 #include "compile_cache.h"
+#include "draw_parts.h"
+#include "rules.h"
+#include "surface_stages.h"
 #include "vulkan_capture_stages.h"
 #include "vulkan_uniforms.h"
 
@@ -872,11 +875,17 @@ bool VulkanSceneRenderer::readPixels(std::vector<unsigned char>& rgba, std::stri
 
 namespace {
 
+// What a capture's stages record.
+enum class Capture { Coordinates, Levels, Surfaces };
+
 // The GLSL stages with the vertex and control stages numbered (the control
-// stage's levels captured when levels), the evaluation stage as given by
-// evaluation, and no geometry or fragment stage; compiled.
-bool captureStages(const std::vector<StageSource>& stages, bool levels,
+// stage's levels captured for the levels, and set to kSurfaceCaptureLevel
+// for the surfaces), the evaluation stage wrapped for the capture, no
+// fragment stage, and no geometry stage but the surface capture's own (of
+// primitives of corners vertices); compiled.
+bool captureStages(const std::vector<StageSource>& stages, Capture kind, int corners,
                    std::vector<SpirvStage>& compiled, std::string& error) {
+  const bool levels = kind != Capture::Coordinates;
   std::vector<StageSource> wrapped;
   bool control = false;
   for (const StageSource& stage : stages) {
@@ -885,8 +894,8 @@ bool captureStages(const std::vector<StageSource>& stages, bool levels,
     if (stage.stage == tesskit::kCompositeTessControl)
       control = true;
     // The wrapping preprocesses each stage with glslang: kept with the SPIR-V.
-    const std::string key = std::string("capture stage\n") +
-                            (levels ? "levels\n" : "coordinates\n") +
+    const char* const kinds[] = {"coordinates\n", "levels\n", "surfaces\n"};
+    const std::string key = std::string("capture stage\n") + kinds[int(kind)] +
                             std::to_string(int(stage.stage)) + "\n" + stage.text;
     const bool wraps = stage.stage == tesskit::kCompositeVertex ||
                        stage.stage == tesskit::kCompositeTessControl ||
@@ -900,11 +909,14 @@ bool captureStages(const std::vector<StageSource>& stages, bool levels,
       ok = vulkanNumberedVertexStage(stage.text, copy.text, error);
       break;
     case tesskit::kCompositeTessControl:
-      ok = vulkanNumberedControlStage(stage.text, levels, copy.text, error);
+      ok = vulkanNumberedControlStage(stage.text, levels, copy.text, error,
+                                      kind == Capture::Surfaces ? kSurfaceCaptureLevel : 1);
       break;
     case tesskit::kCompositeTessEval:
-      if (levels)
+      if (kind == Capture::Levels)
         copy.text = vulkanLevelEvaluationStage();
+      else if (kind == Capture::Surfaces)
+        ok = vulkanSurfaceEvaluationStage(stage.text, copy.text, error);
       else
         ok = vulkanCoordinateEvaluationStage(stage.text, copy.text, error);
       break;
@@ -922,6 +934,9 @@ bool captureStages(const std::vector<StageSource>& stages, bool levels,
     error = "a Vulkan program needs a tess control stage";
     return false;
   }
+  if (kind == Capture::Surfaces)
+    wrapped.push_back({tesskit::kCompositeGeometry, "tessview surface capture", 1,
+                       vulkanSurfaceGeometryStage(corners)});
   if (!compileStages(wrapped, compiled, error)) {
     if (!error.empty() && error.back() == '\n')
       error.pop_back();
@@ -939,7 +954,7 @@ bool VulkanSceneRenderer::captureCoordinates(const std::vector<StageSource>& sta
                                              std::string& error) {
   std::vector<SpirvStage> compiled;
   VkPipeline pipeline = VK_NULL_HANDLE;
-  if (!captureStages(stages, false, compiled, error) ||
+  if (!captureStages(stages, Capture::Coordinates, 0, compiled, error) ||
       !makePipeline(compiled, options, false, pipeline, error))
     return false;
   const bool ok = captureWith(pipeline, state, captured, error);
@@ -988,7 +1003,7 @@ bool VulkanSceneRenderer::captureLevels(const std::vector<StageSource>& stages,
                                         const FrameState& state, std::vector<PatchLevels>& levels,
                                         std::string& error) {
   std::vector<SpirvStage> compiled;
-  if (!captureStages(stages, true, compiled, error) || !makeRecords(patches, error))
+  if (!captureStages(stages, Capture::Levels, 0, compiled, error) || !makeRecords(patches, error))
     return false;
   std::memset(records.mapped, 0, records.size);
   VulkanCounts counts;
@@ -1005,6 +1020,74 @@ bool VulkanSceneRenderer::captureLevels(const std::vector<StageSource>& stages,
     levels[size_t(p)].patch = p;
     std::copy(record + 2, record + 6, levels[size_t(p)].outer);
     std::copy(record + 6, record + 8, levels[size_t(p)].inner);
+  }
+  return true;
+}
+
+bool VulkanSceneRenderer::captureSurfaces(const std::vector<StageSource>& stages,
+                                          const FrameState& state, const VulkanDrawOptions& options,
+                                          const TessSettings& layout, int maxLevel,
+                                          const std::vector<int>& patchesAsked,
+                                          std::vector<EvaluatedSurface>& surfaces,
+                                          std::string& error) {
+  surfaces.clear();
+  if (patchesAsked.empty())
+    return true;
+  const int corners = layout.pointMode ? 1 : layout.domain == Domain::Isolines ? 2 : 3;
+  std::vector<SpirvStage> compiled;
+  if (!captureStages(stages, Capture::Surfaces, corners, compiled, error))
+    return false;
+  TessSettings levels = layout;
+  std::fill(std::begin(levels.inner), std::end(levels.inner), float(kSurfaceCaptureLevel));
+  std::fill(std::begin(levels.outer), std::end(levels.outer), float(kSurfaceCaptureLevel));
+  // Stages that read gl_PrimitiveID see the numbers of one draw from patch 0.
+  const bool oneDraw = std::any_of(stages.begin(), stages.end(), [](const StageSource& s) {
+    return s.text.find("gl_PrimitiveID") != std::string::npos;
+  });
+  const std::vector<DrawPart> picture = parts_;
+  parts_ =
+      oneDraw ? std::vector<DrawPart>{{0, patchesAsked.back() + 1}}
+              : partsOfPatches(patchesAsked,
+                               tessellatedVertices(layout, {levelsOf(levels, 0)}, maxLevel).front(),
+                               verticesPerPatch);
+  long long drawn = 0;
+  for (const DrawPart& part : parts_)
+    drawn += part.count;
+  bool ok = makeRecords(predictPrimitives(levels, maxLevel) * drawn * corners, error);
+  uint32_t made = 0;
+  VulkanCounts counts;
+  while (ok) {
+    std::memset(records.mapped, 0, 16);
+    ok = run(compiled, state, options, false, counts, error);
+    std::memcpy(&made, records.mapped, sizeof made);
+    const long long room = (static_cast<long long>(records.size) - 16) / (kVulkanRecordFloats * 4);
+    if (!ok || made <= room)
+      break;
+    ok = makeRecords(made, error);
+  }
+  parts_ = picture;
+  if (!ok)
+    return false;
+  std::vector<int> slot(size_t(patches), -1);
+  for (int p : patchesAsked) {
+    slot[size_t(p)] = static_cast<int>(surfaces.size());
+    surfaces.push_back(EvaluatedSurface{p, corners, {}});
+  }
+  const float* data = reinterpret_cast<const float*>(static_cast<const char*>(records.mapped) + 16);
+  for (uint32_t i = 0; i + uint32_t(corners) <= made; i += uint32_t(corners)) {
+    const int patch = static_cast<int>(data[size_t(i) * kVulkanRecordFloats]);
+    if (patch < 0 || patch >= patches) {
+      error = "a captured surface names patch " + std::to_string(patch) + ", not one drawn";
+      surfaces.clear();
+      return false;
+    }
+    if (slot[size_t(patch)] < 0)
+      continue;
+    EvaluatedSurface& surface = surfaces[size_t(slot[size_t(patch)])];
+    for (uint32_t k = i; k < i + uint32_t(corners); ++k) {
+      const float* p = data + size_t(k) * kVulkanRecordFloats + 4;
+      surface.vertices.push_back(tesskit::Vector4(p[0], p[1], p[2], p[3]));
+    }
   }
   return true;
 }

@@ -5,7 +5,8 @@
 // (coordinate_check.h CapturedVertex) and every patch's levels as its
 // control stage wrote them (rules.h PatchLevels), discarded patches
 // included, by storage-buffer writes from the evaluation stage
-// (vulkan_capture_stages.h says why).
+// (vulkan_capture_stages.h says why), and for the cull inspector some
+// patches' evaluated surfaces (culling.h), written by a geometry stage.
 //
 // The input contract (the user's stages as the built-in ones): vertex
 // inputs `position` (location 0, vec3), `normal` (1, vec3) and `uv` (2,
@@ -25,6 +26,7 @@
 
 #include "draw_parts.h"
 #include "coordinate_check.h"
+#include "culling.h"
 #include "frame_state.h"
 #include "rules.h"
 #include "scene.h"
@@ -115,6 +117,16 @@ public:
   // above, or when a patch has no record.
   bool captureLevels(const std::vector<StageSource>& stages, const FrameState& state,
                      std::vector<PatchLevels>& levels, std::string& error);
+  // The surfaces the GLSL stages make of the patches asked for (increasing
+  // numbers) with the levels set to kSurfaceCaptureLevel (surface_stages.h),
+  // drawn alone (stages that read gl_PrimitiveID: from patch 0 in one
+  // draw), each primitive recorded by a geometry stage of ours; layout: the
+  // program's domain and point mode. The parts set are kept for the
+  // picture. False with error set as captureCoordinates.
+  bool captureSurfaces(const std::vector<StageSource>& stages, const FrameState& state,
+                       const VulkanDrawOptions& options, const TessSettings& layout, int maxLevel,
+                       const std::vector<int>& patches, std::vector<EvaluatedSurface>& surfaces,
+                       std::string& error);
 
 private:
   struct Buffer {

@@ -65,6 +65,50 @@ TEST(TessviewCulling, PolygonsAndLinesAreClippedAgainstTheFrustum) {
   EXPECT_FALSE(polylineInView({}));
 }
 
+// A surface is in view where one of its primitives is: triangles as
+// polygons, lines and points as polylines of their own (two primitives
+// beside the view are not joined across it).
+TEST(TessviewCulling, ASurfaceIsInViewWhereOneOfItsPrimitivesIs) {
+  struct Row {
+    const char* what;
+    int corners;
+    std::vector<Vector4> vertices;
+    bool inView;
+  };
+  const Vector4 left(-3, 0, 0, 1), right(3, 0, 0, 1), up(0, 3, 0, 1), in(0.1f, 0.1f, 0, 1);
+  const Row rows[] = {
+      {"no primitive", 3, {}, false},
+      {"a triangle around the view", 3, {{-5, -5, 0, 1}, {5, -5, 0, 1}, {0, 5, 0, 1}}, true},
+      {"triangles beside it",
+       3,
+       {left, {-3, 1, 0, 1}, {-4, 0, 0, 1}, right, up, {4, 4, 0, 1}},
+       false},
+      {"the second triangle within", 3, {left, {-3, 1, 0, 1}, {-4, 0, 0, 1}, in, right, up}, true},
+      {"a line across", 2, {left, right}, true},
+      // As one polyline left, right would cross the view.
+      {"lines either side", 2, {left, {-3, 1, 0, 1}, right, {3, 1, 0, 1}}, false},
+      {"a point within", 1, {left, in}, true},
+      {"points outside", 1, {left, right, up}, false},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(surfaceInView(EvaluatedSurface{0, row.corners, row.vertices}), row.inView)
+        << row.what;
+}
+
+// Of the culls whose proxy is in view, those whose surface is out of view
+// (or was not captured) join the patches off screen.
+TEST(TessviewCulling, CullsOfSurfacesOutOfViewAreOffScreen) {
+  const std::vector<VisibleCull> culls = {{2, 0, 0.0f}, {5, 1, -1.0f}, {7, 3, 0.0f}};
+  const Vector4 in(0, 0, 0, 1), out(0, 0, 5, 1);
+  const std::vector<EvaluatedSurface> surfaces = {
+      {2, 1, {out, out}}, {5, 1, {out, in}}, {6, 1, {in}}};
+  int offScreen = 4;
+  const std::vector<VisibleCull> kept = surfaceCulls(culls, surfaces, offScreen);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(cullLine(kept[0]), "cull: patch 5 discarded by outer[1] = -1, but in view");
+  EXPECT_EQ(offScreen, 6);
+}
+
 TEST(TessviewCulling, EachScenesProxyIsWhereItsSurfaceCanBe) {
   // The view covers x and y within about 1.15 of the origin at z = 0.
   const Matrix4 view = frontView();

@@ -124,3 +124,26 @@ TEST(TessviewDrawParts, PrimitiveIdRestartsOnlyPastOneBatchOfStagesThatReadIt) {
   EXPECT_EQ(primitiveIdRestartsEvery(5000, 3, true), 1365);
   EXPECT_EQ(primitiveIdRestartsEvery(5000, 3, false), 0);
 }
+
+// A capture of some patches draws each run of consecutive ones, split where
+// a batch would pass the bound, and nothing between runs.
+TEST(TessviewDrawParts, PartsOfSomePatchesCoverThemAlone) {
+  struct Row {
+    const char* name;
+    std::vector<int> patches;
+    long long vertices;
+    std::vector<DrawPart> parts;
+  };
+  const Row rows[] = {
+      {"none", {}, 81, {}},
+      {"one", {5}, 81, {{5, 1}}},
+      {"runs", {0, 1, 2, 7, 9, 10}, 81, {{0, 3}, {7, 1}, {9, 2}}},
+      // 4225 vertices a patch (level 64): 15 to a part.
+      {"a long run",
+       {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 40},
+       4225,
+       {{3, 15}, {18, 2}, {40, 1}}},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(partsOfPatches(row.patches, row.vertices, 4), row.parts) << row.name;
+}

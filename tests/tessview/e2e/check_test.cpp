@@ -11,6 +11,7 @@
 
 #include "color_scale.h"
 #include "cracks.h"
+#include "culling.h"
 #include "patch_view.h"
 #include "rules.h"
 #include "scene.h"
@@ -1565,6 +1566,279 @@ TEST_P(CheckOnEachApi, BuiltInCullingIsNoFinding) {
       }
     }
     EXPECT_GT(culled, 0) << joined(scene) << ": no camera culls";
+  }
+}
+
+namespace {
+
+// How far the displacing stages below move the grid along +x, in scene
+// units (the grid spans 2): far enough that patches whose corners are in
+// view are evaluated out of it.
+const char* const kShift = "0.8";
+
+// Each patch's surface moved along +x by kShift: the displacement a proxy
+// of the patch's corners does not see.
+std::string shiftedEvaluation(Domain domain) {
+  const std::string corners =
+      domain == Domain::Triangles
+          ? "  vec3 p = gl_TessCoord.x * gl_in[0].gl_Position.xyz +\n"
+            "           gl_TessCoord.y * gl_in[1].gl_Position.xyz +\n"
+            "           gl_TessCoord.z * gl_in[2].gl_Position.xyz;\n"
+          : "  vec3 p = mix(mix(gl_in[0].gl_Position.xyz, gl_in[1].gl_Position.xyz, "
+            "gl_TessCoord.x),\n"
+            "                mix(gl_in[3].gl_Position.xyz, gl_in[2].gl_Position.xyz, "
+            "gl_TessCoord.x),\n"
+            "                gl_TessCoord.y);\n";
+  return std::string("#version 410 core\n"
+                     "layout(") +
+         domainLayout(domain) +
+         ", equal_spacing, ccw) in;\n"
+         "uniform mat4 mvp;\n"
+         "void main() {\n" +
+         corners + "  p.x += " + kShift +
+         ";\n"
+         "  gl_Position = mvp * vec4(p, 1.0);\n"
+         "}\n";
+}
+
+// A production culling stage for shiftedEvaluation: the set levels, and
+// every outer level 0 where the patch's corners, moved as the evaluation
+// stage moves them, all lie beyond one clip plane (the surface lies within
+// their hull, so it is then out of view). also: a condition of more
+// patches to cull.
+std::string shiftedCullControl(Domain domain, const std::string& also = "false") {
+  const std::string n = std::to_string(patchVertexCount(domain));
+  return "#version 410 core\n"
+         "layout(vertices = " +
+         n +
+         ") out;\n"
+         "uniform mat4 mvp;\n"
+         "uniform vec2 tessInner;\n"
+         "uniform vec4 tessOuter;\n"
+         "bool outOfView() {\n"
+         "  vec3 below = vec3(1.0), above = vec3(1.0);\n"
+         "  for (int i = 0; i < " +
+         n +
+         "; ++i) {\n"
+         "    vec4 c = mvp * vec4(gl_in[i].gl_Position.xyz + vec3(" +
+         kShift +
+         ", 0.0, 0.0), 1.0);\n"
+         "    below = min(below, vec3(lessThan(c.xyz, vec3(-c.w))));\n"
+         "    above = min(above, vec3(greaterThan(c.xyz, vec3(c.w))));\n"
+         "  }\n"
+         "  return any(equal(below, vec3(1.0))) || any(equal(above, vec3(1.0)));\n"
+         "}\n"
+         "void main() {\n"
+         "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+         "  bool cull = outOfView() || " +
+         also +
+         ";\n"
+         "  for (int i = 0; i < 4; ++i)\n"
+         "    gl_TessLevelOuter[i] = cull ? 0.0 : tessOuter[i];\n"
+         "  gl_TessLevelInner[0] = tessInner.x;\n"
+         "  gl_TessLevelInner[1] = tessInner.y;\n"
+         "}\n";
+}
+
+std::vector<std::string> cullLines(const std::vector<std::string>& findings) {
+  std::vector<std::string> lines;
+  for (const std::string& f : findings)
+    if (f.rfind("cull: ", 0) == 0)
+      lines.push_back(f);
+  return lines;
+}
+
+const char* const kShiftedCameras[] = {"0,0,1", "20,-30,0.8", "-40,-20,0.7", "60,-50,1.2"};
+
+// The --camera's mvp for a 400x300 picture of the scene.
+tesskit::Matrix4 mvpOf(const Scene& scene, const char* camera) {
+  Camera c;
+  std::sscanf(camera, "%f,%f,%f", &c.yaw, &c.pitch, &c.distance);
+  return viewTransforms(viewOfCamera(c), 400.0f / 300.0f, fittedDistance(scene)).mvp;
+}
+
+} // namespace
+
+// A culling stage that bounds each patch by where its evaluation stage puts
+// it discards patches whose corners are in view while their surface is not:
+// no finding, and the levels line counts them off screen, in every domain
+// and across cameras.
+TEST_F(TessviewCheck, CullingByTheDisplacedSurfaceIsNoFinding) {
+  static const std::regex levels(
+      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  for (Domain domain : {Domain::Quads, Domain::Triangles, Domain::Isolines}) {
+    const std::string folder = stages(std::string("shifted-") + domainName(domain),
+                                      shiftedCullControl(domain), shiftedEvaluation(domain));
+    const Scene scene = gridScene(domain, 4);
+    int culled = 0, cornersInView = 0;
+    for (const char* camera : kShiftedCameras) {
+      const std::vector<std::string> args = {
+          "--scene",  "grid", "--grid",    "4",   "--domain", domainName(domain),
+          "--outer",  "3",    "--inner",   "3",   "--size",   "400x300",
+          "--camera", camera, "--shaders", folder};
+      const std::string name = joined(args);
+      json report;
+      const CheckOutput out = check(args, report);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      std::smatch m;
+      if (!std::regex_search(out.levels, m, levels))
+        continue;
+      EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
+      culled += std::stoi(m[1]);
+      // The case at stake: a discarded patch whose corners are in view.
+      const tesskit::Matrix4 mvp = mvpOf(scene, camera);
+      ASSERT_FALSE(report.is_null()) << name;
+      for (const json& patch : report.at("patches"))
+        if (!patch.at("discardedBy").is_null())
+          cornersInView += patchInView(scene, patch.at("patch").get<int>(), mvp, 0.0f);
+    }
+    EXPECT_GT(culled, 0) << domainName(domain) << ": no camera culls";
+    EXPECT_GT(cornersInView, 0) << domainName(domain)
+                                << ": no culled patch has its corners in view";
+  }
+}
+
+// A production culling stage on the terrain: each patch bounded by the
+// least and greatest height of the heightmap texels its surface samples
+// (one texel more on every side, for the filtering), its box of those
+// heights culled where all of its corners lie beyond one clip plane. The
+// evaluation stage raises the grid by the heightmap, filtered.
+const char* const kTerrainCullControl =
+    "#version 410 core\n"
+    "layout(vertices = 4) out;\n"
+    "uniform mat4 mvp;\n"
+    "uniform vec2 tessInner;\n"
+    "uniform vec4 tessOuter;\n"
+    "uniform float heightScale;\n"
+    "uniform sampler2D heightmap;\n"
+    "in vec2 vUv[];\n"
+    "out vec2 cUv[];\n"
+    "bool outOfView(float low, float high) {\n"
+    "  vec3 below = vec3(1.0), above = vec3(1.0);\n"
+    "  for (int i = 0; i < 8; ++i) {\n"
+    "    vec3 p = gl_in[i % 4].gl_Position.xyz;\n"
+    "    p.z += i < 4 ? low : high;\n"
+    "    vec4 c = mvp * vec4(p, 1.0);\n"
+    "    below = min(below, vec3(lessThan(c.xyz, vec3(-c.w))));\n"
+    "    above = min(above, vec3(greaterThan(c.xyz, vec3(c.w))));\n"
+    "  }\n"
+    "  return any(equal(below, vec3(1.0))) || any(equal(above, vec3(1.0)));\n"
+    "}\n"
+    "void main() {\n"
+    "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+    "  cUv[gl_InvocationID] = vUv[gl_InvocationID];\n"
+    "  ivec2 size = textureSize(heightmap, 0);\n"
+    "  vec2 uvLow = min(min(vUv[0], vUv[1]), min(vUv[2], vUv[3]));\n"
+    "  vec2 uvHigh = max(max(vUv[0], vUv[1]), max(vUv[2], vUv[3]));\n"
+    "  ivec2 first = clamp(ivec2(floor(uvLow * vec2(size))) - 1, ivec2(0), size - 1);\n"
+    "  ivec2 last = clamp(ivec2(ceil(uvHigh * vec2(size))) + 1, ivec2(0), size - 1);\n"
+    "  float low = 1.0, high = 0.0;\n"
+    "  for (int y = first.y; y <= last.y; ++y)\n"
+    "    for (int x = first.x; x <= last.x; ++x) {\n"
+    "      float h = texelFetch(heightmap, ivec2(x, y), 0).r;\n"
+    "      low = min(low, h);\n"
+    "      high = max(high, h);\n"
+    "    }\n"
+    "  bool cull = outOfView(low * heightScale, high * heightScale);\n"
+    "  for (int i = 0; i < 4; ++i)\n"
+    "    gl_TessLevelOuter[i] = cull ? 0.0 : tessOuter[i];\n"
+    "  gl_TessLevelInner[0] = tessInner.x;\n"
+    "  gl_TessLevelInner[1] = tessInner.y;\n"
+    "}\n";
+
+const char* const kTerrainVertex = "#version 410 core\n"
+                                   "in vec3 position;\n"
+                                   "in vec2 uv;\n"
+                                   "out vec2 vUv;\n"
+                                   "void main() {\n"
+                                   "  gl_Position = vec4(position, 1.0);\n"
+                                   "  vUv = uv;\n"
+                                   "}\n";
+
+const char* const kTerrainEvaluation =
+    "#version 410 core\n"
+    "layout(quads, equal_spacing, ccw) in;\n"
+    "uniform mat4 mvp;\n"
+    "uniform float heightScale;\n"
+    "uniform sampler2D heightmap;\n"
+    "in vec2 cUv[];\n"
+    "void main() {\n"
+    "  vec2 t = gl_TessCoord.xy;\n"
+    "  vec3 p = mix(mix(gl_in[0].gl_Position.xyz, gl_in[1].gl_Position.xyz, t.x),\n"
+    "               mix(gl_in[3].gl_Position.xyz, gl_in[2].gl_Position.xyz, t.x), t.y);\n"
+    "  vec2 uv = mix(mix(cUv[0], cUv[1], t.x), mix(cUv[3], cUv[2], t.x), t.y);\n"
+    "  p.z += textureLod(heightmap, uv, 0.0).r * heightScale;\n"
+    "  gl_Position = mvp * vec4(p, 1.0);\n"
+    "}\n";
+
+// The terrain culled by its patches' own heights: no finding, though the
+// terrain's proxy (its box up to the height scale) of some culled patches
+// is in view.
+TEST_F(TessviewCheck, CullingTheTerrainByItsOwnHeightsIsNoFinding) {
+  const std::string folder = stages("terrain-heights", kTerrainCullControl, kTerrainEvaluation);
+  std::ofstream(dir / (folder + "/s.vert")) << kTerrainVertex;
+  static const std::regex levels(
+      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  const Scene scene = terrainScene(6);
+  int culled = 0, boxesInView = 0;
+  for (const char* camera : {"0,-80,0.5", "30,-75,0.45", "-20,-70,0.4", "90,-60,0.5"}) {
+    const std::vector<std::string> args = {
+        "--scene", "terrain", "--grid", "6",       "--height", "0.6",  "--outer",   "3",
+        "--inner", "3",       "--size", "400x300", "--camera", camera, "--shaders", folder};
+    const std::string name = joined(args);
+    json report;
+    const CheckOutput out = check(args, report);
+    ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+    EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+    EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+    std::smatch m;
+    if (!std::regex_search(out.levels, m, levels))
+      continue;
+    EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
+    culled += std::stoi(m[1]);
+    const tesskit::Matrix4 mvp = mvpOf(scene, camera);
+    ASSERT_FALSE(report.is_null()) << name;
+    for (const json& patch : report.at("patches"))
+      if (!patch.at("discardedBy").is_null())
+        boxesInView += patchInView(scene, patch.at("patch").get<int>(), mvp, 0.6f);
+  }
+  EXPECT_GT(culled, 0) << "no camera culls";
+  EXPECT_GT(boxesInView, 0) << "no culled patch has its box in view";
+}
+
+// The same stage, culling the middle patch of a 3x3 grid too, whose
+// displaced surface is in view at these cameras: that patch is found, and
+// no other.
+TEST_F(TessviewCheck, CullingADisplacedSurfaceInViewIsFound) {
+  for (Domain domain : {Domain::Quads, Domain::Triangles, Domain::Isolines}) {
+    // The triangle grid's middle square holds patches 8 and 9.
+    const int patch = domain == Domain::Triangles ? 8 : 4;
+    const std::string folder =
+        stages(std::string("shifted-middle-") + domainName(domain),
+               shiftedCullControl(domain, "gl_PrimitiveID == " + std::to_string(patch)),
+               shiftedEvaluation(domain));
+    Scene shifted = gridScene(domain, 3);
+    for (SceneVertex& v : shifted.vertices)
+      v.position[0] += std::stof(kShift);
+    for (const char* camera : {"0,0,1", "20,-30,0.8", "60,-50,1.2"}) {
+      ASSERT_TRUE(patchInView(shifted, patch, mvpOf(shifted, camera), 0.0f))
+          << camera << ": the camera does not show the patch's displaced surface";
+      const std::vector<std::string> args = {
+          "--scene",  "grid", "--grid",    "3",   "--domain", domainName(domain),
+          "--outer",  "3",    "--inner",   "3",   "--size",   "400x300",
+          "--camera", camera, "--shaders", folder};
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 3) << name;
+      EXPECT_EQ(cullLines(out.findings),
+                std::vector<std::string>{"cull: patch " + std::to_string(patch) +
+                                         " discarded by outer[0] = 0, but in view"})
+          << name << "\n"
+          << out.run.out;
+    }
   }
 }
 

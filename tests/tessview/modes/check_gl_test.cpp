@@ -2,7 +2,8 @@
 // glDrawArrays itself (tessview's libraries, linked statically, call it) and
 // forwards to libGL's. A picture alone draws no capture, and a check of a
 // 16x16 grid costs one draw beyond the picture once its capture programs
-// are built; a second only when some patch was discarded.
+// are built; a second only when some patch was discarded; and where a stage
+// discarded patches whose proxy is in view, a draw of each run of them.
 #include "gl_fixture.h"
 #include "real_function.h"
 
@@ -25,6 +26,12 @@ using namespace tessview;
 
 namespace {
 int draws = 0;
+// The patch draws made with rasterization off (the captures'), in order.
+struct Draw {
+  GLint first;
+  GLsizei count;
+};
+std::vector<Draw> captureDraws;
 // A driver that loses vertices: draws of patches after the first part are
 // left out, in captures (rasterization off) or in every draw.
 enum class Lose { Nothing, InCaptures, Everywhere };
@@ -36,6 +43,8 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   static const DrawArrays real = realFunction<DrawArrays>("glDrawArrays");
   ++draws;
   const bool capture = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
+  if (capture && mode == GL_PATCHES)
+    captureDraws.push_back({first, count});
   if (mode == GL_PATCHES && first > 0 &&
       (lose == Lose::Everywhere || (lose == Lose::InCaptures && capture)))
     return;
@@ -145,6 +154,87 @@ TEST_F(TessviewCheckDraws, ACheckCostsOneDrawBeyondThePicture) {
     EXPECT_EQ(opened.drawing.predict(state, opened.maxLevel).primitives, counts.counted);
     EXPECT_EQ(draws, 0);
   }
+}
+
+// A stage that culls patches whose proxy is in view (their surface is
+// moved out of it) costs, beyond the vertex capture, a draw of those
+// patches alone: each run of them once, no patch the stage kept.
+TEST_F(TessviewCheckDraws, CullsInViewCostADrawOfThosePatchesAlone) {
+  Opened opened;
+  std::string error;
+  ASSERT_TRUE(opened.open(
+      {"--scene", "grid", "--grid", "16", "--domain", "quads", "--outer", "3", "--inner", "3"},
+      error))
+      << error;
+  // Patches right of x = 0.25 are culled, and every surface moves 3 along
+  // +x, out of view.
+  opened.stages = {
+      {tesskit::kCompositeVertex, "s.vert", 1,
+       "#version 410 core\n"
+       "in vec3 position;\n"
+       "void main() { gl_Position = vec4(position, 1.0); }\n"},
+      {tesskit::kCompositeTessControl, "s.tesc", 1,
+       "#version 410 core\n"
+       "layout(vertices = 4) out;\n"
+       "uniform vec2 tessInner;\n"
+       "uniform vec4 tessOuter;\n"
+       "void main() {\n"
+       "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+       "  bool cull = gl_in[0].gl_Position.x >= 0.25;\n"
+       "  for (int i = 0; i < 4; ++i)\n"
+       "    gl_TessLevelOuter[i] = cull ? 0.0 : tessOuter[i];\n"
+       "  gl_TessLevelInner[0] = tessInner.x;\n"
+       "  gl_TessLevelInner[1] = tessInner.y;\n"
+       "}\n"},
+      {tesskit::kCompositeTessEval, "s.tese", 1,
+       "#version 410 core\n"
+       "layout(quads, equal_spacing, ccw) in;\n"
+       "uniform mat4 mvp;\n"
+       "void main() {\n"
+       "  vec4 p = mix(mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x),\n"
+       "               mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x),\n"
+       "               gl_TessCoord.y);\n"
+       "  gl_Position = mvp * (p + vec4(3.0, 0.0, 0.0, 0.0));\n"
+       "}\n"},
+      {tesskit::kCompositeFragment, "s.frag", 1,
+       "#version 410 core\n"
+       "out vec4 color;\n"
+       "void main() { color = vec4(1.0); }\n"}};
+  opened.program = buildProgram(opened.stages, error);
+  ASSERT_TRUE(opened.program) << error;
+  opened.drawing.setProgram(opened.program.get(), opened.stages, false);
+  const FrameState state = opened.state(1.0f);
+  const DrawCounts counts = opened.drawing.draw(state, false, false, true);
+  // The levels, captured now where the picture did not need them.
+  opened.drawing.predict(state, opened.maxLevel);
+  CheckResult result;
+  captureDraws.clear();
+  ASSERT_TRUE(
+      runCheck(opened.drawing, state, opened.options, counts, opened.maxLevel, result, error))
+      << error;
+  EXPECT_EQ(findingLines(result), std::vector<std::string>());
+  EXPECT_GT(result.summary.discarded, 0);
+  EXPECT_EQ(result.summary.offScreen, result.summary.discarded);
+  // The vertex capture's draw of the whole scene first, then the surface
+  // capture's.
+  ASSERT_GE(captureDraws.size(), 2u);
+  EXPECT_EQ(captureDraws.front().first, 0);
+  EXPECT_EQ(captureDraws.front().count, opened.drawing.patchCount() * 4);
+  std::vector<int> drawn(static_cast<size_t>(opened.drawing.patchCount()), 0);
+  for (size_t i = 1; i < captureDraws.size(); ++i) {
+    EXPECT_EQ(captureDraws[i].first % 4, 0);
+    for (int p = captureDraws[i].first / 4; p < (captureDraws[i].first + captureDraws[i].count) / 4;
+         ++p)
+      ++drawn[static_cast<size_t>(p)];
+  }
+  int runs = 0;
+  for (const LevelTrace& t : result.traces) {
+    const size_t p = static_cast<size_t>(t.patch);
+    const bool culled = t.discardedBy >= 0;
+    EXPECT_EQ(drawn[p], culled ? 1 : 0) << "patch " << p;
+    runs += culled && (p == 0 || result.traces[p - 1].discardedBy < 0);
+  }
+  EXPECT_EQ(static_cast<int>(captureDraws.size()) - 1, runs);
 }
 
 // Inspectors off: a picture with the fixed rule draws no capture, however
