@@ -72,10 +72,10 @@ struct LargeRow {
 void PrintTo(const LargeRow& row, std::ostream* out) { *out << row.name; }
 
 // Every scene under every rule, one row each so that CTest runs them side by
-// side. The million-triangle mesh in every build but the sanitizers': there
-// it takes the better part of ten minutes on its own (the driver's buffers
-// grow through the sanitizer's allocator), and the 100k rows take the same
-// code paths.
+// side, the meshes first as they take longest. The million-triangle mesh in
+// every build but the sanitizers': there it takes the better part of ten
+// minutes on its own (the driver's buffers grow through the sanitizer's
+// allocator), and the 100k rows take the same code paths.
 std::vector<LargeRow> largeRows() {
   struct Scene {
     const char* name;
@@ -84,13 +84,13 @@ std::vector<LargeRow> largeRows() {
     int sphereRows;
   };
   const std::vector<Scene> scenes = {
-      {"grid", {"--scene", "grid", "--grid", "64", "--outer", "2"}, "", 0},
-      {"quads", {"--scene", "grid", "--grid", "64", "--domain", "quads", "--outer", "2"}, "", 0},
-      {"terrain", {"--scene", "terrain", "--grid", "64", "--outer", "2"}, "", 0},
       {"mesh100k",
        {"--scene", "mesh", "--mesh", "sphere100k.obj"},
        "sphere100k.obj",
        158}, // 99,224 triangles
+      {"grid", {"--scene", "grid", "--grid", "64", "--outer", "2"}, "", 0},
+      {"quads", {"--scene", "grid", "--grid", "64", "--domain", "quads", "--outer", "2"}, "", 0},
+      {"terrain", {"--scene", "terrain", "--grid", "64", "--outer", "2"}, "", 0},
   };
   const std::vector<std::pair<const char*, std::vector<std::string>>> rules = {
       {"fixed", {"--lod", "fixed"}},
@@ -100,6 +100,12 @@ std::vector<LargeRow> largeRows() {
       {"distance_cull", {"--lod", "distance", "--cull"}},
   };
   std::vector<LargeRow> rows;
+#if !defined(__SANITIZE_ADDRESS__)
+  rows.push_back({"mesh1m_fixed",
+                  {"--scene", "mesh", "--mesh", "sphere1m.obj", "--lod", "fixed"},
+                  "sphere1m.obj",
+                  500}); // 998,000 triangles
+#endif
   for (const Scene& scene : scenes)
     for (const auto& rule : rules) {
       LargeRow row{std::string(scene.name) + "_" + rule.first, scene.args, scene.sphere,
@@ -107,12 +113,6 @@ std::vector<LargeRow> largeRows() {
       row.args.insert(row.args.end(), rule.second.begin(), rule.second.end());
       rows.push_back(row);
     }
-#if !defined(__SANITIZE_ADDRESS__)
-  rows.push_back({"mesh1m_fixed",
-                  {"--scene", "mesh", "--mesh", "sphere1m.obj", "--lod", "fixed"},
-                  "sphere1m.obj",
-                  500}); // 998,000 triangles
-#endif
   return rows;
 }
 
