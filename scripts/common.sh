@@ -92,11 +92,12 @@ build() {
   cmake --build "$BUILD" -j "$BUILD_JOBS" ${1:+--target "$@"}
 }
 
-# Runs a command inside a virtual X server with a 24-bit screen. -noreset:
-# the server would otherwise reset whenever its last client leaves, and a
-# test connecting just then waits or fails.
+# Runs a command inside a virtual X server with a 24-bit screen, one of its
+# own (tests/own_xvfb.sh): the server picks a free display itself, so suites
+# started side by side never race for one as xvfb-run -a's do, and -noreset
+# keeps it up between the command's connections.
 in_xvfb() {
-  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$@"
+  "$ROOT/tests/own_xvfb.sh" "$@"
 }
 
 have_display() {
