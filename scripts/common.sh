@@ -19,7 +19,25 @@ PACKAGES+=(libimgui-dev pkg-config) # tessview's text (Dear ImGui), found throug
 PACKAGES+=(chromium libxml2-utils) # the report pages' browser tests, xmllint for JUnit XML
 PACKAGES+=(libvulkan-dev vulkan-validationlayers libspirv-cross-c-shared-dev glslc) # the Vulkan back end (vk/): loader, validation in tests, SPIR-V layouts, .spv test stages
 
+# Builds use this many jobs (default: one a core); CI gives the builds it
+# runs side by side a share each.
+BUILD_JOBS="${BUILD_JOBS:-$(nproc)}"
+
+# with_install_lock COMMAND...: runs it while no other script on this machine
+# installs anything, so scripts started side by side never run apt-get or
+# npm at the same time.
+with_install_lock() {
+  (
+    flock 9
+    "$@"
+  ) 9>"${TMPDIR:-/tmp}/tesskit-install.lock"
+}
+
 install_missing() {
+  with_install_lock install_missing_now "$@"
+}
+
+install_missing_now() {
   local missing=()
   for pkg in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
@@ -35,10 +53,14 @@ install_missing() {
 # The browser tests' npm packages (playwright-core, which drives Debian's
 # chromium and never downloads a browser), as the lock file pins them.
 install_browser_packages() {
+  with_install_lock install_browser_packages_now
+}
+
+install_browser_packages_now() {
   [ -d "$ROOT/tests/browser/node_modules/playwright-core" ] && return 0
   # Node.js and npm from Debian only where the machine has none (a Node.js
   # of its own brings npm, and Debian's npm package would conflict with it).
-  command -v npm >/dev/null 2>&1 || install_missing nodejs npm
+  command -v npm >/dev/null 2>&1 || install_missing_now nodejs npm
   (cd "$ROOT/tests/browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 }
 
@@ -67,14 +89,15 @@ configure() {
 # build [targets]: the normal Release build in build/.
 build() {
   configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$BUILD" -j "$(nproc)" ${1:+--target "$@"}
+  cmake --build "$BUILD" -j "$BUILD_JOBS" ${1:+--target "$@"}
 }
 
-# Runs a command inside a virtual X server with a 24-bit screen. -noreset:
-# the server would otherwise reset whenever its last client leaves, and a
-# test connecting just then waits or fails.
+# Runs a command inside a virtual X server with a 24-bit screen, one of its
+# own (tests/own_xvfb.sh): the server picks a free display itself, so suites
+# started side by side never race for one as xvfb-run -a's do, and -noreset
+# keeps it up between the command's connections.
 in_xvfb() {
-  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$@"
+  "$ROOT/tests/own_xvfb.sh" "$@"
 }
 
 have_display() {

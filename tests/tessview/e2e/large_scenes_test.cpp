@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -53,12 +55,11 @@ int covered(const Image& image) {
 // take well over the harness's usual minute, so these runs get ten.
 constexpr int kLargeRunMs = 600000;
 
-// On each API (the test's parameter); Vulkan with its validation layer on.
-class LargeScenesOnEachApi : public GlTest, public ::testing::WithParamInterface<const char*> {
+// On an API: Vulkan with its validation layer on.
+class OnApi : public GlTest {
 protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    api = GetParam();
+  void useApi(const std::string& name) {
+    api = name;
     if (api == "vulkan")
       ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
   }
@@ -66,59 +67,134 @@ protected:
   std::string api;
 };
 
+// On each API (the test's parameter).
+class LargeScenesOnEachApi : public OnApi, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    OnApi::SetUp();
+    useApi(GetParam());
+  }
+};
+
 INSTANTIATE_TEST_SUITE_P(Apis, LargeScenesOnEachApi, ::testing::Values("gl", "vulkan"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });
 
+// One scene at its largest under one level rule; the mesh rows read a UV
+// sphere of sphereRows rows written as sphere.
+struct LargeRow {
+  std::string name;
+  std::vector<std::string> args;
+  std::string sphere;
+  int sphereRows = 0;
+};
+
+// Names the row in GoogleTest's and CTest's listings, in place of its bytes.
+void PrintTo(const LargeRow& row, std::ostream* out) { *out << row.name; }
+
+// Every scene under every rule, one row each so that CTest runs them side by
+// side, the meshes first as they take longest. The million-triangle mesh in
+// every build but the sanitizers': there it takes the better part of ten
+// minutes on its own (the driver's buffers grow through the sanitizer's
+// allocator), and the 100k rows take the same code paths.
+std::vector<LargeRow> largeRows() {
+  struct Scene {
+    const char* name;
+    std::vector<std::string> args;
+    const char* sphere;
+    int sphereRows;
+  };
+  const std::vector<Scene> scenes = {
+      {"mesh100k",
+       {"--scene", "mesh", "--mesh", "sphere100k.obj"},
+       "sphere100k.obj",
+       158}, // 99,224 triangles
+      {"grid", {"--scene", "grid", "--grid", "64", "--outer", "2"}, "", 0},
+      {"quads", {"--scene", "grid", "--grid", "64", "--domain", "quads", "--outer", "2"}, "", 0},
+      {"terrain", {"--scene", "terrain", "--grid", "64", "--outer", "2"}, "", 0},
+  };
+  const std::vector<std::pair<const char*, std::vector<std::string>>> rules = {
+      {"fixed", {"--lod", "fixed"}},
+      {"distance", {"--lod", "distance"}},
+      {"screen", {"--lod", "screen"}},
+      {"centre", {"--lod", "centre"}},
+      {"distance_cull", {"--lod", "distance", "--cull"}},
+  };
+  std::vector<LargeRow> rows;
+#if !defined(__SANITIZE_ADDRESS__)
+  rows.push_back({"mesh1m_fixed",
+                  {"--scene", "mesh", "--mesh", "sphere1m.obj", "--lod", "fixed"},
+                  "sphere1m.obj",
+                  500}); // 998,000 triangles
+#endif
+  for (const Scene& scene : scenes)
+    for (const auto& rule : rules) {
+      LargeRow row{std::string(scene.name) + "_" + rule.first, scene.args, scene.sphere,
+                   scene.sphereRows};
+      row.args.insert(row.args.end(), rule.second.begin(), rule.second.end());
+      rows.push_back(row);
+    }
+  return rows;
+}
+
+// Every row on each API. Under AddressSanitizer the 100k mesh rows run on GL
+// alone: lavapipe's buffers grow through the sanitizer's allocator as
+// llvmpipe's do, so each Vulkan mesh row doubles the slowest part of the
+// sanitizer suite for code paths the GL rows and the plain suites cover.
+std::vector<std::tuple<LargeRow, std::string>> largeRuns() {
+  std::vector<std::tuple<LargeRow, std::string>> runs;
+  for (const LargeRow& row : largeRows())
+    for (const char* api : {"gl", "vulkan"}) {
+#if defined(__SANITIZE_ADDRESS__)
+      if (row.sphereRows > 0 && std::string(api) == "vulkan")
+        continue;
+#endif
+      runs.emplace_back(row, api);
+    }
+  return runs;
+}
+
+// A row on an API.
+class LargeSceneOnEachApi
+    : public OnApi,
+      public ::testing::WithParamInterface<std::tuple<LargeRow, std::string>> {
+protected:
+  void SetUp() override {
+    OnApi::SetUp();
+    useApi(std::get<1>(GetParam()));
+  }
+};
+
 } // namespace
 
-// Every scene at its largest under every rule: the check runs (0 or, where
-// the rule itself cracks or culls, 3) and its count is the prediction.
-TEST_P(LargeScenesOnEachApi, EveryScenesLargestSizeIsPredictedAndChecked) {
-  writeSphere(dir / "sphere100k.obj", 158); // 99,224 triangles
-  writeSphere(dir / "sphere1m.obj", 500);   // 998,000 triangles
-  const std::vector<std::string> grid = {"--scene", "grid", "--grid", "64", "--outer", "2"};
-  const std::vector<std::string> quads = {"--scene",  "grid",  "--grid",  "64",
-                                          "--domain", "quads", "--outer", "2"};
-  const std::vector<std::string> terrain = {"--scene", "terrain", "--grid", "64", "--outer", "2"};
-  const std::vector<std::string> mesh = {"--scene", "mesh", "--mesh", "sphere100k.obj"};
-  struct Row {
-    std::vector<std::string> scene;
-    std::vector<std::string> rule;
-  };
-  std::vector<Row> rows;
-  for (const auto& scene : {grid, quads, terrain, mesh})
-    for (const std::vector<std::string>& rule : {std::vector<std::string>{"--lod", "fixed"},
-                                                 {"--lod", "distance"},
-                                                 {"--lod", "screen"},
-                                                 {"--lod", "centre"},
-                                                 {"--lod", "distance", "--cull"}})
-      rows.push_back({scene, rule});
-      // The million-triangle mesh in every build but the sanitizers': there it
-      // takes the better part of ten minutes on its own (the driver's buffers
-      // grow through the sanitizer's allocator), and the 100k rows above take
-      // the same code paths.
-#if !defined(__SANITIZE_ADDRESS__)
-  rows.push_back({{"--scene", "mesh", "--mesh", "sphere1m.obj"}, {"--lod", "fixed"}});
-#endif
+// A scene at its largest under a rule: the check runs (0 or, where the rule
+// itself cracks or culls, 3) and its count is the prediction.
+TEST_P(LargeSceneOnEachApi, IsPredictedAndChecked) {
+  const LargeRow& row = std::get<0>(GetParam());
+  if (row.sphereRows > 0)
+    writeSphere(dir / row.sphere, row.sphereRows);
+  std::vector<std::string> args = {"--check", "--api", api};
+  args.insert(args.end(), row.args.begin(), row.args.end());
+  std::string name;
+  for (const std::string& a : args)
+    name += a + " ";
+  const RunResult run = runTessview(args, dir.path.string(), kLargeRunMs);
+  EXPECT_TRUE(run.status == 0 || run.status == 3) << name << run.status << "\n" << run.err;
   static const std::regex first("primitives: (\\d+), predicted: (\\d+)");
-  for (const Row& row : rows) {
-    std::vector<std::string> args = {"--check", "--api", api};
-    args.insert(args.end(), row.scene.begin(), row.scene.end());
-    args.insert(args.end(), row.rule.begin(), row.rule.end());
-    std::string name;
-    for (const std::string& a : args)
-      name += a + " ";
-    const RunResult run = runTessview(args, dir.path.string(), kLargeRunMs);
-    EXPECT_TRUE(run.status == 0 || run.status == 3) << name << run.status << "\n" << run.err;
-    std::smatch m;
-    const std::string head = run.out.substr(0, run.out.find('\n'));
-    ASSERT_TRUE(std::regex_match(head, m, first)) << name << run.out.substr(0, 400) << run.err;
-    EXPECT_EQ(m[1], m[2]) << name;
-    EXPECT_EQ(run.err, "") << name;
-  }
+  std::smatch m;
+  const std::string head = run.out.substr(0, run.out.find('\n'));
+  ASSERT_TRUE(std::regex_match(head, m, first)) << name << run.out.substr(0, 400) << run.err;
+  EXPECT_EQ(m[1], m[2]) << name;
+  EXPECT_EQ(run.err, "") << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , LargeSceneOnEachApi,
+    ::testing::ValuesIn(largeRuns()),
+    [](const ::testing::TestParamInfo<std::tuple<LargeRow, std::string>>& info) {
+      return std::get<0>(info.param).name + "_" + std::get<1>(info.param);
+    });
 
 // Past 65536 tessellated vertices one draw loses patches on Mesa: drawn in
 // parts, a flat grid covers the same pixels at every level.

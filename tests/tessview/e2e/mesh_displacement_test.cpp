@@ -6,7 +6,9 @@
 #include "tessview_run.h"
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -130,11 +132,11 @@ int pixelsLit(const Image& image) {
   return lit;
 }
 
-// On each API (the test's parameter); Vulkan with its validation layer on.
-class TessviewMeshDisplacement : public ::testing::TestWithParam<const char*> {
+// On an API: Vulkan with its validation layer on.
+class OnApi : public ::testing::Test {
 protected:
-  void SetUp() override {
-    api = GetParam();
+  void useApi(const std::string& name) {
+    api = name;
     if (api == "vulkan")
       ::setenv("TESSVIEW_VULKAN_VALIDATION", "1", 1);
   }
@@ -146,10 +148,42 @@ protected:
   std::string api;
 };
 
+// On each API (the test's parameter).
+class TessviewMeshDisplacement : public OnApi, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override { useApi(GetParam()); }
+};
+
 INSTANTIATE_TEST_SUITE_P(Apis, TessviewMeshDisplacement, ::testing::Values("gl", "vulkan"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });
+
+// A mesh of the seam test: the shipped one or the welded, displaced by a
+// height (none: not displaced), and whether its check finds cracks.
+struct SeamRow {
+  const char* name;
+  bool welded;
+  const char* height;
+  bool cracks;
+};
+
+// A large height moves the seam's two sides further apart than a quarter of
+// their length: still the same edge, still a crack.
+const SeamRow kSeamRows[] = {
+    {"seam", false, "0.05", true},     {"seam_far", false, "0.6", true},
+    {"welded", true, "0.05", false},   {"welded_far", true, "0.6", false},
+    {"undisplaced", false, "", false},
+};
+
+void PrintTo(const SeamRow& row, std::ostream* out) { *out << row.name; }
+
+// One row on one surface and API a test, so that CTest runs them side by side.
+using SeamCase = std::tuple<SeamRow, std::string, std::string>;
+class TessviewMeshSeam : public OnApi, public ::testing::WithParamInterface<SeamCase> {
+protected:
+  void SetUp() override { useApi(std::get<2>(GetParam())); }
+};
 
 } // namespace
 
@@ -158,49 +192,54 @@ INSTANTIATE_TEST_SUITE_P(Apis, TessviewMeshDisplacement, ::testing::Values("gl",
 // cracks there at any height, every crack line naming the seam; welded (the last column's
 // uvs made the first's) it is watertight bit for bit on every surface, level
 // and camera; and without a heightmap the seam is no crack at all.
-TEST_P(TessviewMeshDisplacement, AUvSeamCracksAndTheWeldedMeshDoesNot) {
+TEST_P(TessviewMeshSeam, AUvSeamCracksAndTheWeldedMeshDoesNot) {
+  const SeamRow& row = std::get<0>(GetParam());
+  const std::string surface = std::get<1>(GetParam());
   ASSERT_TRUE(writeRamp(dir / "ramp.png"));
   const std::string shipped = std::string(TESSVIEW_EXAMPLES) + "/seam.obj";
-  std::string welded = fileText(shipped);
-  const std::string lastColumn = "1/9/1 9/18/1";
-  ASSERT_NE(welded.find(lastColumn), std::string::npos) << "seam.obj changed";
-  welded.replace(welded.find(lastColumn), lastColumn.size(), "1/1/1 9/10/1");
-  std::ofstream(dir / "welded.obj") << welded;
-  const std::vector<std::string> displaced = {"--heightmap", "ramp.png", "--height", "0.05"};
-  struct Row {
-    std::string mesh;
-    std::vector<std::string> extra;
-    bool cracks;
-  };
-  // A large height moves the seam's two sides further apart than a
-  // quarter of their length: still the same edge, still a crack.
-  const std::vector<std::string> far = {"--heightmap", "ramp.png", "--height", "0.6"};
-  const Row rows[] = {
-      {shipped, displaced, true}, {shipped, far, true}, {"welded.obj", displaced, false},
-      {"welded.obj", far, false}, {shipped, {}, false},
-  };
-  for (const Row& row : rows)
-    for (const char* surface : {"flat", "pn", "phong"})
-      for (const char* level : {"3", "8", "17"})
-        for (const char* camera : {"30,-40,1.5", "120,30,1.6"}) {
-          const std::vector<std::string> args =
-              plus({"--check", "--scene", "mesh", "--mesh", row.mesh, "--surface", surface,
-                    "--outer", level, "--inner", level, "--camera", camera},
-                   row.extra);
-          const std::string name = joined(args);
-          const RunResult run = onApi(args);
-          const std::vector<std::string> cracks = crackLines(run.out);
-          if (!row.cracks) {
-            EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
-            EXPECT_EQ(cracks, std::vector<std::string>()) << name;
-            continue;
-          }
-          EXPECT_EQ(run.status, 3) << name << "\n" << run.out << run.err;
-          EXPECT_FALSE(cracks.empty()) << name << "\n" << run.out;
-          for (const std::string& crack : cracks)
-            EXPECT_TRUE(endsWith(crack, ", uv seam")) << name << ": " << crack;
-        }
+  std::string mesh = shipped;
+  if (row.welded) {
+    std::string welded = fileText(shipped);
+    const std::string lastColumn = "1/9/1 9/18/1";
+    ASSERT_NE(welded.find(lastColumn), std::string::npos) << "seam.obj changed";
+    welded.replace(welded.find(lastColumn), lastColumn.size(), "1/1/1 9/10/1");
+    std::ofstream(dir / "welded.obj") << welded;
+    mesh = "welded.obj";
+  }
+  std::vector<std::string> extra;
+  if (*row.height != '\0')
+    extra = {"--heightmap", "ramp.png", "--height", row.height};
+  for (const char* level : {"3", "8", "17"})
+    for (const char* camera : {"30,-40,1.5", "120,30,1.6"}) {
+      const std::vector<std::string> args =
+          plus({"--check", "--scene", "mesh", "--mesh", mesh, "--surface", surface, "--outer",
+                level, "--inner", level, "--camera", camera},
+               extra);
+      const std::string name = joined(args);
+      const RunResult run = onApi(args);
+      const std::vector<std::string> cracks = crackLines(run.out);
+      if (!row.cracks) {
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
+        EXPECT_EQ(cracks, std::vector<std::string>()) << name;
+        continue;
+      }
+      EXPECT_EQ(run.status, 3) << name << "\n" << run.out << run.err;
+      EXPECT_FALSE(cracks.empty()) << name << "\n" << run.out;
+      for (const std::string& crack : cracks)
+        EXPECT_TRUE(endsWith(crack, ", uv seam")) << name << ": " << crack;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , TessviewMeshSeam,
+    ::testing::Combine(::testing::ValuesIn(kSeamRows),
+                       ::testing::Values(std::string("flat"), std::string("pn"),
+                                         std::string("phong")),
+                       ::testing::Values(std::string("gl"), std::string("vulkan"))),
+    [](const ::testing::TestParamInfo<SeamCase>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param) + "_" +
+             std::get<2>(info.param);
+    });
 
 // The heightmap moves the mesh: the displaced picture differs from the
 // plain one, and a height of 0 draws the plain one again.

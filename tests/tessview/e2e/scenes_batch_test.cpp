@@ -119,12 +119,24 @@ protected:
   int maxLevel = 0;
 };
 
+// A level rule with its camera: one a test, so that CTest runs them side by
+// side.
+struct RuleRow {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const RuleRow& row, std::ostream* out) { *out << row.name; }
+
+class TessviewScenesUnderRule : public TessviewScenes,
+                                public testing::WithParamInterface<RuleRow> {};
+
 } // namespace
 
 // Each scene with each level rule: the driver's count is what the rules
 // predict from the levels the patches get (captured on the driver for the
 // computed rules), and with the set levels it is every patch's share.
-TEST_F(TessviewScenes, EverySceneUnderEveryLevelRuleCountsWhatTheRulesPredict) {
+TEST_P(TessviewScenesUnderRule, EverySceneCountsWhatTheRulesPredict) {
   struct SceneRow {
     std::vector<std::string> args;
     int patches;
@@ -174,35 +186,37 @@ TEST_F(TessviewScenes, EverySceneUnderEveryLevelRuleCountsWhatTheRulesPredict) {
        9,
        uniformLevels(Q, Spacing::Equal, false, 3)},
   };
-  const std::vector<std::string> rules[] = {
-      {"--lod", "fixed"},
-      {"--lod", "distance", "--camera", "30,40,1"},
-      {"--lod", "screen", "--edge-pixels", "24"},
-      {"--lod", "centre", "--camera", "-20,30,0.8"},
-      {"--cull", "--camera", "20,10,0.4"},
-  };
-  for (const SceneRow& scene : scenes)
-    for (const std::vector<std::string>& rule : rules) {
-      const std::vector<std::string> args = plus(plus(scene.args, rule), {"--size", "200x160"});
-      const std::string name = joined(args);
-      Counts counts;
-      Image image;
-      const RunResult run = render(args, counts, image);
-      ASSERT_EQ(run.status, 0) << name << "\n" << run.err;
-      EXPECT_EQ(run.err, "") << name;
-      ASSERT_TRUE(readCounts(run.out, counts)) << name << ": " << run.out;
-      EXPECT_EQ(run.out.size(), run.out.find('\n') + 1) << name << ": one line: " << run.out;
-      EXPECT_EQ(counts.primitives, counts.predicted) << name;
-      EXPECT_GT(counts.primitives, 0) << name;
-      if (rule[1] == "fixed") {
-        EXPECT_EQ(counts.predicted, scene.patches * predictPrimitives(scene.settings, maxLevel))
-            << name;
-      }
-      EXPECT_EQ(image.width, 200) << name;
-      EXPECT_EQ(image.height, 160) << name;
-      EXPECT_GT(litPixels(image), 20) << name;
+  const std::vector<std::string>& rule = GetParam().args;
+  for (const SceneRow& scene : scenes) {
+    const std::vector<std::string> args = plus(plus(scene.args, rule), {"--size", "200x160"});
+    const std::string name = joined(args);
+    Counts counts;
+    Image image;
+    const RunResult run = render(args, counts, image);
+    ASSERT_EQ(run.status, 0) << name << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << name;
+    ASSERT_TRUE(readCounts(run.out, counts)) << name << ": " << run.out;
+    EXPECT_EQ(run.out.size(), run.out.find('\n') + 1) << name << ": one line: " << run.out;
+    EXPECT_EQ(counts.primitives, counts.predicted) << name;
+    EXPECT_GT(counts.primitives, 0) << name;
+    if (rule[1] == "fixed") {
+      EXPECT_EQ(counts.predicted, scene.patches * predictPrimitives(scene.settings, maxLevel))
+          << name;
     }
+    EXPECT_EQ(image.width, 200) << name;
+    EXPECT_EQ(image.height, 160) << name;
+    EXPECT_GT(litPixels(image), 20) << name;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , TessviewScenesUnderRule,
+    testing::Values(RuleRow{"fixed", {"--lod", "fixed"}},
+                    RuleRow{"distance", {"--lod", "distance", "--camera", "30,40,1"}},
+                    RuleRow{"screen", {"--lod", "screen", "--edge-pixels", "24"}},
+                    RuleRow{"centre", {"--lod", "centre", "--camera", "-20,30,0.8"}},
+                    RuleRow{"cull", {"--cull", "--camera", "20,10,0.4"}}),
+    [](const testing::TestParamInfo<RuleRow>& info) { return info.param.name; });
 
 // Culling: patches wholly outside the view are discarded, which the rules
 // count, and the picture covers the same pixels as without culling (culling
