@@ -190,8 +190,7 @@ TEST_P(LargeSceneOnEachApi, IsPredictedAndChecked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , LargeSceneOnEachApi,
-    ::testing::ValuesIn(largeRuns()),
+    , LargeSceneOnEachApi, ::testing::ValuesIn(largeRuns()),
     [](const ::testing::TestParamInfo<std::tuple<LargeRow, std::string>>& info) {
       return std::get<0>(info.param).name + "_" + std::get<1>(info.param);
     });
