@@ -3,6 +3,7 @@
 #include <glslang/Include/glslang_c_interface.h>
 #include <glslang/Public/resource_limits_c.h>
 
+#include <exception>
 #include <memory>
 
 namespace tessview {
@@ -48,7 +49,16 @@ bool preprocessGlsl(const std::string& source, std::string& preprocessed, std::s
     error = "glslang's preprocessor failed";
     return false;
   }
-  if (!glslang_shader_preprocess(shader.get(), &input)) {
+  // glslang throws on some malformed texts (std::length_error from a
+  // continued #extension line, say); such a text is refused like any other.
+  bool done = false;
+  try {
+    done = glslang_shader_preprocess(shader.get(), &input) != 0;
+  } catch (const std::exception& e) {
+    error = std::string("glslang's preprocessor failed: ") + e.what();
+    return false;
+  }
+  if (!done) {
     error = firstMessage(glslang_shader_get_info_log(shader.get()));
     return false;
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -138,8 +139,17 @@ bool compileStage(const StageSource& source, SpirvStage& compiled, std::string& 
     report = source.file + ": glslang failed\n";
     return false;
   }
-  if (!glslang_shader_preprocess(shader.get(), &input) ||
-      !glslang_shader_parse(shader.get(), &input)) {
+  // glslang throws on some malformed texts (std::length_error from a
+  // continued #extension line, say); such a stage is refused like any other.
+  bool parsed = false;
+  try {
+    parsed = glslang_shader_preprocess(shader.get(), &input) &&
+             glslang_shader_parse(shader.get(), &input);
+  } catch (const std::exception& e) {
+    report = source.file + ": glslang failed: " + e.what() + "\n";
+    return false;
+  }
+  if (!parsed) {
     report =
         glslangLogLines(glslang_shader_get_info_log(shader.get()), source.file, source.firstLine);
     return false;

@@ -92,6 +92,10 @@ TEST(TessviewGlslPreprocessor, TextsThatDoNotPreprocessAreRefusedWithGlslangsMes
       {"#error", std::string(kHead) + "#error stop here\n", "stop here"},
       {"an unended #if", std::string(kHead) + "#if 1\nint x;\n", "missing #endif"},
       {"no #version", "layout(vertices = 3) out;\n", "version"},
+      // glslang throws std::length_error on this one (found by fuzzing).
+      {"a continued extension name",
+       "GL_EXT_shader_subgroup_extended_types_int8\\\n 3\nlayout(vertit(vertioid) { }\n",
+       "glslang's preprocessor failed"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

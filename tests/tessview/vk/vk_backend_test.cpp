@@ -259,6 +259,18 @@ TEST_F(VulkanTest, ACompileErrorNamesTheFileAndLine) {
   EXPECT_EQ(report.rfind("bad.vert:12: error: 'undeclared'", 0), 0u) << report;
 }
 
+// A text on which glslang throws (found by fuzzing) is refused with the
+// file's name, not the end of the process.
+TEST_F(VulkanTest, ATextGlslangThrowsOnIsRefused) {
+  StageSource bad{tesskit::kCompositeTessControl, "bad.tesc", 1,
+                  "GL_EXT_shader_subgroup_extended_types_int8\\\n 3\n"
+                  "layout(vertit(vertioid) { }\n"};
+  SpirvStage compiled;
+  std::string report;
+  EXPECT_FALSE(compileStage(bad, compiled, report));
+  EXPECT_EQ(report.rfind("bad.tesc: glslang failed: ", 0), 0u) << report;
+}
+
 TEST_F(VulkanTest, TheValidationLayerCatchesAPatchAboveTheDevicesLimit) {
   const int size = int(context.limits().maxTessellationPatchSize) + 1;
   Scene scene;
