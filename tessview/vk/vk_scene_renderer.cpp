@@ -1,6 +1,7 @@
 #include "vk_scene_renderer.h"
 
 #include "compile_cache.h"
+#include "driver_crash_guard.h"
 #include "draw_parts.h"
 #include "rules.h"
 #include "surface_stages.h"
@@ -640,6 +641,7 @@ std::vector<DrawPart> VulkanSceneRenderer::parts() const {
 bool VulkanSceneRenderer::makePipeline(const std::vector<SpirvStage>& stages,
                                        const VulkanDrawOptions& options, bool rasterize,
                                        VkPipeline& pipeline, std::string& error) {
+  const DriverCrashGuard guard; // the driver compiles the user's stages here
   std::vector<VkShaderModule> modules;
   std::vector<VkPipelineShaderStageCreateInfo> stageInfos;
   bool made = true;
@@ -764,6 +766,7 @@ bool VulkanSceneRenderer::run(const std::vector<SpirvStage>& stages, const Frame
 
 bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& state, bool rasterize,
                                       VulkanCounts& counts, std::string& error) {
+  const DriverCrashGuard guard; // and draws them here (Mesa's large-draw faults among them)
   // Past the limit lavapipe's draw corrupts memory: the pipeline is made (so
   // the validation layer sees it) but never drawn.
   const uint32_t maxPatch = vk.limits().maxTessellationPatchSize;

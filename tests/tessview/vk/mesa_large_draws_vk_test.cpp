@@ -504,6 +504,12 @@ struct AliasRow {
 // vertices (oneDrawAliases), and the parts always do. The evaluation
 // stage's own writes stay right either way.
 TEST_F(MesaLargeDrawsVk, PrimitivesAliasPast65536VerticesInABatchAndPartsStayRight) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The aliasing draw reads past a buffer of lavapipe's own; under the
+  // sanitizer's allocator that read lands on an unmapped page and faults in
+  // the driver's worker thread. The plain suites run it.
+  GTEST_SKIP() << "lavapipe's aliasing draw faults under AddressSanitizer";
+#endif
   const int maxLevel = std::min(int(context.limits().maxTessellationGenerationLevel), 64);
   const int maxPatch = std::min(int(context.limits().maxTessellationPatchSize), 32);
   const AliasRow rows[] = {{"one batch past the bound", 4, maxLevel, 0},
