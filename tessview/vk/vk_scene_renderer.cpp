@@ -55,7 +55,7 @@ VulkanSceneRenderer::~VulkanSceneRenderer() {
   vkDestroySampler(device, nearest, nullptr);
   for (Image* image : {&color, &depth, &heightmap})
     destroy(*image);
-  for (Buffer* buffer : {&vertices, &uniforms, &records, &pixels})
+  for (Buffer* buffer : {&vertices, &constants, &uniforms, &records, &pixels})
     destroy(*buffer);
 }
 
@@ -629,6 +629,16 @@ bool VulkanSceneRenderer::upload(const Scene& scene, std::string& error) {
   if (!scene.vertices.empty())
     std::memcpy(vertices.mapped, scene.vertices.data(),
                 scene.vertices.size() * sizeof(SceneVertex));
+  if (!constants.buffer) {
+    // GL's value of an attribute no buffer feeds, (0, 0, 0, 1), as floats
+    // and then as integers, for vertex inputs beyond the contract's.
+    if (!makeBuffer(32, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, constants, error))
+      return false;
+    const float floats[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const int32_t ints[4] = {0, 0, 0, 1};
+    std::memcpy(constants.mapped, floats, sizeof floats);
+    std::memcpy(static_cast<char*>(constants.mapped) + 16, ints, sizeof ints);
+  }
   return true;
 }
 
@@ -667,18 +677,44 @@ bool VulkanSceneRenderer::makePipeline(const std::vector<SpirvStage>& stages,
     stageInfos.push_back(stageInfo);
   }
 
-  const VkVertexInputBindingDescription binding{0, sizeof(SceneVertex),
-                                                VK_VERTEX_INPUT_RATE_VERTEX};
-  const VkVertexInputAttributeDescription attributes[3] = {
+  // The scene's vertices at binding 0; inputs beyond the contract's read
+  // the constants at binding 1 (stride 0: every vertex the same), as GL
+  // gives an attribute no buffer feeds.
+  const VkVertexInputBindingDescription bindings[2] = {
+      {0, sizeof(SceneVertex), VK_VERTEX_INPUT_RATE_VERTEX}, {1, 0, VK_VERTEX_INPUT_RATE_VERTEX}};
+  std::vector<VkVertexInputAttributeDescription> attributes = {
       {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(SceneVertex, position)},
       {1, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(SceneVertex, normal)},
       {2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(SceneVertex, uv)}};
+  std::vector<VulkanVertexInput> extra;
+  if (made && !extraVertexInputs(stages, extra, error))
+    made = false;
+  for (const VulkanVertexInput& in : extra) {
+    if (!made)
+      break;
+    if (in.type == VulkanVertexInput::Type::Other) {
+      const auto vertex = std::find_if(stages.begin(), stages.end(), [](const SpirvStage& st) {
+        return st.stage == tesskit::kCompositeVertex;
+      });
+      error = vertex->file + ": vertex input " + in.name + " (location " +
+              std::to_string(in.location) +
+              ") is not of 32-bit components, which tessview cannot give";
+      made = false;
+      break;
+    }
+    const bool integer = in.type != VulkanVertexInput::Type::Float;
+    const VkFormat format = in.type == VulkanVertexInput::Type::Int ? VK_FORMAT_R32G32B32A32_SINT
+                            : integer                               ? VK_FORMAT_R32G32B32A32_UINT
+                                                                    : VK_FORMAT_R32G32B32A32_SFLOAT;
+    for (int l = 0; l < in.locations; ++l)
+      attributes.push_back({uint32_t(in.location + l), 1, format, integer ? 16u : 0u});
+  }
   VkPipelineVertexInputStateCreateInfo input{};
   input.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-  input.vertexBindingDescriptionCount = 1;
-  input.pVertexBindingDescriptions = &binding;
-  input.vertexAttributeDescriptionCount = 3;
-  input.pVertexAttributeDescriptions = attributes;
+  input.vertexBindingDescriptionCount = attributes.size() > 3 ? 2 : 1;
+  input.pVertexBindingDescriptions = bindings;
+  input.vertexAttributeDescriptionCount = uint32_t(attributes.size());
+  input.pVertexAttributeDescriptions = attributes.data();
   VkPipelineInputAssemblyStateCreateInfo assembly{};
   assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
   assembly.topology = VK_PRIMITIVE_TOPOLOGY_PATCH_LIST;
@@ -809,7 +845,9 @@ bool VulkanSceneRenderer::runPipeline(VkPipeline pipeline, const FrameState& sta
                              zero.data());
         }
         const VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(commands, 0, 1, &vertices.buffer, &offset);
+        const VkBuffer buffers[2] = {vertices.buffer, constants.buffer};
+        const VkDeviceSize offsets[2] = {offset, 0};
+        vkCmdBindVertexBuffers(commands, 0, 2, buffers, offsets);
         if (timestamps)
           vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, timestamps, 0);
         vkCmdBeginQuery(commands, statistics, 0, 0);

@@ -169,6 +169,7 @@ private:
   VkRenderPass renderPass = VK_NULL_HANDLE;
   VkFramebuffer framebuffer = VK_NULL_HANDLE;
   Buffer vertices, uniforms, records, pixels;
+  Buffer constants; // what vertex inputs beyond the contract's read (upload)
   // The layout useResources made: a set layout and a set for each of its sets.
   VulkanResourceLayout resources;
   std::vector<VkDescriptorSetLayout> setLayouts;

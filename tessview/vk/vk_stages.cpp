@@ -536,4 +536,56 @@ bool declaredResources(const std::vector<SpirvStage>& stages,
   return true;
 }
 
+bool extraVertexInputs(const std::vector<SpirvStage>& stages,
+                       std::vector<VulkanVertexInput>& inputs, std::string& error) {
+  inputs.clear();
+  const auto vertex = std::find_if(stages.begin(), stages.end(), [](const SpirvStage& s) {
+    return s.stage == tesskit::kCompositeVertex;
+  });
+  if (vertex == stages.end())
+    return true;
+  const SpvcContext owned = spvcContext(error);
+  if (!owned)
+    return false;
+  const spvc_compiler compiler = spvcCompiler(owned.get(), *vertex, SPVC_BACKEND_NONE, error);
+  spvc_resources reflected = nullptr;
+  const spvc_reflected_resource* items = nullptr;
+  size_t count = 0;
+  if (!compiler || spvc_compiler_create_shader_resources(compiler, &reflected) != SPVC_SUCCESS ||
+      spvc_resources_get_resource_list_for_type(reflected, SPVC_RESOURCE_TYPE_STAGE_INPUT, &items,
+                                                &count) != SPVC_SUCCESS) {
+    if (error.empty())
+      error = cannotRead(owned.get(), *vertex);
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    VulkanVertexInput input;
+    input.location = static_cast<int>(
+        spvc_compiler_get_decoration(compiler, items[i].id, SpvDecorationLocation));
+    if (input.location <= 2)
+      continue;
+    input.name = items[i].name;
+    const spvc_type type = spvc_compiler_get_type_handle(compiler, items[i].type_id);
+    input.locations = static_cast<int>(std::max(1u, spvc_type_get_columns(type)));
+    for (unsigned d = 0; d < spvc_type_get_num_array_dimensions(type); ++d)
+      input.locations *= static_cast<int>(spvc_type_get_array_dimension(type, d));
+    switch (spvc_type_get_basetype(type)) {
+    case SPVC_BASETYPE_FP32:
+      input.type = VulkanVertexInput::Type::Float;
+      break;
+    case SPVC_BASETYPE_INT32:
+      input.type = VulkanVertexInput::Type::Int;
+      break;
+    case SPVC_BASETYPE_UINT32:
+      input.type = VulkanVertexInput::Type::Uint;
+      break;
+    default:
+      input.type = VulkanVertexInput::Type::Other;
+      break;
+    }
+    inputs.push_back(input);
+  }
+  return true;
+}
+
 } // namespace tessview

@@ -77,4 +77,21 @@ bool declaredResources(const std::vector<SpirvStage>& stages,
                        std::vector<VulkanResource>& resources, size_t& pushConstantBytes,
                        std::string& error);
 
+// A vertex stage input at a location beyond the contract's three
+// (position, normal, uv): where it starts, how many locations it takes (a
+// matrix a column each, an array an element each) and its components' type.
+struct VulkanVertexInput {
+  enum class Type { Float, Int, Uint, Other };
+  int location = 0;
+  int locations = 1;
+  Type type = Type::Float;
+  std::string name;
+};
+
+// The vertex stage's inputs beyond the contract's, by SPIRV-Cross's
+// reflection (none without a vertex stage). False, with error naming the
+// file, when SPIRV-Cross cannot read it.
+bool extraVertexInputs(const std::vector<SpirvStage>& stages,
+                       std::vector<VulkanVertexInput>& inputs, std::string& error);
+
 } // namespace tessview

@@ -486,6 +486,84 @@ std::string spirvOf(const TestFolder& dir, const std::string& folder) {
   return spirv;
 }
 
+// Vertex inputs beyond the contract's three read (0, 0, 0, 1), as GL gives
+// an attribute no buffer feeds: the check and the picture are those of the
+// same stage using the constant, the validation layer says nothing, and GL
+// agrees under --api both; an input of 64-bit components is refused.
+TEST_F(ApiCheck, VulkanVertexInputsBeyondTheContractReadGlsDefault) {
+  struct Row {
+    const char* name;
+    std::string declaration, position; // the input; gl_Position from it
+    bool gl; // GL agrees: its default is given as floats, so integer inputs read it undefined
+  };
+  const std::string constant = "vec4(position + vec3(0.0, 0.0, 0.0), 1.0)";
+  const Row rows[] = {
+      {"a vec4", "layout(location = 5) in vec4 extra;\n", "vec4(position + extra.xyz, extra.w)",
+       true},
+      {"an ivec4", "layout(location = 3) in ivec4 extra;\n",
+       "vec4(position + vec3(extra.xyz), float(extra.w))", false},
+      {"a uvec2", "layout(location = 4) in uvec2 extra;\n", "vec4(position + vec3(extra, 0u), 1.0)",
+       false},
+      {"a mat4 over four locations", "layout(location = 6) in mat4 extra;\n",
+       "vec4(position + extra[3].xyz, extra[3].w)", true},
+      {"an array of two floats", "layout(location = 3) in float extra[2];\n",
+       "vec4(position + vec3(extra[0], extra[1], 0.0), 1.0)", true},
+  };
+  const auto write = [&](const std::string& folder, const std::string& declaration,
+                         const std::string& position) {
+    ASSERT_EQ(runTessview({"--export-stages", folder, "--api", "vulkan", "--scene", "grid"},
+                          dir.path.string())
+                  .status,
+              0);
+    std::string text = readText(dir / (folder + "/grid.vert"));
+    text.replace(text.find("void main() {"), 13, declaration + "void main() {");
+    text.replace(text.find("vec4(position, 1.0)"), 19, position);
+    replaceFile(dir / (folder + "/grid.vert"), text);
+  };
+  const std::vector<std::string> scene = {"--api", "vulkan", "--scene", "grid", "--grid", "2"};
+  write("constant", "", constant);
+  const RunResult reference =
+      runTessview(plus(scene, {"--check", "--shaders", "constant"}), dir.path.string());
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  ASSERT_EQ(runTessview(plus(scene, {"--render", "constant.png", "--shaders", "constant"}),
+                        dir.path.string())
+                .status,
+            0);
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::string folder = "inputs" + std::to_string(n++);
+    write(folder, row.declaration, row.position);
+    const RunResult check =
+        runTessview(plus(scene, {"--check", "--shaders", folder}), dir.path.string());
+    EXPECT_EQ(check.status, 0) << row.name << check.err;
+    EXPECT_EQ(check.out, reference.out) << row.name;
+    EXPECT_EQ(check.err, "") << row.name;
+    EXPECT_EQ(
+        runTessview(plus(scene, {"--render", "inputs.png", "--shaders", folder}), dir.path.string())
+            .status,
+        0)
+        << row.name;
+    EXPECT_TRUE(fileBytes(dir / "inputs.png") == fileBytes(dir / "constant.png"))
+        << row.name << ": the pictures differ";
+    if (row.gl) {
+      const RunResult both = runTessview(
+          {"--api", "both", "--check", "--scene", "grid", "--grid", "2", "--shaders", folder},
+          dir.path.string());
+      EXPECT_EQ(both.status, 0) << row.name << both.err << both.out;
+      EXPECT_EQ(both.out.find("api:"), std::string::npos) << row.name << both.out;
+    }
+  }
+  write("doubles", "layout(location = 3) in dvec2 extra;\n",
+        "vec4(position + vec3(vec2(extra), 0.0), 1.0)");
+  const RunResult doubles =
+      runTessview(plus(scene, {"--check", "--shaders", "doubles"}), dir.path.string());
+  EXPECT_EQ(doubles.status, 1) << doubles.err;
+  EXPECT_NE(doubles.err.find("grid.vert: vertex input extra (location 3) is not of 32-bit "
+                             "components, which tessview cannot give"),
+            std::string::npos)
+      << doubles.err;
+}
+
 // Stages that declare descriptors and push constants beyond the contract's
 // get them, zero-filled, as GL's unset uniforms read 0: the check runs as
 // for the same stages reading 0 instead, names what tessview does not fill,
