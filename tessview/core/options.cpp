@@ -557,10 +557,9 @@ const struct OptionRow {
      "Levels are decimal numbers 0 or above (2, 2.5, .5,\n"
      "1e3); 0 only in batch mode (--render, --check, --sweep).\n"
      "Given again, an option sets all its levels anew. In the\n"
-     "window, levels above\n"
-     "GL_MAX_TESS_GEN_LEVEL + 1 start at that level, where the\n"
-     "level keys stop. Under a computed --lod rule these are\n"
-     "the levels the rule scales.",
+     "window, levels above GL_MAX_TESS_GEN_LEVEL + 1 start at\n"
+     "that level, where the level keys stop. Under a computed\n"
+     "--lod rule these are the levels the rule scales.",
      {{Step::Resolved, levelsOfOne}}},
     {"--points",
      nullptr,
@@ -757,7 +756,8 @@ const struct OptionRow {
      kWindow | kBatch,
      readFolder<&Options::shaderDir>,
      "*.vert, *.tesc, *.tese, *.geom, *.frag, or the demo's\n"
-     "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh",
+     "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh; with --api vulkan\n"
+     "also SPIR-V: *.vert.spv, *.tesc.spv and so on",
      {}},
     {"--composite",
      "FILE",
@@ -915,7 +915,8 @@ const struct OptionRow {
          return o.mode != RunMode::Interactive || o.api == Api::Gl ||
                 fail(g.error, "--api " + std::string(apiName(o.api)) +
                                   " is batch mode's: the window draws with OpenGL (accepted in "
-                                  "the window: --api gl; --api vulkan with --render or --check)");
+                                  "the window: --api gl; vulkan or both with --render, --check or "
+                                  "--sweep)");
        }}}},
     {"--domain-origin",
      "NAME",
@@ -1226,9 +1227,10 @@ const char kStagesNote[] =
     "The user's stages (--shaders, --composite) replace the built-in ones in every\n"
     "scene. They receive, per patch vertex: in vec3 position, in vec3 normal, in vec2\n"
     "uv; uniforms: mvp, modelView, normalMatrix, eye, viewport, tessInner, tessOuter,\n"
-    "heightmap, heightScale, time, fittedDistance, edgePixels (see the README).";
-const char kExitStatus[] = "0 success, 1 failure (no GL 4.1, file not written), 2 bad usage,\n"
-                           "3 findings of --check.";
+    "heightmap, heightScale, time, fittedDistance, edgePixels (docs/tessview.md:\n"
+    "\"Your own stages, in every scene\"; their Vulkan form: \"Stages for Vulkan\").";
+const char kExitStatus[] = "0 success, 1 failure (no GL 4.1, a check that cannot run, a file\n"
+                           "not written), 2 bad usage, 3 findings of --check.";
 
 // Every line of text with prefix before it.
 std::string indented(const std::string& text, const std::string& prefix) {

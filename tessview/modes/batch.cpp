@@ -31,8 +31,11 @@ bool userStages(const Options& options, std::vector<std::string>& files,
   usage = false;
   if (!options.composite.empty()) {
     files = {options.composite};
-    if (!readComposite(options.composite, stages, error))
+    if (!readComposite(options.composite, stages, error, usage)) {
+      if (usage && error.front() == '\'')
+        error = "--composite " + error;
       return false;
+    }
   } else if (!findStageFiles(options.shaderDir, files, error)) {
     usage = true;
     error = "--shaders: " + error;

@@ -322,6 +322,7 @@ TEST_F(TessviewBatch, BadInputEndsWithStatusTwoAndWritesNothing) {
       {{"--scene", "mesh"}, "--mesh FILE", "a mesh file"},
       {{"--grid", "3"}, "--grid", "--scene grid or terrain"},
       {{"--shaders", dir / "none"}, dir / "none", "vertex, tess evaluation and fragment"},
+      {{"--composite", dir / "none.glsl"}, dir / "none.glsl", "--tesseval"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> args = {"--render", "out.png"};
@@ -638,8 +639,11 @@ TEST_F(TessviewBatch, ABrokenCompositeSectionNamesTheLineInTheWholeFile) {
 }
 
 TEST_F(TessviewBatch, TheWindowRefusesBadUsageBeforeOpening) {
-  const std::vector<std::vector<std::string>> rows = {
-      {"--shaders", dir / "none"}, {"--outer", "0.5"}, {"--inner", "1,0"}, {"--spacing", "x"}};
+  const std::vector<std::vector<std::string>> rows = {{"--shaders", dir / "none"},
+                                                      {"--composite", dir / "none.glsl"},
+                                                      {"--outer", "0.5"},
+                                                      {"--inner", "1,0"},
+                                                      {"--spacing", "x"}};
   for (const auto& args : rows) {
     const RunResult run = runTessview(args, dir.path.string());
     EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];
