@@ -187,30 +187,30 @@ int runBatch(const Options& options) {
   if (const int status = startBatch(options, start))
     return status;
 
-  std::string report;
-  std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(stages, report);
-  if (!program) {
-    std::fprintf(stderr, "%s", report.c_str());
-    return 1;
-  }
-  for (const std::string& name : unsetUniforms(activeUniforms(program->getProgramId())))
-    std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
-  if (!builtin && !sceneOfProgramDomain(options, *program, start.scene, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  SceneDrawing drawing;
-  if (!drawing.create(start.scene, start.heightmap.width, start.heightmap.height,
-                      start.heightmap.values, error)) {
-    std::fprintf(stderr, "tessview: %s\n", error.c_str());
-    return 1;
-  }
-  drawing.setProgram(program.get(), stages, builtin && takesSetLevels(choice));
   CheckedPicture picture;
   picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
                                         : options.output;
   if (!builtin)
     picture.stages = files;
+  std::string report;
+  std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(stages, report);
+  if (!program) {
+    std::fprintf(stderr, "%s", report.c_str());
+    return reportCannotRun(options, picture, report);
+  }
+  for (const std::string& name : unsetUniforms(activeUniforms(program->getProgramId())))
+    std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
+  if (!builtin && !sceneOfProgramDomain(options, *program, start.scene, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return reportCannotRun(options, picture, error);
+  }
+  SceneDrawing drawing;
+  if (!drawing.create(start.scene, start.heightmap.width, start.heightmap.height,
+                      start.heightmap.values, error)) {
+    std::fprintf(stderr, "tessview: %s\n", error.c_str());
+    return reportCannotRun(options, picture, error);
+  }
+  drawing.setProgram(program.get(), stages, builtin && takesSetLevels(choice));
   const bool reports = options.check && !options.reports.empty();
   const int status = drawPicture(options, options.settings, drawing, options.output, "", nullptr,
                                  reports ? &picture : nullptr);
@@ -222,6 +222,18 @@ int runBatch(const Options& options) {
     return 1;
   }
   return status;
+}
+
+int reportCannotRun(const Options& options, CheckedPicture picture, const std::string& why) {
+  if (!options.check || options.reports.empty())
+    return 1;
+  picture.error = why.rfind("tessview: ", 0) == 0 ? why.substr(10) : why;
+  while (!picture.error.empty() && picture.error.back() == '\n')
+    picture.error.pop_back();
+  std::string failed, reason;
+  if (!writeReports(options.reports, {picture}, failed, reason))
+    std::fprintf(stderr, "tessview: cannot write '%s': %s\n", failed.c_str(), reason.c_str());
+  return 1;
 }
 
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,

@@ -344,9 +344,13 @@ int VulkanPictures::draw(const Options& options, const std::string& prefix,
 int runVulkanBatch(const Options& options) {
   VulkanRun run;
   std::string error;
+  CheckedPicture picture;
+  picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
+                                        : options.output;
   if (const int status = start(options, run, error, true)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return status;
+    picture.stages = run.files;
+    return status == 1 ? reportCannotRun(options, picture, error) : status;
   }
   for (const std::string& name : run.unsetUniforms)
     std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
@@ -354,9 +358,6 @@ int runVulkanBatch(const Options& options) {
   // the teardown.
   if (!validationOn())
     run.context.keepUntilExit();
-  CheckedPicture picture;
-  picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
-                                        : options.output;
   picture.stages = run.files;
   const int status = drawAndCheck(options, run, picture, true, nullptr);
   if (!options.check || options.reports.empty() || (status == 1 && picture.error.empty()))
