@@ -909,7 +909,8 @@ const struct OptionRow {
      "batch mode's API: gl (default), vulkan (GLSL for Vulkan\n"
      "or SPIR-V stages, headless), or both: the same #version\n"
      "450 stages on each, compared patch by patch; with\n"
-     "--export-stages vulkan writes the Vulkan form",
+     "--export-stages, vulkan and both write the Vulkan form\n"
+     "(which runs on GL too)",
      {{Step::Settings,
        [](const Given& g, const Options& o) {
          return o.mode != RunMode::Interactive || o.api == Api::Gl ||

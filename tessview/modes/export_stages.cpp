@@ -18,8 +18,9 @@ namespace tessview {
 
 int exportStages(const Options& options) {
   StageSources sources = sceneSources(stageChoice(options, options.settings));
-  if (options.api == Api::Vulkan) {
-    // The same stages in the Vulkan form of the input contract.
+  if (options.api != Api::Gl) {
+    // The same stages in the Vulkan form of the input contract, which GL
+    // runs too (--api both).
     const std::vector<StageSource> vulkan =
         vulkanFormOfStages({{tesskit::kCompositeVertex, "", 1, sources.vertex},
                             {tesskit::kCompositeTessControl, "", 1, sources.control},

@@ -338,6 +338,26 @@ TEST_F(ApiCheck, VulkanNamesTheUniformsTessviewDoesNotFill) {
   EXPECT_EQ(fromSpirv.err, "uniform TessviewUniforms.uLevel is not set by tessview; it reads 0\n");
 }
 
+// --export-stages with --api both writes the stages that run on both: the
+// Vulkan form, which --api both checks with no finding.
+TEST_F(ApiCheck, StagesExportedForBothApisRunOnBoth) {
+  const std::vector<std::string> scene = {"--scene", "grid", "--lod", "distance"};
+  ASSERT_EQ(
+      runTessview(plus({"--export-stages", "vulkan", "--api", "vulkan"}, scene), dir.path.string())
+          .status,
+      0);
+  const RunResult exported =
+      runTessview(plus({"--export-stages", "both", "--api", "both"}, scene), dir.path.string());
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  for (const char* stage : {"grid.vert", "grid.tesc", "grid.tese", "grid.frag"})
+    EXPECT_EQ(readText(dir.path / "both" / stage), readText(dir.path / "vulkan" / stage)) << stage;
+  const RunResult checked = runTessview(
+      plus({"--check", "--api", "both", "--shaders", "both", "--camera", "30,40,0.8"}, scene),
+      dir.path.string());
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_EQ(checked.err, "");
+}
+
 // The user's own stages written once for both APIs (#version 450, the
 // contract's block; here the built-in stages as --export-stages --api vulkan
 // writes them): GL fills the block, so its picture is the one its own
