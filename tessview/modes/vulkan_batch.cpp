@@ -102,8 +102,11 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
       return usage ? 2 : 1;
     }
   }
-  if (run.stages.empty() && !compileStages(run.sources, run.stages, error))
+  if (run.stages.empty() && !compileStages(run.sources, run.stages, error)) {
+    while (!error.empty() && error.back() == '\n') // its lines end with one; the caller adds one
+      error.pop_back();
     return 1;
+  }
   std::vector<DeclaredVulkanUniform> uniforms;
   if (!readProgramLayout(run.stages, run.layout, error) ||
       !declaredUniforms(run.stages, uniforms, error)) {

@@ -974,6 +974,7 @@ TEST_P(CheckOnEachApi, StagesThatDoNotBuildAreAnErrorInThePageAndTheJunitXml) {
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("broken/s.tesc:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("\n\n"), std::string::npos) << "no empty line: " << run.err;
   const std::string xml = readText(dir / "check.xml");
   EXPECT_NE(xml.find("tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("<error type=\"check\" message=\"the check cannot run: "), std::string::npos)
