@@ -217,14 +217,18 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   VulkanDrawOptions drawOptions;
   drawOptions.fill = options.fill;
   drawOptions.upperLeftOrigin = options.origin == DomainOrigin::UpperLeft;
-  const auto failed = [&](const std::string& reason) {
+  // checked.error holds the reason alone (the reports say that the check
+  // cannot run); the line printed says it for a check that stopped.
+  const auto failed = [&](const std::string& reason, bool check = false) {
     checked.error = reason;
-    std::fprintf(stderr, "tessview: %s\n", reason.c_str());
+    if (print)
+      std::fprintf(stderr, "tessview: %s%s\n", check ? "the check cannot run: " : "",
+                   reason.c_str());
     return 1;
   };
   std::vector<PatchLevels> levels;
   if (!patchLevels(run, state, levels, error))
-    return failed("the check cannot run: " + error);
+    return failed(error, true);
   const TessSettings& layout = run.layout.layout.settings;
   // lavapipe batches as llvmpipe does (vk_context.h): the same parts.
   const bool batches = run.context.mesaBatches();
@@ -259,7 +263,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     if ((options.inspectors & (kInspectorCoordinates | kInspectorCracks)) &&
         !run.renderer->captureCoordinates(run.sources, state, drawOptions, capture.frame.vertices,
                                           error))
-      return failed("the check cannot run: " + error);
+      return failed(error, true);
     const std::vector<SharedPatchEdge> edges = findSharedPatchEdges(run.scene);
     capture.sharedEdges = &edges;
     capture.patchesDrawn = run.scene.patchCount();
@@ -267,7 +271,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
       capture.primitiveIdRestartsEvery =
           primitiveIdRestartsEvery(run.scene.patchCount(), run.scene.verticesPerPatch, readsId);
     if (!runInspectors(capture, state, options, run.maxLevel, result, error))
-      return failed("the check cannot run: " + error);
+      return failed(error, true);
     if (compared) {
       compared->primitives = counts.counted;
       compared->vertices = std::move(capture.frame.vertices);
@@ -316,8 +320,7 @@ int checkOnVulkan(const Options& options, CheckedPicture& checked, ApiRun* compa
   VulkanRun run;
   std::string error;
   if (const int status = start(options, run, error, false)) {
-    checked.error = error;
-    std::fprintf(stderr, "%s\n", error.c_str());
+    checked.error = error.rfind("tessview: ", 0) == 0 ? error.substr(10) : error;
     return status;
   }
   return drawAndCheck(options, run, checked, false, compared);

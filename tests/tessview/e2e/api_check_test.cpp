@@ -437,6 +437,48 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err.rfind("tessview: no Vulkan device: ", 0), 0u) << none.err;
   EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
+  // --api both: GL's check says once that Vulkan's side cannot run.
+  ::setenv("VK_ICD_FILENAMES", (dir / "none.json").c_str(), 1);
+  ::setenv("VK_DRIVER_FILES", (dir / "none.json").c_str(), 1);
+  const RunResult both = runTessview({"--check", "--api", "both"}, dir.path.string());
+  ::unsetenv("VK_ICD_FILENAMES");
+  ::unsetenv("VK_DRIVER_FILES");
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err.rfind("tessview: the check cannot run: on vulkan: no Vulkan device: ", 0), 0u)
+      << both.err;
+  EXPECT_EQ(std::count(both.err.begin(), both.err.end(), '\n'), 1) << both.err;
+}
+
+// Stages without a control stage run on GL but not on Vulkan: its check
+// cannot run, said once on standard error and once in the JUnit XML, and
+// under --api both once, after GL's own check.
+TEST_F(ApiCheck, AVulkanCheckThatCannotRunSaysSoOnce) {
+  std::filesystem::create_directories(dir.path / "stages");
+  const std::string block = "layout(std140, set = 0, binding = 0) uniform TessviewUniforms {\n"
+                            "  mat4 mvp;\n"
+                            "};\n";
+  std::ofstream(dir.path / "stages/s.vert")
+      << "#version 450\nlayout(location = 0) in vec3 position;\n"
+         "layout(location = 0) out vec3 p;\nvoid main() { p = position; }\n";
+  std::ofstream(dir.path / "stages/s.tese")
+      << "#version 450\nlayout(triangles, equal_spacing, ccw) in;\n" + block +
+             "layout(location = 0) in vec3 p[];\nvoid main() {\n"
+             "  gl_Position = mvp * vec4(gl_TessCoord.x * p[0] + gl_TessCoord.y * p[1] +\n"
+             "                           gl_TessCoord.z * p[2], 1.0);\n}\n";
+  std::ofstream(dir.path / "stages/s.frag")
+      << "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  const std::string reason = "a Vulkan program needs a tess control stage";
+  const RunResult vk =
+      runTessview({"--check", "--api", "vulkan", "--shaders", "stages", "--report", "check.xml"},
+                  dir.path.string());
+  EXPECT_EQ(vk.status, 1) << vk.out << vk.err;
+  EXPECT_EQ(vk.err, "tessview: the check cannot run: " + reason + "\n");
+  const std::string xml = readText(dir.path / "check.xml");
+  EXPECT_NE(xml.find("message=\"the check cannot run: " + reason + "\""), std::string::npos) << xml;
+  const RunResult both =
+      runTessview({"--check", "--api", "both", "--shaders", "stages"}, dir.path.string());
+  EXPECT_EQ(both.status, 1) << both.out << both.err;
+  EXPECT_EQ(both.err, "tessview: the check cannot run: on vulkan: " + reason + "\n");
 }
 
 // The lines of the given start.
