@@ -47,6 +47,11 @@ int exportStages(const Options& options) {
   }
   std::error_code made;
   std::filesystem::create_directories(options.exportDir, made);
+  if (made) {
+    std::fprintf(stderr, "tessview: cannot make the folder '%s': %s\n", options.exportDir.c_str(),
+                 made.message().c_str());
+    return 1;
+  }
   for (const auto& file : files) {
     int error = 0;
     if (!tesskit::writeFileAtomically(file.first.c_str(), file.second->data(), file.second->size(),

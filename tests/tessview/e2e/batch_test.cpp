@@ -481,6 +481,16 @@ TEST_F(TessviewBatch, UserStagesMakeThePatchesOfTheirDomain) {
 // A write that fails part-way (here past a file size limit, with SIGXFSZ
 // ignored so the write returns EFBIG) leaves no part of the file: each file
 // there is whole, and no temporary file stays behind.
+// A folder that cannot be made is named as the folder, with the system's
+// reason, not as the first stage file that could not be written in it.
+TEST_F(TessviewBatch, AnExportFolderThatCannotBeMadeIsNamed) {
+  std::ofstream(dir.path / "file") << "x";
+  const RunResult run = runTessview({"--export-stages", "file/stages"}, dir.path.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tessview: cannot make the folder 'file/stages': Not a directory\n");
+}
+
 TEST_F(TessviewBatch, AFailedExportLeavesNoPartialFile) {
   RunResult run =
       runTessview({"--export-stages", "whole", "--scene", "terrain"}, dir.path.string());
