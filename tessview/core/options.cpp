@@ -357,6 +357,15 @@ bool notPlain(const Given& g, const Options& o) {
                                        g.option + ", not both)");
 }
 
+// tessview's passes are drawn on GL alone; Vulkan's picture is the stages'
+// own.
+bool passOnGl(const Given& g, const Options& o) {
+  return o.api != Api::Vulkan ||
+         fail(g.error, g.option +
+                           " is one of tessview's passes, which are drawn on GL alone (accepted: " +
+                           g.option + " with --api gl or both)");
+}
+
 bool levelsOfOne(const Given& g, const Options& o) {
   const bool inner = g.option == "--inner";
   if (o.mode != RunMode::Interactive ||
@@ -684,7 +693,7 @@ const struct OptionRow {
      kWindow | kBatch,
      setFlag<&Options::cage>,
      "draws the control cage (key g)",
-     {}},
+     {{Step::Settings, passOnGl}}},
     {"--lod",
      "RULE",
      everyScene,
@@ -795,7 +804,7 @@ const struct OptionRow {
      kWindow | kBatch,
      setFlag<&Options::dots>,
      "vertex dots over the picture (key v)",
-     {{Step::Settings, notPlain}}},
+     {{Step::Settings, notPlain}, {Step::Settings, passOnGl}}},
     {"--plain",
      nullptr,
      everyScene,
@@ -815,7 +824,11 @@ const struct OptionRow {
      "patch by its largest level GL used; patches: a colour a\n"
      "patch, in the subdiv scene a colour a kind (regular, end\n"
      "cap, transition) with a legend (key l cycles)",
-     {{Step::Settings, notPlain}}},
+     {{Step::Settings, notPlain},
+      {Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.color == ColorMode::Shade || passOnGl(g, o);
+       }}}},
     {"--check",
      nullptr,
      everyScene,
