@@ -920,17 +920,24 @@ const struct OptionRow {
        return parseName(g.option, g.text, kApis, apiName, o.api, g.error);
      },
      "batch mode's API: gl (default), vulkan (GLSL for Vulkan\n"
-     "or SPIR-V stages, headless), or both: the same #version\n"
-     "450 stages on each, compared patch by patch; with\n"
-     "--export-stages, vulkan and both write the Vulkan form\n"
-     "(which runs on GL too)",
+     "or SPIR-V stages, headless), or both with --check: the\n"
+     "same #version 450 stages on each, compared patch by\n"
+     "patch; with --export-stages, vulkan and both write the\n"
+     "Vulkan form (which runs on GL too)",
      {{Step::Settings,
        [](const Given& g, const Options& o) {
          return o.mode != RunMode::Interactive || o.api == Api::Gl ||
                 fail(g.error, "--api " + std::string(apiName(o.api)) +
                                   " is batch mode's: the window draws with OpenGL (accepted in "
-                                  "the window: --api gl; vulkan or both with --render, --check or "
-                                  "--sweep)");
+                                  "the window: --api gl; vulkan with --render, --check or "
+                                  "--sweep; both with --check)");
+       }},
+      // Without a check nothing is compared: the run would be GL's alone.
+      {Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.api != Api::Both || o.check || !o.exportDir.empty() ||
+                fail(g.error, "--api both compares the two APIs in a check (accepted: --api both "
+                              "with --check or --export-stages; --api vulkan to draw on Vulkan)");
        }}}},
     {"--domain-origin",
      "NAME",

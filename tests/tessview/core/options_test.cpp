@@ -288,6 +288,12 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
        "or --color, not both)"},
       {{"--plain"},
        "tessview: --plain does not belong to the window (accepted: with --render or --check)"},
+      {{"--render", "o.png", "--api", "both"},
+       "tessview: --api both compares the two APIs in a check (accepted: --api both with --check "
+       "or --export-stages; --api vulkan to draw on Vulkan)"},
+      {{"--sweep", "outer=1,2", "--render-dir", "d", "--api", "both"},
+       "tessview: --api both compares the two APIs in a check (accepted: --api both with --check "
+       "or --export-stages; --api vulkan to draw on Vulkan)"},
       // Vulkan's picture is the stages' own: tessview's passes are GL's.
       {{"--render", "o.png", "--api", "vulkan", "--dots"},
        "tessview: --dots is one of tessview's passes, which are drawn on GL alone (accepted: "
@@ -368,7 +374,7 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
   // The stages' own colours on Vulkan, and the passes under --api both.
   const std::vector<std::vector<std::string>> accepted = {
       {"--render", "o.png", "--api", "vulkan", "--color", "shade"},
-      {"--render", "o.png", "--api", "both", "--dots", "--color", "levels"}};
+      {"--check", "--api", "both", "--dots", "--color", "levels"}};
   for (const std::vector<std::string>& args : accepted)
     EXPECT_TRUE(parse(args).ok) << joined(args) << ": " << parse(args).error;
 }
