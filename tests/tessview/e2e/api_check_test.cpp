@@ -437,12 +437,16 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err.rfind("tessview: no Vulkan device: ", 0), 0u) << none.err;
   EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
-  // --api both: GL's check says once that Vulkan's side cannot run.
+  // --api both: GL's check says once that Vulkan's side cannot run (where
+  // GL itself runs without the Vulkan driver: not on zink).
   ::setenv("VK_ICD_FILENAMES", (dir / "none.json").c_str(), 1);
   ::setenv("VK_DRIVER_FILES", (dir / "none.json").c_str(), 1);
+  const RunResult gl = runTessview({"--check", "--api", "gl"}, dir.path.string());
   const RunResult both = runTessview({"--check", "--api", "both"}, dir.path.string());
   ::unsetenv("VK_ICD_FILENAMES");
   ::unsetenv("VK_DRIVER_FILES");
+  if (gl.status != 0)
+    return;
   EXPECT_EQ(both.status, 1);
   EXPECT_EQ(both.err.rfind("tessview: the check cannot run: on vulkan: no Vulkan device: ", 0), 0u)
       << both.err;
