@@ -1,6 +1,7 @@
 #include "stage_sources.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,8 +147,13 @@ bool readStageFiles(const std::vector<std::string>& paths, std::vector<StageSour
 bool readComposite(const std::string& path, std::vector<StageSource>& stages, std::string& error,
                    bool& usage) {
   usage = true;
-  if (::access(path.c_str(), R_OK) != 0) {
-    error = "'" + path + "' cannot be opened: " + std::strerror(errno) +
+  struct stat status {};
+  const int failure = ::access(path.c_str(), R_OK) != 0    ? errno
+                      : ::stat(path.c_str(), &status) != 0 ? errno
+                      : S_ISDIR(status.st_mode)            ? EISDIR
+                                                           : 0;
+  if (failure) {
+    error = "'" + path + "' cannot be opened: " + std::strerror(failure) +
             " (accepted: a readable file of --vertex, --tesscontrol, --tesseval, --geometry, "
             "--fragment sections)";
     return false;

@@ -146,6 +146,11 @@ TEST_F(TessviewStageFiles, AMissingCompositeFileIsBadUsageAnEmptyOneIsNot) {
   EXPECT_EQ(error, "'" + path("none.glsl") +
                        "' cannot be opened: No such file or directory (accepted: a readable file "
                        "of --vertex, --tesscontrol, --tesseval, --geometry, --fragment sections)");
+  EXPECT_FALSE(readComposite(dir.string(), stages, error, usage));
+  EXPECT_TRUE(usage);
+  EXPECT_EQ(error.rfind("'" + dir.string() + "' cannot be opened: Is a directory (accepted: ", 0),
+            0u)
+      << error;
   write("empty.glsl", "");
   EXPECT_FALSE(readComposite(path("empty.glsl"), stages, error, usage));
   EXPECT_FALSE(usage);
