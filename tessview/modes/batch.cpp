@@ -21,14 +21,44 @@
 
 #include <tesskit/util/gl_caps.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 namespace tessview {
 
+bool mixedStageKinds(const std::string& dir, std::string& error) {
+  std::vector<std::string> names;
+  if (DIR* folder = ::opendir(dir.c_str())) {
+    while (const dirent* entry = ::readdir(folder))
+      names.push_back(entry->d_name);
+    ::closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  const auto spirv = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".spv") == 0;
+  });
+  const auto glsl = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+    return stageOfFileName(name) != tesskit::kCompositeStageCount;
+  });
+  if (spirv == names.end() || glsl == names.end())
+    return false;
+  error = "'" + dir + "' holds SPIR-V stages (" + *spirv + ") and GLSL ones (" + *glsl +
+          ") (accepted: a folder of one kind for --api vulkan or both)";
+  return true;
+}
+
 bool userStages(const Options& options, std::vector<std::string>& files,
                 std::vector<StageSource>& stages, std::string& error, bool& usage) {
   usage = false;
+  if (!options.shaderDir.empty() && options.api != Api::Gl &&
+      mixedStageKinds(options.shaderDir, error)) {
+    usage = true;
+    error = "--shaders: " + error;
+    return false;
+  }
   if (!options.composite.empty()) {
     files = {options.composite};
     if (!readComposite(options.composite, stages, error, usage)) {
@@ -74,7 +104,8 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   onVulkan.inspectors |= kInspectorCoordinates;
   CheckedPicture checked;
   ApiRun vulkan;
-  if (checkOnVulkan(onVulkan, checked, &vulkan) == 1) {
+  const int status = checkOnVulkan(onVulkan, checked, &vulkan);
+  if (status == 1 || status == 2) {
     error = "on vulkan: " + checked.error;
     return false;
   }

@@ -39,4 +39,10 @@ int exportStages(const Options& options);
 bool userStages(const Options& options, std::vector<std::string>& files,
                 std::vector<StageSource>& stages, std::string& error, bool& usage);
 
+// Whether folder dir holds SPIR-V stages (*.spv) beside GLSL ones, with
+// error then naming one of each. Vulkan reads such a folder's SPIR-V alone,
+// perhaps older than the text beside it, and GL its text alone, so
+// --api vulkan and both take one kind a folder.
+bool mixedStageKinds(const std::string& dir, std::string& error);
+
 } // namespace tessview

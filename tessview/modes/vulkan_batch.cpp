@@ -85,6 +85,10 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
     run.sources = vulkanFormOfStages(builtinStages(choice));
     run.setLevels = takesSetLevels(choice);
   } else if (!options.shaderDir.empty() && !(run.files = spirvFiles(options.shaderDir)).empty()) {
+    if (mixedStageKinds(options.shaderDir, error)) {
+      error = "tessview: --shaders: " + error;
+      return 2;
+    }
     for (const std::string& file : run.files) {
       SpirvStage stage;
       StageSource text;

@@ -453,6 +453,29 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   EXPECT_EQ(std::count(both.err.begin(), both.err.end(), '\n'), 1) << both.err;
 }
 
+// A folder of GLSL stages with SPIR-V beside them (compiled there, say):
+// Vulkan would draw the SPIR-V alone, perhaps older than the text, so
+// --api vulkan and both refuse it, naming one of each; GL reads the text.
+TEST_F(ApiCheck, AFolderOfSpirvAndGlslStagesIsRefusedOnVulkan) {
+  ASSERT_EQ(runTessview({"--export-stages", "stages", "--api", "vulkan"}, dir.path.string()).status,
+            0);
+  const std::string command = "glslc --target-env=vulkan1.2 -o " + dir / "stages/patch.vert.spv" +
+                              " " + dir / "stages/patch.vert";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string refusal = "tessview: --shaders: 'stages' holds SPIR-V stages (patch.vert.spv) "
+                              "and GLSL ones (patch.frag) (accepted: a folder of one kind for "
+                              "--api vulkan or both)\n";
+  for (const char* api : {"vulkan", "both"}) {
+    const RunResult run =
+        runTessview({"--check", "--api", api, "--shaders", "stages"}, dir.path.string());
+    EXPECT_EQ(run.status, 2) << api << run.out << run.err;
+    EXPECT_EQ(run.out, "") << api;
+    EXPECT_EQ(run.err, refusal) << api;
+  }
+  const RunResult gl = runTessview({"--check", "--shaders", "stages"}, dir.path.string());
+  EXPECT_EQ(gl.status, 0) << gl.out << gl.err;
+}
+
 // Stages without a control stage run on GL but not on Vulkan: its check
 // cannot run, said once on standard error and once in the JUnit XML, and
 // under --api both once, after GL's own check.
