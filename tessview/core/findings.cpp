@@ -113,6 +113,8 @@ Finding apiFinding(const std::string& difference, int patch) {
 std::string findingLine(const Finding& f) {
   switch (f.kind) {
   case FindingKind::NothingDrawn:
+    if (f.discarded == 1)
+      return "nothing drawn: the single patch discarded";
     return f.discarded > 0
                ? "nothing drawn: all " + std::to_string(f.discarded) + " patches discarded"
                : "nothing drawn: the driver counted no primitive";

@@ -357,6 +357,15 @@ bool notPlain(const Given& g, const Options& o) {
                                        g.option + ", not both)");
 }
 
+// tessview's passes are drawn on GL alone; Vulkan's picture is the stages'
+// own.
+bool passOnGl(const Given& g, const Options& o) {
+  return o.api != Api::Vulkan ||
+         fail(g.error, g.option +
+                           " is one of tessview's passes, which are drawn on GL alone (accepted: " +
+                           g.option + " with --api gl or both)");
+}
+
 bool levelsOfOne(const Given& g, const Options& o) {
   const bool inner = g.option == "--inner";
   if (o.mode != RunMode::Interactive ||
@@ -557,10 +566,9 @@ const struct OptionRow {
      "Levels are decimal numbers 0 or above (2, 2.5, .5,\n"
      "1e3); 0 only in batch mode (--render, --check, --sweep).\n"
      "Given again, an option sets all its levels anew. In the\n"
-     "window, levels above\n"
-     "GL_MAX_TESS_GEN_LEVEL + 1 start at that level, where the\n"
-     "level keys stop. Under a computed --lod rule these are\n"
-     "the levels the rule scales.",
+     "window, levels above GL_MAX_TESS_GEN_LEVEL + 1 start at\n"
+     "that level, where the level keys stop. Under a computed\n"
+     "--lod rule these are the levels the rule scales.",
      {{Step::Resolved, levelsOfOne}}},
     {"--points",
      nullptr,
@@ -685,7 +693,7 @@ const struct OptionRow {
      kWindow | kBatch,
      setFlag<&Options::cage>,
      "draws the control cage (key g)",
-     {}},
+     {{Step::Settings, passOnGl}}},
     {"--lod",
      "RULE",
      everyScene,
@@ -757,7 +765,8 @@ const struct OptionRow {
      kWindow | kBatch,
      readFolder<&Options::shaderDir>,
      "*.vert, *.tesc, *.tese, *.geom, *.frag, or the demo's\n"
-     "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh",
+     "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh; with --api vulkan\n"
+     "also SPIR-V: *.vert.spv, *.tesc.spv and so on",
      {}},
     {"--composite",
      "FILE",
@@ -795,7 +804,7 @@ const struct OptionRow {
      kWindow | kBatch,
      setFlag<&Options::dots>,
      "vertex dots over the picture (key v)",
-     {{Step::Settings, notPlain}}},
+     {{Step::Settings, notPlain}, {Step::Settings, passOnGl}}},
     {"--plain",
      nullptr,
      everyScene,
@@ -815,7 +824,11 @@ const struct OptionRow {
      "patch by its largest level GL used; patches: a colour a\n"
      "patch, in the subdiv scene a colour a kind (regular, end\n"
      "cap, transition) with a legend (key l cycles)",
-     {{Step::Settings, notPlain}}},
+     {{Step::Settings, notPlain},
+      {Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.color == ColorMode::Shade || passOnGl(g, o);
+       }}}},
     {"--check",
      nullptr,
      everyScene,
@@ -907,15 +920,24 @@ const struct OptionRow {
        return parseName(g.option, g.text, kApis, apiName, o.api, g.error);
      },
      "batch mode's API: gl (default), vulkan (GLSL for Vulkan\n"
-     "or SPIR-V stages, headless), or both: the same #version\n"
-     "450 stages on each, compared patch by patch; with\n"
-     "--export-stages vulkan writes the Vulkan form",
+     "or SPIR-V stages, headless), or both with --check: the\n"
+     "same #version 450 stages on each, compared patch by\n"
+     "patch; with --export-stages, vulkan and both write the\n"
+     "Vulkan form (which runs on GL too)",
      {{Step::Settings,
        [](const Given& g, const Options& o) {
          return o.mode != RunMode::Interactive || o.api == Api::Gl ||
                 fail(g.error, "--api " + std::string(apiName(o.api)) +
                                   " is batch mode's: the window draws with OpenGL (accepted in "
-                                  "the window: --api gl; --api vulkan with --render or --check)");
+                                  "the window: --api gl; vulkan with --render, --check or "
+                                  "--sweep; both with --check)");
+       }},
+      // Without a check nothing is compared: the run would be GL's alone.
+      {Step::Settings,
+       [](const Given& g, const Options& o) {
+         return o.api != Api::Both || o.check || !o.exportDir.empty() ||
+                fail(g.error, "--api both compares the two APIs in a check (accepted: --api both "
+                              "with --check or --export-stages; --api vulkan to draw on Vulkan)");
        }}}},
     {"--domain-origin",
      "NAME",
@@ -1226,9 +1248,10 @@ const char kStagesNote[] =
     "The user's stages (--shaders, --composite) replace the built-in ones in every\n"
     "scene. They receive, per patch vertex: in vec3 position, in vec3 normal, in vec2\n"
     "uv; uniforms: mvp, modelView, normalMatrix, eye, viewport, tessInner, tessOuter,\n"
-    "heightmap, heightScale, time, fittedDistance, edgePixels (see the README).";
-const char kExitStatus[] = "0 success, 1 failure (no GL 4.1, file not written), 2 bad usage,\n"
-                           "3 findings of --check.";
+    "heightmap, heightScale, time, fittedDistance, edgePixels (docs/tessview.md:\n"
+    "\"Your own stages, in every scene\"; their Vulkan form: \"Stages for Vulkan\").";
+const char kExitStatus[] = "0 success, 1 failure (no GL 4.1, a check that cannot run, a file\n"
+                           "not written), 2 bad usage, 3 findings of --check.";
 
 // Every line of text with prefix before it.
 std::string indented(const std::string& text, const std::string& prefix) {

@@ -1,9 +1,13 @@
 #include "stage_sources.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -100,8 +104,17 @@ bool findStageFiles(const std::string& dir, std::vector<std::string>& paths, std
     }
     found[stage] = name;
   }
+  // SPIR-V stages are Vulkan's alone; --api vulkan reads them before this.
+  const bool spirv = std::any_of(names.begin(), names.end(),
+                                 [](const std::string& name) { return endsWith(name, ".spv"); });
   for (CompositeStage stage : kRequired)
-    if (found[stage].empty()) {
+    if (found[stage].empty() && spirv) {
+      error = "'" + dir +
+              "' holds SPIR-V stages (*.spv), which only --api vulkan runs (accepted: --api "
+              "vulkan, or GLSL stages: *.vert, *.tesc, *.tese, *.geom, *.frag or 3.vsh, 3.tcs, "
+              "3.tes, 3.gsh, 3.fsh)";
+      return false;
+    } else if (found[stage].empty()) {
       error = "no " + std::string(stageName(stage)) + " stage in '" + dir +
               "' (accepted: *.vert, *.tesc, *.tese, *.geom, *.frag or 3.vsh, 3.tcs, 3.tes, "
               "3.gsh, 3.fsh; vertex, tess evaluation and fragment are needed)";
@@ -131,8 +144,22 @@ bool readStageFiles(const std::vector<std::string>& paths, std::vector<StageSour
   return true;
 }
 
-bool readComposite(const std::string& path, std::vector<StageSource>& stages, std::string& error) {
+bool readComposite(const std::string& path, std::vector<StageSource>& stages, std::string& error,
+                   bool& usage) {
+  usage = true;
+  struct stat status {};
+  const int failure = ::access(path.c_str(), R_OK) != 0    ? errno
+                      : ::stat(path.c_str(), &status) != 0 ? errno
+                      : S_ISDIR(status.st_mode)            ? EISDIR
+                                                           : 0;
+  if (failure) {
+    error = "'" + path + "' cannot be opened: " + std::strerror(failure) +
+            " (accepted: a readable file of --vertex, --tesscontrol, --tesseval, --geometry, "
+            "--fragment sections)";
+    return false;
+  }
   std::string text;
+  usage = false;
   if (!readWhole(path, text) || text.empty()) {
     error = path + ": cannot be read or is empty";
     return false;
@@ -156,6 +183,7 @@ bool readComposite(const std::string& path, std::vector<StageSource>& stages, st
   for (CompositeStage stage : kRequired)
     if (std::none_of(read.begin(), read.end(),
                      [&](const StageSource& s) { return s.stage == stage; })) {
+      usage = true;
       error = path + ": no --" + tesskit::kShaderStages[stage].keyword +
               " section (accepted: --vertex, --tesscontrol, --tesseval, --geometry, --fragment; "
               "vertex, tesseval and fragment are needed)";

@@ -20,17 +20,22 @@ struct StageSource {
 // The stage files of a folder: *.vert, *.tesc, *.tese, *.geom, *.frag, or
 // the demo's 3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh. False, with error set, when
 // the folder cannot be read, a stage has two files, or the vertex, tess
-// evaluation or fragment stage has none. Paths are dir + "/" + name, in
+// evaluation or fragment stage has none (saying so where the folder holds
+// SPIR-V stages, which this does not read). Paths are dir + "/" + name, in
 // stage load order.
 bool findStageFiles(const std::string& dir, std::vector<std::string>& paths, std::string& error);
 
 // Reads the stages: each file of a folder (the stage from its name), or each
 // section of a composite file. False, with error naming the file, when a file
 // cannot be read or is empty, or a composite file has no vertex, tess
-// evaluation or fragment section.
+// evaluation or fragment section. For a composite file, usage tells bad
+// usage (a file that cannot be opened, a needed section missing: a folder
+// without the stages, in effect) from a file that reads as empty (an editor
+// saving it, perhaps).
 bool readStageFiles(const std::vector<std::string>& paths, std::vector<StageSource>& stages,
                     std::string& error);
-bool readComposite(const std::string& path, std::vector<StageSource>& stages, std::string& error);
+bool readComposite(const std::string& path, std::vector<StageSource>& stages, std::string& error,
+                   bool& usage);
 
 // The first of the stages that is of the kind which, or null.
 const StageSource* findStage(const std::vector<StageSource>& stages, tesskit::CompositeStage which);

@@ -21,18 +21,51 @@
 
 #include <tesskit/util/gl_caps.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 namespace tessview {
 
+bool mixedStageKinds(const std::string& dir, std::string& error) {
+  std::vector<std::string> names;
+  if (DIR* folder = ::opendir(dir.c_str())) {
+    while (const dirent* entry = ::readdir(folder))
+      names.push_back(entry->d_name);
+    ::closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  const auto spirv = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".spv") == 0;
+  });
+  const auto glsl = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+    return stageOfFileName(name) != tesskit::kCompositeStageCount;
+  });
+  if (spirv == names.end() || glsl == names.end())
+    return false;
+  error = "'" + dir + "' holds SPIR-V stages (" + *spirv + ") and GLSL ones (" + *glsl +
+          ") (accepted: a folder of one kind for --api vulkan or both)";
+  return true;
+}
+
 bool userStages(const Options& options, std::vector<std::string>& files,
                 std::vector<StageSource>& stages, std::string& error, bool& usage) {
   usage = false;
+  if (!options.shaderDir.empty() && options.api != Api::Gl &&
+      mixedStageKinds(options.shaderDir, error)) {
+    usage = true;
+    error = "--shaders: " + error;
+    return false;
+  }
   if (!options.composite.empty()) {
     files = {options.composite};
-    if (!readComposite(options.composite, stages, error))
+    if (!readComposite(options.composite, stages, error, usage)) {
+      if (usage && error.front() == '\'')
+        error = "--composite " + error;
       return false;
+    }
   } else if (!findStageFiles(options.shaderDir, files, error)) {
     usage = true;
     error = "--shaders: " + error;
@@ -71,7 +104,8 @@ bool compareWithVulkan(const Options& options, SceneDrawing& drawing, const Fram
   onVulkan.inspectors |= kInspectorCoordinates;
   CheckedPicture checked;
   ApiRun vulkan;
-  if (checkOnVulkan(onVulkan, checked, &vulkan) == 1) {
+  const int status = checkOnVulkan(onVulkan, checked, &vulkan);
+  if (status == 1 || status == 2) {
     error = "on vulkan: " + checked.error;
     return false;
   }
@@ -184,30 +218,30 @@ int runBatch(const Options& options) {
   if (const int status = startBatch(options, start))
     return status;
 
-  std::string report;
-  std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(stages, report);
-  if (!program) {
-    std::fprintf(stderr, "%s", report.c_str());
-    return 1;
-  }
-  for (const std::string& name : unsetUniforms(activeUniforms(program->getProgramId())))
-    std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
-  if (!builtin && !sceneOfProgramDomain(options, *program, start.scene, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  SceneDrawing drawing;
-  if (!drawing.create(start.scene, start.heightmap.width, start.heightmap.height,
-                      start.heightmap.values, error)) {
-    std::fprintf(stderr, "tessview: %s\n", error.c_str());
-    return 1;
-  }
-  drawing.setProgram(program.get(), stages, builtin && takesSetLevels(choice));
   CheckedPicture picture;
   picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
                                         : options.output;
   if (!builtin)
     picture.stages = files;
+  std::string report;
+  std::unique_ptr<tesskit::ShaderProgram> program = buildProgram(stages, report);
+  if (!program) {
+    std::fprintf(stderr, "%s", report.c_str());
+    return reportCannotRun(options, picture, report);
+  }
+  for (const std::string& name : unsetUniforms(activeUniforms(program->getProgramId())))
+    std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
+  if (!builtin && !sceneOfProgramDomain(options, *program, start.scene, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return reportCannotRun(options, picture, error);
+  }
+  SceneDrawing drawing;
+  if (!drawing.create(start.scene, start.heightmap.width, start.heightmap.height,
+                      start.heightmap.values, error)) {
+    std::fprintf(stderr, "tessview: %s\n", error.c_str());
+    return reportCannotRun(options, picture, error);
+  }
+  drawing.setProgram(program.get(), stages, builtin && takesSetLevels(choice));
   const bool reports = options.check && !options.reports.empty();
   const int status = drawPicture(options, options.settings, drawing, options.output, "", nullptr,
                                  reports ? &picture : nullptr);
@@ -219,6 +253,18 @@ int runBatch(const Options& options) {
     return 1;
   }
   return status;
+}
+
+int reportCannotRun(const Options& options, CheckedPicture picture, const std::string& why) {
+  if (!options.check || options.reports.empty())
+    return 1;
+  picture.error = why.rfind("tessview: ", 0) == 0 ? why.substr(10) : why;
+  while (!picture.error.empty() && picture.error.back() == '\n')
+    picture.error.pop_back();
+  std::string failed, reason;
+  if (!writeReports(options.reports, {picture}, failed, reason))
+    std::fprintf(stderr, "tessview: cannot write '%s': %s\n", failed.c_str(), reason.c_str());
+  return 1;
 }
 
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,

@@ -37,6 +37,18 @@ int startBatch(const Options& options, BatchStart& start);
 bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& program,
                           Scene& scene, std::string& error);
 
+// --check's lines: "primitives: N, predicted: M", the parts' line, the
+// statistics with --stats (cpuMs below 0: none measured), the findings and
+// "check: N findings" (checkText), each after prefix. 0 with no finding, 3
+// with any.
+int printCheck(const Options& options, double cpuMs, const CheckResult& result,
+               const std::string& prefix);
+
+// --stats: the pipeline statistics, the times (the draw's on the CPU,
+// through the device's finishing it: cpuMs) and what was counted, each line
+// after prefix p ("n/a" for a count the driver has not).
+void printStats(const char* p, const DrawCounts& counts, double cpuMs);
+
 // Draws the scene with settings (the program already set on drawing) into
 // the bound target, writes the picture to path when it is not empty (and
 // hands its pixels, RGB rows top first, to rgb when given) and prints its
@@ -47,24 +59,14 @@ bool sceneOfProgramDomain(const Options& options, const tesskit::ShaderProgram& 
 // error, when the picture cannot be written or the check cannot run. With --check and checked
 // given, the check's result goes there (or why it could not run), with the pictures a page needs
 // when options.reports has one; the caller writes the reports.
-// --stats: the pipeline statistics, the times (the draw's on the CPU,
-// through the device's finishing it: cpuMs) and what was counted, each line
-// after prefix.
-void printStats(const char* prefix, const DrawCounts& counts, double cpuMs);
-
-// --check's lines: "primitives: N, predicted: M", the parts' line, the
-// statistics with --stats (cpuMs below 0: none measured), the findings and
-// "check: N findings" (checkText), each after prefix. 0 with no finding, 3
-// with any.
-int printCheck(const Options& options, double cpuMs, const CheckResult& result,
-               const std::string& prefix);
-
-// --stats: the pipeline statistics, the times and what was counted, each
-// line after prefix p ("n/a" for a count the driver has not).
-void printStats(const char* p, const DrawCounts& counts, double cpuMs);
-
 int drawPicture(const Options& options, const TessSettings& settings, SceneDrawing& drawing,
                 const std::string& path, const std::string& prefix, std::vector<uint8_t>* rgb,
                 CheckedPicture* checked);
+
+// A --check with --report that stops before its draw (the stages do not
+// build, no device): the page and the JUnit XML of picture say why, as
+// they do for a check that stops after it (no JSON report either way).
+// The reason itself is already on standard error. Always 1.
+int reportCannotRun(const Options& options, CheckedPicture picture, const std::string& why);
 
 } // namespace tessview

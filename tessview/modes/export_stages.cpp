@@ -18,8 +18,9 @@ namespace tessview {
 
 int exportStages(const Options& options) {
   StageSources sources = sceneSources(stageChoice(options, options.settings));
-  if (options.api == Api::Vulkan) {
-    // The same stages in the Vulkan form of the input contract.
+  if (options.api != Api::Gl) {
+    // The same stages in the Vulkan form of the input contract, which GL
+    // runs too (--api both).
     const std::vector<StageSource> vulkan =
         vulkanFormOfStages({{tesskit::kCompositeVertex, "", 1, sources.vertex},
                             {tesskit::kCompositeTessControl, "", 1, sources.control},
@@ -46,6 +47,11 @@ int exportStages(const Options& options) {
   }
   std::error_code made;
   std::filesystem::create_directories(options.exportDir, made);
+  if (made) {
+    std::fprintf(stderr, "tessview: cannot make the folder '%s': %s\n", options.exportDir.c_str(),
+                 made.message().c_str());
+    return 1;
+  }
   for (const auto& file : files) {
     int error = 0;
     if (!tesskit::writeFileAtomically(file.first.c_str(), file.second->data(), file.second->size(),

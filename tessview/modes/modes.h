@@ -31,11 +31,18 @@ int exportStages(const Options& options);
 
 // The user's stages named by --shaders or --composite: the files to watch
 // and, when they can be read, their sources. False with error set (one line)
-// when they cannot; usage is then true for a folder without the stages (bad
-// usage) and false for a file that cannot be read. For GL (options.api gl
+// when they cannot; usage is then true for a folder without the stages or a
+// composite file that cannot be opened or lacks a needed section (bad usage)
+// and false for a stage file that cannot be read or is empty. For GL (options.api gl
 // or both), stages written for both APIs come in their GL form
 // (glFormOfVulkanStage, vulkan_stage_text.h).
 bool userStages(const Options& options, std::vector<std::string>& files,
                 std::vector<StageSource>& stages, std::string& error, bool& usage);
+
+// Whether folder dir holds SPIR-V stages (*.spv) beside GLSL ones, with
+// error then naming one of each. Vulkan reads such a folder's SPIR-V alone,
+// perhaps older than the text beside it, and GL its text alone, so
+// --api vulkan and both take one kind a folder.
+bool mixedStageKinds(const std::string& dir, std::string& error);
 
 } // namespace tessview

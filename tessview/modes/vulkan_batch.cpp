@@ -86,6 +86,10 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
     run.sources = vulkanFormOfStages(builtinStages(choice));
     run.setLevels = takesSetLevels(choice);
   } else if (!options.shaderDir.empty() && !(run.files = spirvFiles(options.shaderDir)).empty()) {
+    if (mixedStageKinds(options.shaderDir, error)) {
+      error = "tessview: --shaders: " + error;
+      return 2;
+    }
     for (const std::string& file : run.files) {
       SpirvStage stage;
       StageSource text;
@@ -103,8 +107,11 @@ int start(const Options& options, VulkanRun& run, std::string& error, bool notif
       return usage ? 2 : 1;
     }
   }
-  if (run.stages.empty() && !compileStages(run.sources, run.stages, error))
+  if (run.stages.empty() && !compileStages(run.sources, run.stages, error)) {
+    while (!error.empty() && error.back() == '\n') // its lines end with one; the caller adds one
+      error.pop_back();
     return 1;
+  }
   std::vector<DeclaredVulkanUniform> uniforms;
   std::vector<VulkanResource> resources;
   size_t pushConstantBytes = 0;
@@ -232,16 +239,18 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
   VulkanDrawOptions drawOptions;
   drawOptions.fill = options.fill;
   drawOptions.upperLeftOrigin = options.origin == DomainOrigin::UpperLeft;
-  // Without print the caller reports the reason (checkOnVulkan's).
-  const auto failed = [&](const std::string& reason) {
+  // checked.error holds the reason alone (the reports say that the check
+  // cannot run); the line printed says it for a check that stopped.
+  const auto failed = [&](const std::string& reason, bool check = false) {
     checked.error = reason;
     if (print)
-      std::fprintf(stderr, "tessview: %s\n", reason.c_str());
+      std::fprintf(stderr, "tessview: %s%s\n", check ? "the check cannot run: " : "",
+                   reason.c_str());
     return 1;
   };
   std::vector<PatchLevels> levels;
   if (!patchLevels(run, state, levels, error))
-    return failed("the check cannot run: " + error);
+    return failed(error, true);
   const TessSettings& layout = run.layout.layout.settings;
   // lavapipe batches as llvmpipe does (vk_context.h): the same parts.
   const bool batches = run.context.mesaBatches();
@@ -276,7 +285,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
     if ((options.inspectors & (kInspectorCoordinates | kInspectorCracks)) &&
         !run.renderer->captureCoordinates(run.sources, state, drawOptions, capture.frame.vertices,
                                           error))
-      return failed("the check cannot run: " + error);
+      return failed(error, true);
     const std::vector<SharedPatchEdge> edges = findSharedPatchEdges(run.scene);
     capture.sharedEdges = &edges;
     capture.patchesDrawn = run.scene.patchCount();
@@ -289,7 +298,7 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
                                            patches, surfaces, why);
     };
     if (!runInspectors(capture, state, options, run.maxLevel, result, error))
-      return failed("the check cannot run: " + error);
+      return failed(error, true);
     if (compared) {
       compared->primitives = counts.counted;
       compared->vertices = std::move(capture.frame.vertices);
@@ -370,9 +379,13 @@ int VulkanPictures::draw(const Options& options, const std::string& prefix,
 int runVulkanBatch(const Options& options) {
   VulkanRun run;
   std::string error;
+  CheckedPicture picture;
+  picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
+                                        : options.output;
   if (const int status = start(options, run, error, true)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return status;
+    picture.stages = run.files;
+    return status == 1 ? reportCannotRun(options, picture, error) : status;
   }
   for (const std::string& name : run.unsetUniforms)
     std::fprintf(stderr, "%s\n", unsetUniformLine(name).c_str());
@@ -380,9 +393,6 @@ int runVulkanBatch(const Options& options) {
   // the teardown.
   if (!validationOn())
     run.context.keepUntilExit();
-  CheckedPicture picture;
-  picture.name = options.output.empty() ? std::string("the scene ") + sceneName(options.scene)
-                                        : options.output;
   picture.stages = run.files;
   const int status = drawAndCheck(options, run, picture, true, nullptr);
   if (!options.check || options.reports.empty() || (status == 1 && picture.error.empty()))

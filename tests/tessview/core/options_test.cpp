@@ -288,6 +288,23 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
        "or --color, not both)"},
       {{"--plain"},
        "tessview: --plain does not belong to the window (accepted: with --render or --check)"},
+      {{"--render", "o.png", "--api", "both"},
+       "tessview: --api both compares the two APIs in a check (accepted: --api both with --check "
+       "or --export-stages; --api vulkan to draw on Vulkan)"},
+      {{"--sweep", "outer=1,2", "--render-dir", "d", "--api", "both"},
+       "tessview: --api both compares the two APIs in a check (accepted: --api both with --check "
+       "or --export-stages; --api vulkan to draw on Vulkan)"},
+      // Vulkan's picture is the stages' own: tessview's passes are GL's.
+      {{"--render", "o.png", "--api", "vulkan", "--dots"},
+       "tessview: --dots is one of tessview's passes, which are drawn on GL alone (accepted: "
+       "--dots with --api gl or both)"},
+      {{"--check", "--color", "patches", "--api", "vulkan"},
+       "tessview: --color is one of tessview's passes, which are drawn on GL alone (accepted: "
+       "--color with --api gl or both)"},
+      {{"--render", "o.png", "--scene", "bezier", "--patches", "p.bezier", "--cage", "--api",
+        "vulkan"},
+       "tessview: --cage is one of tessview's passes, which are drawn on GL alone (accepted: "
+       "--cage with --api gl or both)"},
       {{"-x"}, "tessview: unknown option '-x' (accepted: " + names + ")"},
       {{"stray"}, "tessview: unexpected argument 'stray' (accepted: the options " + names + ")"},
       {{"--render", "o.png", "--domain", "cubes"},
@@ -354,6 +371,12 @@ TEST(TessviewOptions, BadInputNamesTheValueAndWhatIsAccepted) {
     EXPECT_FALSE(p.ok) << joined(row.args);
     EXPECT_EQ(p.error, row.error) << joined(row.args);
   }
+  // The stages' own colours on Vulkan, and the passes under --api both.
+  const std::vector<std::vector<std::string>> accepted = {
+      {"--render", "o.png", "--api", "vulkan", "--color", "shade"},
+      {"--check", "--api", "both", "--dots", "--color", "levels"}};
+  for (const std::vector<std::string>& args : accepted)
+    EXPECT_TRUE(parse(args).ok) << joined(args) << ": " << parse(args).error;
 }
 
 TEST(TessviewOptions, ScenesTakeTheirOwnOptionsAndDefaults) {

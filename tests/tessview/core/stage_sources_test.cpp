@@ -77,6 +77,23 @@ TEST_F(TessviewStageFiles, RefusesTwoFilesForAStageOrAMissingStage) {
                        "fragment are needed)");
 }
 
+// A folder of SPIR-V stages given to GL: the refusal says what they need,
+// not that the folder has no vertex stage.
+TEST_F(TessviewStageFiles, SaysThatSpirvStagesNeedVulkan) {
+  for (const char* name : {"a.vert.spv", "a.tesc.spv", "a.tese.spv", "a.frag.spv"})
+    write(name, "x");
+  std::vector<std::string> paths;
+  std::string error;
+  EXPECT_FALSE(findStageFiles(dir.string(), paths, error));
+  EXPECT_EQ(error, "'" + dir.string() +
+                       "' holds SPIR-V stages (*.spv), which only --api vulkan runs (accepted: "
+                       "--api vulkan, or GLSL stages: *.vert, *.tesc, *.tese, *.geom, *.frag or "
+                       "3.vsh, 3.tcs, 3.tes, 3.gsh, 3.fsh)");
+  for (const char* name : {"a.vert", "a.tese", "a.frag"})
+    write(name, "x");
+  EXPECT_TRUE(findStageFiles(dir.string(), paths, error)) << error;
+}
+
 TEST_F(TessviewStageFiles, ReadsFilesAndRefusesAnEmptyOne) {
   write("a.vert", "void main() {}\n");
   write("a.frag", "");
@@ -96,7 +113,8 @@ TEST_F(TessviewStageFiles, CompositeSectionsKnowTheirFirstLine) {
   write("all.glsl", "// notes\n--vertex\nv1\nv2\n--tesseval\ne1\n--Fragment\r\nf1\n");
   std::vector<StageSource> stages;
   std::string error;
-  ASSERT_TRUE(readComposite(path("all.glsl"), stages, error)) << error;
+  bool usage = true;
+  ASSERT_TRUE(readComposite(path("all.glsl"), stages, error, usage)) << error;
   ASSERT_EQ(stages.size(), 3u);
   EXPECT_EQ(stages[0].stage, tesskit::kCompositeVertex);
   EXPECT_EQ(stages[0].firstLine, 3);
@@ -110,10 +128,33 @@ TEST_F(TessviewStageFiles, CompositeSectionsKnowTheirFirstLine) {
     EXPECT_EQ(s.file, path("all.glsl"));
 
   write("part.glsl", "--vertex\nv\n--fragment\nf\n");
-  EXPECT_FALSE(readComposite(path("part.glsl"), stages, error));
+  EXPECT_FALSE(readComposite(path("part.glsl"), stages, error, usage));
   EXPECT_EQ(error, path("part.glsl") +
                        ": no --tesseval section (accepted: --vertex, --tesscontrol, --tesseval, "
                        "--geometry, --fragment; vertex, tesseval and fragment are needed)");
+  EXPECT_TRUE(usage);
+}
+
+// A composite file that is not there is bad usage, as a folder without the
+// stages is; one that reads as empty is not (an editor may be saving it).
+TEST_F(TessviewStageFiles, AMissingCompositeFileIsBadUsageAnEmptyOneIsNot) {
+  std::vector<StageSource> stages;
+  std::string error;
+  bool usage = false;
+  EXPECT_FALSE(readComposite(path("none.glsl"), stages, error, usage));
+  EXPECT_TRUE(usage);
+  EXPECT_EQ(error, "'" + path("none.glsl") +
+                       "' cannot be opened: No such file or directory (accepted: a readable file "
+                       "of --vertex, --tesscontrol, --tesseval, --geometry, --fragment sections)");
+  EXPECT_FALSE(readComposite(dir.string(), stages, error, usage));
+  EXPECT_TRUE(usage);
+  EXPECT_EQ(error.rfind("'" + dir.string() + "' cannot be opened: Is a directory (accepted: ", 0),
+            0u)
+      << error;
+  write("empty.glsl", "");
+  EXPECT_FALSE(readComposite(path("empty.glsl"), stages, error, usage));
+  EXPECT_FALSE(usage);
+  EXPECT_EQ(error, path("empty.glsl") + ": cannot be read or is empty");
 }
 
 TEST(TessviewStageLog, NamesFileAndLine) {

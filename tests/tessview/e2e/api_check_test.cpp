@@ -757,6 +757,26 @@ TEST_F(ApiCheck, VulkanStagesDeclaringWhatTessviewCannotGiveAreRefused) {
   }
 }
 
+// --export-stages with --api both writes the stages that run on both: the
+// Vulkan form, which --api both checks with no finding.
+TEST_F(ApiCheck, StagesExportedForBothApisRunOnBoth) {
+  const std::vector<std::string> scene = {"--scene", "grid", "--lod", "distance"};
+  ASSERT_EQ(
+      runTessview(plus({"--export-stages", "vulkan", "--api", "vulkan"}, scene), dir.path.string())
+          .status,
+      0);
+  const RunResult exported =
+      runTessview(plus({"--export-stages", "both", "--api", "both"}, scene), dir.path.string());
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  for (const char* stage : {"grid.vert", "grid.tesc", "grid.tese", "grid.frag"})
+    EXPECT_EQ(readText(dir.path / "both" / stage), readText(dir.path / "vulkan" / stage)) << stage;
+  const RunResult checked = runTessview(
+      plus({"--check", "--api", "both", "--shaders", "both", "--camera", "30,40,0.8"}, scene),
+      dir.path.string());
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_EQ(checked.err, "");
+}
+
 // The user's own stages written once for both APIs (#version 450, the
 // contract's block; here the built-in stages as --export-stages --api vulkan
 // writes them): GL fills the block, so its picture is the one its own
@@ -836,6 +856,75 @@ TEST_F(ApiCheck, VulkanInTheWindowAndWithoutADeviceAreRefused) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err.rfind("tessview: no Vulkan device: ", 0), 0u) << none.err;
   EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
+  // --api both: GL's check says once that Vulkan's side cannot run (where
+  // GL itself runs without the Vulkan driver: not on zink).
+  ::setenv("VK_ICD_FILENAMES", (dir / "none.json").c_str(), 1);
+  ::setenv("VK_DRIVER_FILES", (dir / "none.json").c_str(), 1);
+  const RunResult gl = runTessview({"--check", "--api", "gl"}, dir.path.string());
+  const RunResult both = runTessview({"--check", "--api", "both"}, dir.path.string());
+  ::unsetenv("VK_ICD_FILENAMES");
+  ::unsetenv("VK_DRIVER_FILES");
+  if (gl.status != 0)
+    return;
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err.rfind("tessview: the check cannot run: on vulkan: no Vulkan device: ", 0), 0u)
+      << both.err;
+  EXPECT_EQ(std::count(both.err.begin(), both.err.end(), '\n'), 1) << both.err;
+}
+
+// A folder of GLSL stages with SPIR-V beside them (compiled there, say):
+// Vulkan would draw the SPIR-V alone, perhaps older than the text, so
+// --api vulkan and both refuse it, naming one of each; GL reads the text.
+TEST_F(ApiCheck, AFolderOfSpirvAndGlslStagesIsRefusedOnVulkan) {
+  ASSERT_EQ(runTessview({"--export-stages", "stages", "--api", "vulkan"}, dir.path.string()).status,
+            0);
+  const std::string command = "glslc --target-env=vulkan1.2 -o " + dir / "stages/patch.vert.spv" +
+                              " " + dir / "stages/patch.vert";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string refusal = "tessview: --shaders: 'stages' holds SPIR-V stages (patch.vert.spv) "
+                              "and GLSL ones (patch.frag) (accepted: a folder of one kind for "
+                              "--api vulkan or both)\n";
+  for (const char* api : {"vulkan", "both"}) {
+    const RunResult run =
+        runTessview({"--check", "--api", api, "--shaders", "stages"}, dir.path.string());
+    EXPECT_EQ(run.status, 2) << api << run.out << run.err;
+    EXPECT_EQ(run.out, "") << api;
+    EXPECT_EQ(run.err, refusal) << api;
+  }
+  const RunResult gl = runTessview({"--check", "--shaders", "stages"}, dir.path.string());
+  EXPECT_EQ(gl.status, 0) << gl.out << gl.err;
+}
+
+// Stages without a control stage run on GL but not on Vulkan: its check
+// cannot run, said once on standard error and once in the JUnit XML, and
+// under --api both once, after GL's own check.
+TEST_F(ApiCheck, AVulkanCheckThatCannotRunSaysSoOnce) {
+  std::filesystem::create_directories(dir.path / "stages");
+  const std::string block = "layout(std140, set = 0, binding = 0) uniform TessviewUniforms {\n"
+                            "  mat4 mvp;\n"
+                            "};\n";
+  std::ofstream(dir.path / "stages/s.vert")
+      << "#version 450\nlayout(location = 0) in vec3 position;\n"
+         "layout(location = 0) out vec3 p;\nvoid main() { p = position; }\n";
+  std::ofstream(dir.path / "stages/s.tese")
+      << "#version 450\nlayout(triangles, equal_spacing, ccw) in;\n" + block +
+             "layout(location = 0) in vec3 p[];\nvoid main() {\n"
+             "  gl_Position = mvp * vec4(gl_TessCoord.x * p[0] + gl_TessCoord.y * p[1] +\n"
+             "                           gl_TessCoord.z * p[2], 1.0);\n}\n";
+  std::ofstream(dir.path / "stages/s.frag")
+      << "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  const std::string reason = "a Vulkan program needs a tess control stage";
+  const RunResult vk =
+      runTessview({"--check", "--api", "vulkan", "--shaders", "stages", "--report", "check.xml"},
+                  dir.path.string());
+  EXPECT_EQ(vk.status, 1) << vk.out << vk.err;
+  EXPECT_EQ(vk.err, "tessview: the check cannot run: " + reason + "\n");
+  const std::string xml = readText(dir.path / "check.xml");
+  EXPECT_NE(xml.find("message=\"the check cannot run: " + reason + "\""), std::string::npos) << xml;
+  const RunResult both =
+      runTessview({"--check", "--api", "both", "--shaders", "stages"}, dir.path.string());
+  EXPECT_EQ(both.status, 1) << both.out << both.err;
+  EXPECT_EQ(both.err, "tessview: the check cannot run: on vulkan: " + reason + "\n");
 }
 
 // The parts line and the driver's findings.

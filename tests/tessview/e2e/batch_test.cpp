@@ -322,6 +322,7 @@ TEST_F(TessviewBatch, BadInputEndsWithStatusTwoAndWritesNothing) {
       {{"--scene", "mesh"}, "--mesh FILE", "a mesh file"},
       {{"--grid", "3"}, "--grid", "--scene grid or terrain"},
       {{"--shaders", dir / "none"}, dir / "none", "vertex, tess evaluation and fragment"},
+      {{"--composite", dir / "none.glsl"}, dir / "none.glsl", "--tesseval"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> args = {"--render", "out.png"};
@@ -480,6 +481,16 @@ TEST_F(TessviewBatch, UserStagesMakeThePatchesOfTheirDomain) {
 // A write that fails part-way (here past a file size limit, with SIGXFSZ
 // ignored so the write returns EFBIG) leaves no part of the file: each file
 // there is whole, and no temporary file stays behind.
+// A folder that cannot be made is named as the folder, with the system's
+// reason, not as the first stage file that could not be written in it.
+TEST_F(TessviewBatch, AnExportFolderThatCannotBeMadeIsNamed) {
+  std::ofstream(dir.path / "file") << "x";
+  const RunResult run = runTessview({"--export-stages", "file/stages"}, dir.path.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tessview: cannot make the folder 'file/stages': Not a directory\n");
+}
+
 TEST_F(TessviewBatch, AFailedExportLeavesNoPartialFile) {
   RunResult run =
       runTessview({"--export-stages", "whole", "--scene", "terrain"}, dir.path.string());
@@ -638,8 +649,11 @@ TEST_F(TessviewBatch, ABrokenCompositeSectionNamesTheLineInTheWholeFile) {
 }
 
 TEST_F(TessviewBatch, TheWindowRefusesBadUsageBeforeOpening) {
-  const std::vector<std::vector<std::string>> rows = {
-      {"--shaders", dir / "none"}, {"--outer", "0.5"}, {"--inner", "1,0"}, {"--spacing", "x"}};
+  const std::vector<std::vector<std::string>> rows = {{"--shaders", dir / "none"},
+                                                      {"--composite", dir / "none.glsl"},
+                                                      {"--outer", "0.5"},
+                                                      {"--inner", "1,0"},
+                                                      {"--spacing", "x"}};
   for (const auto& args : rows) {
     const RunResult run = runTessview(args, dir.path.string());
     EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];

@@ -970,6 +970,30 @@ TEST_P(CheckOnEachApi, ExitStatusesTellFindingsFromBrokenRuns) {
   }
 }
 
+// Stages that do not build stop the check before it draws: status 1, the
+// compiler's messages on standard error, and the page and the JUnit XML
+// that CI keeps say so (an error, not a pass); no JSON report is written,
+// as for a check that stops later.
+TEST_P(CheckOnEachApi, StagesThatDoNotBuildAreAnErrorInThePageAndTheJunitXml) {
+  const std::string broken = stages("broken", std::string(kCentreControl) + "this is not GLSL\n",
+                                    quadsEvaluation("equal"));
+  const RunResult run =
+      runTessview({"--check", "--api", api, "--scene", "grid", "--shaders", broken, "--report",
+                   "check.xml", "--report", "check.html", "--report", "check.json"},
+                  dir.path.string());
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("broken/s.tesc:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("\n\n"), std::string::npos) << "no empty line: " << run.err;
+  const std::string xml = readText(dir / "check.xml");
+  EXPECT_NE(xml.find("tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<error type=\"check\" message=\"the check cannot run: "), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("broken/s.tesc:"), std::string::npos) << xml;
+  EXPECT_NE(readText(dir / "check.html").find("broken/s.tesc:"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "check.json"));
+}
+
 // Stages whose main and first declaration the preprocessor decides (dead
 // mains in conditionals, main's brace or name from a macro, comments with
 // main in them, GLSL 1.50) are checked as the same stages written plainly:
