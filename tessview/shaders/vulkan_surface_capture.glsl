@@ -12,7 +12,7 @@ void main() {
 #version 450
 // The Vulkan surface capture's geometry stage: each primitive the
 // tessellator made writes one record a vertex (the patch's number, three
-// zeros, gl_Position), its vertices together, and emits nothing.
+// zeros, gl_Position), its vertices together, and emits one point.
 layout(${PRIMITIVE}) in;
 layout(points, max_vertices = 1) out;
 layout(location = 15) flat in int tessview_surfacePatch[];
@@ -30,4 +30,9 @@ void main() {
     for (uint c = 0u; c < 4u; ++c)
       tessview_records[at + 4u + c] = gl_in[k].gl_Position[c];
   }
+  // One point, never drawn (the capture discards rasterization): lavapipe
+  // reads past a buffer of its own after a geometry stage that emits
+  // nothing following tessellation.
+  gl_Position = vec4(0.0);
+  EmitVertex();
 }
