@@ -102,14 +102,15 @@ const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !
         const p = window.tessviewReport.current();
         // The patch whose centre is nearest the lower left quarter, clear of the legend.
         let best = -1, bestD = Infinity, centre = null;
-        p.outlines.forEach((o, i) => {
-          if (o.length < 8) return;
+        for (let i = 0; i < p.outlines; ++i) {
+          const o = window.tessviewReport.outline(i);
+          if (o.length < 8) continue;
           let x = 0, y = 0;
           for (let k = 0; k < o.length; k += 2) { x += o[k]; y += o[k + 1]; }
           x /= o.length / 2; y /= o.length / 2;
           const d = Math.hypot(x - p.width * 0.25, y - p.height * 0.7);
           if (d < bestD) { bestD = d; best = i; centre = [Math.round(x), Math.round(y)]; }
-        });
+        }
         const painted = document.getElementById("levels-canvas").getContext("2d")
           .getImageData(centre[0], centre[1], 1, 1).data;
         const img = new Image();
