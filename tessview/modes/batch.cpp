@@ -98,15 +98,6 @@ void printParts(const char* p, const DrawCounts& counts) {
     std::printf("%s%s\n", p, counts.partsNote.c_str());
 }
 
-// The picture read back and encoded for a page; empty when it cannot be.
-std::vector<uint8_t> pagePicture(const Options& options) {
-  const std::vector<uint8_t> rgb = readRgbTopFirst(options.width, options.height);
-  std::vector<uint8_t> png;
-  if (!encodePng(options.width, options.height, 3, rgb.data(), png))
-    png.clear();
-  return png;
-}
-
 } // namespace
 
 int printCheck(const Options& options, double cpuMs, const CheckResult& result,
@@ -238,8 +229,10 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
   }
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  // The picture, for --render's file and a page, read once.
+  const bool page = options.check && checked && wantsPage(options.reports);
   std::vector<uint8_t> pixels;
-  if (!path.empty())
+  if (!path.empty() || page)
     pixels = readRgbTopFirst(options.width, options.height);
   CheckResult result;
   if (options.check) {
@@ -257,7 +250,6 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       return 1;
     }
     // The picture again, with the cracks and holes found marked in red.
-    const bool page = checked && wantsPage(options.reports);
     const std::vector<Crack> cracks = result.cracks();
     if ((!path.empty() || page) && !options.plain && !cracks.empty()) {
       drawing.setView(options.dots, options.color, cracks, maxLevel);
@@ -265,9 +257,10 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       pixels = readRgbTopFirst(options.width, options.height);
     }
     // A page's picture: this one (the page paints the one coloured by
-    // levels itself, from the patches' outlines).
-    if (page)
-      checked->marked = pagePicture(options);
+    // levels itself, from the patches' outlines); none when it cannot be
+    // encoded.
+    if (page && !encodePng(options.width, options.height, 3, pixels.data(), checked->marked))
+      checked->marked.clear();
     if (checked)
       checked->result = result;
   }
