@@ -533,6 +533,7 @@
     selectFinding,
     selectPatch,
     outline,
+    cells: (i) => columns().map((c) => String(c[2](i))),
     markedPatches: () => [...new Set([...document.querySelectorAll("svg.marks polygon")].map((e) => Number(e.dataset.patch)))],
     rings: () => document.querySelectorAll("svg.marks circle").length,
   };
