@@ -261,8 +261,6 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     // encoded.
     if (page && !encodePng(options.width, options.height, 3, pixels.data(), checked->marked))
       checked->marked.clear();
-    if (checked)
-      checked->result = result;
   }
   std::string reason;
   if (!path.empty()) {
@@ -273,8 +271,12 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     if (rgb)
       *rgb = std::move(pixels);
   }
-  if (options.check)
-    return printCheck(options, cpuMs, result, prefix);
+  if (options.check) {
+    const int status = printCheck(options, cpuMs, result, prefix);
+    if (checked)
+      checked->result = std::move(result); // a large check's is large
+    return status;
+  }
   const Prediction& prediction = drawing.predict(state, tesskit::maxTessGenLevel());
   if (!prediction.error.empty()) {
     std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());
