@@ -116,6 +116,11 @@ void appendTextColumn(std::string& out, size_t picture, const char* name, size_t
   json texts = json::array();
   std::vector<int32_t> column(n);
   for (size_t i = 0; i < n; ++i) {
+    // Neighbours mostly share their value: no look-up for a repeat.
+    if (i > 0 && key(i) == key(i - 1)) {
+      column[i] = column[i - 1];
+      continue;
+    }
     const auto [at, added] = indices.emplace(key(i), static_cast<int32_t>(indices.size()));
     if (added)
       texts.push_back(text(i));
