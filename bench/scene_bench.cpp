@@ -451,8 +451,8 @@ void tessviewRun(benchmark::State& state, const std::vector<std::string>& args) 
       state.SkipWithError("tessview failed");
       break;
     }
-    cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+    cpuMs += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
   }
   state.counters["childCpuMs"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
