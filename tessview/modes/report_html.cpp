@@ -144,9 +144,11 @@ std::vector<int32_t> columnOf(size_t n, Value value) {
   return column;
 }
 
-// A pixel in tenths, which is all the marks need.
+// A pixel in tenths, which is all the marks need (0 for no number).
 int32_t tenths(float pixel) {
   const double t = std::round(static_cast<double>(pixel) * 10.0);
+  if (std::isnan(t))
+    return 0;
   return static_cast<int32_t>(std::min(std::max(t, -2147483647.0), 2147483647.0));
 }
 
