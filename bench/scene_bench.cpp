@@ -440,14 +440,21 @@ double peakMiB(const std::vector<std::string>& args) {
 }
 
 // Whole tessview runs, one an iteration (the page is written by the batch
-// mode around the check, so it is timed as a user meets it).
+// mode around the check, so it is timed as a user meets it). childCpuMs:
+// the processor time of a run (user and system, all its threads), which a
+// busy machine changes far less than the wall time.
 void tessviewRun(benchmark::State& state, const std::vector<std::string>& args) {
   struct rusage usage = {};
-  for (auto _ : state)
+  double cpuMs = 0;
+  for (auto _ : state) {
     if (!runTessview(args, usage)) {
       state.SkipWithError("tessview failed");
       break;
     }
+    cpuMs += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+  }
+  state.counters["childCpuMs"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 // The check's time (checkAlone) with the peak memory of whole batch runs

@@ -125,15 +125,6 @@ void printParts(const char* p, const DrawCounts& counts) {
     std::printf("%s%s\n", p, counts.partsNote.c_str());
 }
 
-// The picture read back and encoded for a page; empty when it cannot be.
-std::vector<uint8_t> pagePicture(const Options& options) {
-  const std::vector<uint8_t> rgb = readRgbTopFirst(options.width, options.height);
-  std::vector<uint8_t> png;
-  if (!encodePng(options.width, options.height, 3, rgb.data(), png))
-    png.clear();
-  return png;
-}
-
 } // namespace
 
 void printStats(const char* p, const DrawCounts& counts, double cpuMs) {
@@ -286,8 +277,10 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
   }
   const double cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  // The picture, for --render's file and a page, read once.
+  const bool page = options.check && checked && wantsPage(options.reports);
   std::vector<uint8_t> pixels;
-  if (!path.empty())
+  if (!path.empty() || page)
     pixels = readRgbTopFirst(options.width, options.height);
   CheckResult result;
   if (options.check) {
@@ -305,7 +298,6 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       return 1;
     }
     // The picture again, with the cracks and holes found marked in red.
-    const bool page = checked && wantsPage(options.reports);
     const std::vector<Crack> cracks = result.cracks();
     if ((!path.empty() || page) && !options.plain && !cracks.empty()) {
       drawing.setView(options.dots, options.color, cracks, maxLevel);
@@ -313,11 +305,10 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
       pixels = readRgbTopFirst(options.width, options.height);
     }
     // A page's picture: this one (the page paints the one coloured by
-    // levels itself, from the patches' outlines).
-    if (page)
-      checked->marked = pagePicture(options);
-    if (checked)
-      checked->result = result;
+    // levels itself, from the patches' outlines); none when it cannot be
+    // encoded.
+    if (page && !encodePng(options.width, options.height, 3, pixels.data(), checked->marked))
+      checked->marked.clear();
   }
   std::string reason;
   if (!path.empty()) {
@@ -328,8 +319,12 @@ int drawPicture(const Options& options, const TessSettings& settings, SceneDrawi
     if (rgb)
       *rgb = std::move(pixels);
   }
-  if (options.check)
-    return printCheck(options, cpuMs, result, prefix);
+  if (options.check) {
+    const int status = printCheck(options, cpuMs, result, prefix);
+    if (checked)
+      checked->result = std::move(result); // a large check's is large
+    return status;
+  }
   const Prediction& prediction = drawing.predict(state, tesskit::maxTessGenLevel());
   if (!prediction.error.empty()) {
     std::fprintf(stderr, "tessview: %sno prediction: %s\n", p, prediction.error.c_str());

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -69,10 +70,11 @@ json reportJsonHead(const CheckResult& result) {
   return report;
 }
 
-json reportJsonValue(const CheckResult& result) {
+json reportJsonValue(const CheckResult& result, bool withPatches) {
   json report = reportJsonHead(result);
+  static const std::vector<LevelTrace> none;
   json patches = json::array();
-  for (const LevelTrace& t : result.traces) {
+  for (const LevelTrace& t : withPatches ? result.traces : none) {
     json written = {
         {"inner", {level(t.written[0]), level(t.written[1])}},
         {"outer",
@@ -137,7 +139,113 @@ json reportJsonValue(const CheckResult& result) {
   return report;
 }
 
-std::string reportJson(const CheckResult& result) { return reportJsonValue(result).dump(2) + "\n"; }
+namespace {
+
+// The JSON report's patches written directly, as reportJsonValue(...).dump(2)
+// writes them (its keys in order, two spaces a level), with no JSON value
+// made for each patch: a large check has a million.
+class PatchesWriter {
+public:
+  explicit PatchesWriter(std::string& out) : out_(out) {}
+
+  // "[...]" for the member "patches" of the top object.
+  void write(const CheckResult& result) {
+    const std::vector<SubdivPatchInfo>& subdiv = result.scene.subdivPatches;
+    if (result.traces.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    for (const LevelTrace& t : result.traces) {
+      if (&t != &result.traces.front())
+        out_ += ',';
+      out_ += "\n    {\n      \"atMaximum\": ";
+      out_ += t.atMaximum ? "true" : "false";
+      out_ += ",\n      \"discardedBy\": ";
+      if (t.discardedBy < 0)
+        out_ += "null";
+      else
+        integer(t.discardedBy);
+      out_ += ",\n      \"patch\": ";
+      integer(t.patch);
+      out_ += ",\n      \"rounded\": ";
+      out_ += t.rounded ? "true" : "false";
+      out_ += ",\n      \"segments\": {\n        \"inner\": [";
+      for (int i = 0; i < 6; ++i) {
+        out_ += i == 0 || i == 2 ? "\n          " : ",\n          ";
+        integer(t.segments[i]);
+        if (i == 1)
+          out_ += "\n        ],\n        \"outer\": [";
+      }
+      out_ += "\n        ]\n      },";
+      if (t.patch >= 0 && static_cast<size_t>(t.patch) < subdiv.size()) {
+        const SubdivPatchInfo& info = subdiv[static_cast<size_t>(t.patch)];
+        out_ += "\n      \"subdiv\": {\n        \"depth\": ";
+        integer(info.depth);
+        out_ += ",\n        \"transitionEdges\": ";
+        integer(info.transitionEdges);
+        out_ += ",\n        \"type\": ";
+        out_ += json(subdivPatchTypeName(info.type)).dump();
+        out_ += "\n      },";
+      }
+      out_ += "\n      \"written\": {\n        \"inner\": [";
+      for (int i = 0; i < 6; ++i) {
+        out_ += i == 0 || i == 2 ? "\n          " : ",\n          ";
+        levelNumber(t.written[i]);
+        if (i == 1)
+          out_ += "\n        ],\n        \"outer\": [";
+      }
+      out_ += "\n        ]\n      }\n    }";
+    }
+    out_ += "\n  ]";
+  }
+
+private:
+  void integer(long long value) {
+    char text[24];
+    out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  }
+
+  // A level as level() makes it, dumped by nlohmann-json; neighbouring
+  // patches mostly share their levels, so the last text is kept.
+  void levelNumber(float value) {
+    if (!has_ || std::memcmp(&value, &last_, sizeof value) != 0) {
+      last_ = value;
+      lastText_ = level(value).dump();
+      has_ = true;
+    }
+    out_ += lastText_;
+  }
+
+  std::string& out_;
+  bool has_ = false;
+  float last_ = 0.0f;
+  std::string lastText_;
+};
+
+} // namespace
+
+// The report as nlohmann-json writes it, but for its patches: they are
+// written in its place by PatchesWriter. The marker is the top object's
+// member "patches", the only text '\n  "patches": ' can be (every newline
+// in a string is escaped).
+std::string reportJson(const CheckResult& result) {
+  json report = reportJsonValue(result, false);
+  report["patches"] = json::array();
+  const std::string text = report.dump(2);
+  const char* const marker = "\n  \"patches\": ";
+  const size_t at = text.find(marker) + std::strlen(marker);
+  std::string out;
+  // About 450 bytes a patch, 110 more in the subdiv scene: room enough
+  // that the text is never moved as it grows.
+  const size_t perPatch = result.scene.subdivPatches.empty() ? 480 : 600;
+  out.reserve(text.size() + perPatch * result.traces.size());
+  out.append(text, 0, at);
+  PatchesWriter(out).write(result);
+  out.append(text, at + 2, std::string::npos); // after "[]"
+  out += '\n';
+  return out;
+}
 
 namespace {
 

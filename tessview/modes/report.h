@@ -2,11 +2,13 @@
 // --report FILE: what --check found, for a project's CI to keep or read,
 // each format one writer over the check's result, chosen by the file's
 // extension and replaced atomically:
-//   .json  every count, patch, finding and the driver's limits (nlohmann-json;
-//          the keys are listed in docs/tessview.md, "Inspectors and --check");
+//   .json  every count, patch, finding and the driver's limits (nlohmann-json,
+//          but for the patches, written directly in its layout; the keys are
+//          listed in docs/tessview.md, "Inspectors and --check");
 //   .html  one self-contained page: the picture with its findings marked,
 //          the patches' outlines coloured by levels (painted by the page),
-//          the findings and the patches
+//          the findings and the patches (their columns in base64, which the
+//          page decodes when it needs them)
 //          (its HTML, CSS and script live in tessview/report/);
 //   .xml   JUnit XML: a test suite a picture, a test case an inspector, a
 //          failure a finding (nothing drawn and driver findings, and a

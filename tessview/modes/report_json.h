@@ -8,7 +8,9 @@
 
 namespace tessview {
 
-nlohmann::json reportJsonValue(const CheckResult& result);
+// The whole report; reportJson writes the same text as its dump(2) without
+// making a value for each patch. withPatches false: "patches" empty.
+nlohmann::json reportJsonValue(const CheckResult& result, bool withPatches = true);
 
 // Its small parts alone: "driver", "limits", "scene", "program" and
 // "counts", without the patches and findings.

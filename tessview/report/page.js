@@ -1,6 +1,8 @@
 // The page of a tessview --check: everything it shows comes from the JSON
-// in #report-data, and every text taken from it goes in as text
-// (textContent), never as markup.
+// in #report-data and the patches' columns after it, and every text taken
+// from them goes in as text (textContent), never as markup. The header and
+// the findings list are shown first; the pictures and the patch table come
+// after that paint, and the columns are decoded when first needed.
 "use strict";
 (function () {
   const data = JSON.parse(document.getElementById("report-data").textContent);
@@ -26,7 +28,55 @@
     });
   }
   const current = () => pictures[state.picture];
-  const levelOf = (v) => v;
+
+  // A picture's column "name": the element "p<picture>-<name>" holds
+  // little-endian integers of one width (its data-type) in base64. A
+  // column of texts holds indices into "p<picture>-<name>-texts".
+  const ARRAYS = { i8: Int8Array, i16: Int16Array, i32: Int32Array };
+  const LITTLE = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+  const decoded = new Map();
+  function decodeColumn(type, text) {
+    const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text)
+                                        : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const Type = ARRAYS[type];
+    const n = bytes.length / Type.BYTES_PER_ELEMENT;
+    if (LITTLE) return new Type(bytes.buffer, bytes.byteOffset, n);
+    const view = new DataView(bytes.buffer, bytes.byteOffset), out = new Type(n);
+    for (let i = 0; i < n; ++i)
+      out[i] = type === "i8" ? view.getInt8(i) : type === "i16" ? view.getInt16(2 * i, true) : view.getInt32(4 * i, true);
+    return out;
+  }
+  function column(name, picture = state.picture) {
+    const id = "p" + picture + "-" + name;
+    if (!decoded.has(id)) {
+      const e = document.getElementById(id);
+      decoded.set(id, !e ? new Int8Array(0) : e.type === "application/json" ? JSON.parse(e.textContent)
+                                                                           : decodeColumn(e.dataset.type, e.textContent));
+    }
+    return decoded.get(id);
+  }
+  const textOf = (name, i) => column(name + "-texts")[column(name)[i]];
+  // Where each outline starts in the column "outlines" (n + 1 entries).
+  function outlineStarts(picture = state.picture) {
+    const id = "p" + picture + "-outlineStarts";
+    if (!decoded.has(id)) {
+      const sizes = column("outlineSizes", picture);
+      const starts = new Int32Array(sizes.length + 1);
+      for (let i = 0; i < sizes.length; ++i) starts[i + 1] = starts[i] + sizes[i];
+      decoded.set(id, starts);
+    }
+    return decoded.get(id);
+  }
+  // A patch's outline as [x0, y0, x1, y1, ...] in pixels (none past the outlines).
+  function outline(patch) {
+    const starts = outlineStarts(), points = column("outlines");
+    const o = [];
+    if (patch >= 0 && patch + 1 < starts.length)
+      for (let k = starts[patch]; k < starts[patch + 1]; ++k) o.push(points[k] / 10);
+    return o;
+  }
+  const written = (i) => { const w = []; for (let k = 0; k < 6; ++k) w.push(textOf("written", 6 * i + k)); return w; };
+  const segments = (i) => Array.from(column("segments").subarray(6 * i, 6 * i + 6));
 
   function summary() {
     const box = document.getElementById("summary");
@@ -93,8 +143,13 @@
 
   // The picture coloured by levels, painted from the patches' outlines in
   // the scale's colours: a patch at the maximum striped, a discarded one
-  // crossed over its corners.
-  function levelsCanvas() {
+  // crossed over its corners. Up to RUN patches of one colour in a row are
+  // one path, each outline turned one way so that the nonzero rule fills
+  // them all (a path of many more takes the canvas far longer to fill, one
+  // path a patch about three times longer). The paths are painted in patch
+  // order, a slice a task, so the page answers while a large picture is
+  // painted. done() when all are.
+  function levelsCanvas(done) {
     const p = current();
     const lv = p.levels;
     const canvas = el("canvas");
@@ -112,30 +167,66 @@
     s.stroke();
     const striped = g.createPattern(stripes, "repeat");
     g.lineJoin = "round";
-    const path = (o) => {
-      g.beginPath();
-      g.moveTo(o[0], o[1]);
-      for (let i = 2; i + 1 < o.length; i += 2) g.lineTo(o[i], o[i + 1]);
-      g.closePath();
-    };
-    for (let i = 0; i < p.outlines.length; ++i) {
-      const o = p.outlines[i];
-      if (o.length < 4) continue;
-      if (lv.largest[i] === 0) {
+    const picture = state.picture;
+    const starts = outlineStarts(), points = column("outlines");
+    const largest = column("largest"), stripedBy = column("striped");
+    const n = starts.length - 1;
+    const x = (k) => points[k] / 10, y = (k) => points[k + 1] / 10;
+    // The path so far: its patches' colour and whether striped, or crossed.
+    const RUN = 64;
+    let run = null;
+    const finish = () => {
+      if (!run) return;
+      if (run.cross) {
         g.strokeStyle = lv.discarded;
         g.lineWidth = 2;
-        g.beginPath();
-        const n = o.length / 2;
-        for (let a = 0; a < n; ++a)
-          for (let b = a + 1; b < n; ++b) { g.moveTo(o[2 * a], o[2 * a + 1]); g.lineTo(o[2 * b], o[2 * b + 1]); }
         g.stroke();
-        continue;
+      } else {
+        g.fillStyle = lv.scale[run.largest - 1];
+        g.fill();
+        if (run.striped) { g.fillStyle = striped; g.fill(); }
       }
-      path(o);
-      g.fillStyle = lv.scale[lv.largest[i] - 1];
-      g.fill();
-      if (lv.striped[i]) { g.fillStyle = striped; g.fill(); }
-    }
+      run = null;
+    };
+    const add = (i) => {
+      const a = starts[i], b = starts[i + 1];
+      if (b - a < 4) return;
+      const cross = largest[i] === 0;
+      if (!run || ++run.count > RUN || run.cross !== cross ||
+          (!cross && (run.largest !== largest[i] || run.striped !== !!stripedBy[i]))) {
+        finish();
+        run = { count: 1, cross, largest: largest[i], striped: !!stripedBy[i] };
+        g.beginPath();
+      }
+      if (cross) {
+        for (let j = a; j < b; j += 2)
+          for (let k = j + 2; k < b; k += 2) { g.moveTo(x(j), y(j)); g.lineTo(x(k), y(k)); }
+        return;
+      }
+      let area = 0;
+      for (let j = a; j < b; j += 2) {
+        const k = j + 2 < b ? j + 2 : a;
+        area += x(j) * y(k) - x(k) * y(j);
+      }
+      if (area >= 0) {
+        g.moveTo(x(a), y(a));
+        for (let j = a + 2; j < b; j += 2) g.lineTo(x(j), y(j));
+      } else {
+        g.moveTo(x(b - 2), y(b - 2));
+        for (let j = b - 4; j >= a; j -= 2) g.lineTo(x(j), y(j));
+      }
+      g.closePath();
+    };
+    const SLICE = 100000;
+    const paint = (from) => {
+      if (state.picture !== picture || !canvas.isConnected) return;
+      const to = Math.min(n, from + SLICE);
+      for (let i = from; i < to; ++i) add(i);
+      finish();
+      if (to < n) setTimeout(() => paint(to));
+      else done();
+    };
+    setTimeout(() => paint(0));
     return canvas;
   }
 
@@ -151,16 +242,16 @@
     return box;
   }
 
-  function picturesView() {
+  // The pictures; done() when they are painted.
+  function picturesView(done) {
     const box = document.getElementById("pictures");
     box.replaceChildren();
     const p = current();
     if (p.marked) box.append(figure(image(p.marked, "the picture"), "the picture, findings marked"));
-    if (p.levels) {
-      const f = figure(levelsCanvas(), "the patches' outlines coloured by their largest level");
-      f.append(legend());
-      box.append(f);
-    }
+    if (!p.levels) return done();
+    const f = figure(levelsCanvas(done), "the patches' outlines coloured by their largest level");
+    f.append(legend());
+    box.append(f);
   }
 
   // The marks of the selection on every picture: patches outlined, the
@@ -178,7 +269,7 @@
     for (const svg of document.querySelectorAll("svg.marks")) {
       svg.replaceChildren();
       for (const patch of patches) {
-        const o = p.outlines[patch] || [];
+        const o = outline(patch);
         if (o.length < 4) continue;
         const poly = document.createElementNS(SVG, "polygon");
         const pts = [];
@@ -199,14 +290,11 @@
     }
   }
 
-  function patchText(p, patch) {
-    const t = p.traces;
-    const w = t.written.slice(6 * patch, 6 * patch + 6).map(levelOf);
-    const s = t.segments.slice(6 * patch, 6 * patch + 6);
+  function patchText(patch) {
+    const w = written(patch), s = segments(patch), by = column("discardedBy")[patch];
     return "patch " + patch + "\n  written: inner " + w.slice(0, 2).join(", ") + "; outer " +
            w.slice(2).join(", ") + "\n  used (segments): inner " + s.slice(0, 2).join(", ") +
-           "; outer " + s.slice(2).join(", ") +
-           (t.discardedBy[patch] >= 0 ? "\n  discarded by outer[" + t.discardedBy[patch] + "]" : "");
+           "; outer " + s.slice(2).join(", ") + (by >= 0 ? "\n  discarded by outer[" + by + "]" : "");
   }
 
   function showSelected() {
@@ -216,9 +304,9 @@
     if (state.finding >= 0) {
       const f = p.findings[state.finding];
       text = f.line;
-      for (const patch of f.patches) if (patch < p.traces.patch.length) text += "\n" + patchText(p, patch);
+      for (const patch of f.patches) if (patch < p.patches) text += "\n" + patchText(patch);
     } else if (state.patch >= 0) {
-      text = patchText(p, state.patch);
+      text = patchText(state.patch);
     }
     box.textContent = text;
     for (const li of document.querySelectorAll(".finding"))
@@ -313,35 +401,35 @@
 
   // The patch table: its rows made on demand, only those in view.
   const COLUMNS = [
-    ["patch", "patch", (p, i) => p.traces.patch[i]],
-    ["written", "written (inner; outer)", (p, i) => {
-      const w = p.traces.written.slice(6 * i, 6 * i + 6).map(levelOf);
+    ["patch", "patch", (i) => column("patch")[i]],
+    ["written", "written (inner; outer)", (i) => {
+      const w = written(i);
       return w.slice(0, 2).join(" ") + "; " + w.slice(2).join(" ");
-    }, (p, i) => { const v = parseFloat(p.traces.written[6 * i + 2]); return isNaN(v) ? -1 : v; }],
-    ["segments", "segments", (p, i) => {
-      const s = p.traces.segments.slice(6 * i, 6 * i + 6);
+    }, (i) => { const v = parseFloat(textOf("written", 6 * i + 2)); return isNaN(v) ? -1 : v; }],
+    ["segments", "segments", (i) => {
+      const s = segments(i);
       return s.slice(0, 2).join(" ") + "; " + s.slice(2).join(" ");
-    }, (p, i) => p.traces.segments[6 * i + 2]],
-    ["discarded", "discarded", (p, i) => (p.traces.discardedBy[i] >= 0 ? "outer[" + p.traces.discardedBy[i] + "]" : ""),
-     (p, i) => p.traces.discardedBy[i]],
-    ["atMaximum", "at maximum", (p, i) => (p.traces.atMaximum[i] ? "yes" : "")],
-    ["rounded", "rounded", (p, i) => (p.traces.rounded[i] ? "yes" : "")],
+    }, (i) => column("segments")[6 * i + 2]],
+    ["discarded", "discarded", (i) => (column("discardedBy")[i] >= 0 ? "outer[" + column("discardedBy")[i] + "]" : ""),
+     (i) => column("discardedBy")[i]],
+    ["atMaximum", "at maximum", (i) => (column("atMaximum")[i] ? "yes" : "")],
+    ["rounded", "rounded", (i) => (column("rounded")[i] ? "yes" : "")],
   ];
   // The subdiv scene's patches: OpenSubdiv's type and depth, and the
   // transition edges by their outer levels (edge bits v = 0, u = 1, v = 1,
   // u = 0 are outer[1], outer[2], outer[3], outer[0]).
   const EDGE_OUTER = [1, 2, 3, 0];
   const SUBDIV_COLUMNS = [
-    ["subdivType", "type", (p, i) => p.traces.subdivType[i]],
-    ["subdivDepth", "depth", (p, i) => p.traces.subdivDepth[i]],
-    ["transitionEdges", "transition edges", (p, i) => EDGE_OUTER.filter((o, bit) => p.traces.transitionEdges[i] & (1 << bit))
-      .map((o) => "outer[" + o + "]").join(" "), (p, i) => p.traces.transitionEdges[i]],
+    ["subdivType", "type", (i) => textOf("subdivType", i)],
+    ["subdivDepth", "depth", (i) => column("subdivDepth")[i]],
+    ["transitionEdges", "transition edges", (i) => EDGE_OUTER.filter((o, bit) => column("transitionEdges")[i] & (1 << bit))
+      .map((o) => "outer[" + o + "]").join(" "), (i) => column("transitionEdges")[i]],
   ];
-  const columns = () => (current().traces.subdivType ? COLUMNS.concat(SUBDIV_COLUMNS) : COLUMNS);
+  const columns = () => (current().subdiv ? COLUMNS.concat(SUBDIV_COLUMNS) : COLUMNS);
 
   function patchOrder() {
     const p = current();
-    const n = p.traces.patch.length;
+    const n = p.patches;
     let rows = [];
     if (state.onlyFound) {
       const named = new Set();
@@ -354,7 +442,7 @@
     const column = columns().find((c) => c[0] === state.sortKey) || COLUMNS[0];
     const key = column[3] || column[2];
     if (state.sortKey !== "patch" || !state.sortUp || state.onlyFound) {
-      const keys = new Map(rows.map((i) => [i, key(p, i)]));
+      const keys = new Map(rows.map((i) => [i, key(i)]));
       rows.sort((a, b) => {
         const x = keys.get(a), y = keys.get(b);
         const c = x < y ? -1 : x > y ? 1 : a - b;
@@ -379,7 +467,7 @@
       const row = el("div", null, "prow");
       row.dataset.patch = String(i);
       row.setAttribute("aria-selected", String(i === state.patch));
-      for (const c of columns()) row.append(el("span", c[2](p, i)));
+      for (const c of columns()) row.append(el("span", c[2](i)));
       selectable(row, () => selectPatch(i));
       box.append(row);
     }
@@ -389,7 +477,7 @@
   function tableHead() {
     const head = document.getElementById("patch-head");
     head.replaceChildren();
-    document.getElementById("patch-section").classList.toggle("subdiv", !!current().traces.subdivType);
+    document.getElementById("patch-section").classList.toggle("subdiv", !!current().subdiv);
     for (const c of columns()) {
       const b = el("button", c[1]);
       b.dataset.sort = c[0];
@@ -408,22 +496,33 @@
     only.addEventListener("change", () => { state.onlyFound = only.checked; patchOrder(); });
   }
 
+  // A picture's page: its header and findings list at once, the rest
+  // after they are painted (the page then marks itself ready).
   function showPicture(i) {
     state.picture = i;
     state.finding = -1;
     state.patch = -1;
     state.kinds = new Set(KINDS);
+    state.order = [];
     if (!columns().some((c) => c[0] === state.sortKey)) state.sortKey = "patch";
     for (const c of document.querySelectorAll(".cell"))
       c.classList.toggle("current", Number(c.dataset.picture) === i);
+    document.body.dataset.ready = "false";
     summary();
-    picturesView();
     filters();
     findingsList();
     applyFilters();
-    tableHead();
-    patchOrder();
-    showSelected();
+    document.getElementById("pictures").replaceChildren();
+    document.getElementById("patch-head").replaceChildren();
+    document.getElementById("patch-rows").replaceChildren();
+    document.body.dataset.list = "shown";
+    requestAnimationFrame(() => setTimeout(() => {
+      if (state.picture !== i) return;
+      tableHead();
+      patchOrder();
+      showSelected();
+      picturesView(() => { if (state.picture === i) document.body.dataset.ready = "true"; });
+    }));
   }
 
   // For whoever drives the page (its tests): what it shows.
@@ -433,11 +532,12 @@
     showPicture,
     selectFinding,
     selectPatch,
+    outline,
+    cells: (i) => columns().map((c) => String(c[2](i))),
     markedPatches: () => [...new Set([...document.querySelectorAll("svg.marks polygon")].map((e) => Number(e.dataset.patch)))],
     rings: () => document.querySelectorAll("svg.marks circle").length,
   };
   sheet();
   patchTable();
   showPicture(0);
-  document.body.dataset.ready = "true";
 })();

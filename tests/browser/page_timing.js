@@ -2,7 +2,8 @@
 // about a million triangles (an OBJ this script writes), checked by tessview,
 // its page opened in Debian's chromium (headless, playwright-core).
 // Prints the page's load event and the first paint of its findings list, in
-// ms from the start of navigation. Run by hand, not by CTest:
+// ms from the start of navigation, then when the rest (the pictures, the
+// patch table) is painted too. Run by hand, not by CTest:
 //   node tests/browser/page_timing.js build/tessview/tessview WORKDIR [tessview options...]
 "use strict";
 const { chromium } = require("playwright-core");
@@ -67,25 +68,35 @@ function writeSphere(file) {
                                           args: ["--no-sandbox", "--disable-gpu"] });
   try {
     const tab = await browser.newPage({ viewport: { width: 1024, height: 900 } });
-    // Before the page's own script: note when it marks itself ready (its
-    // findings list filled), then the frame after that, which paints it.
+    // Before the page's own script: note when it marks its findings list
+    // shown (data-list), then the frame after that, which paints it, and
+    // when it marks itself ready (data-ready: everything painted).
     await tab.addInitScript(() => {
       window.__timing = {};
-      new MutationObserver((changes, observer) => {
-        if (document.body.dataset.ready !== "true") return;
-        observer.disconnect();
-        window.__timing.listFilled = performance.now();
-        requestAnimationFrame(() => setTimeout(() => { window.__timing.listPainted = performance.now(); }));
-      }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-ready"] });
+      new MutationObserver(() => {
+        const body = document.body;
+        if (!body) return;
+        if (body.dataset.list === "shown" && window.__timing.listFilled === undefined) {
+          window.__timing.listFilled = performance.now();
+          requestAnimationFrame(() => setTimeout(() => { window.__timing.listPainted = performance.now(); }));
+        }
+        if (body.dataset.ready === "true" && window.__timing.ready === undefined)
+          window.__timing.ready = performance.now();
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-list", "data-ready"] });
     });
     await tab.goto("file://" + path.resolve(page), { waitUntil: "load", timeout: 120000 });
-    await tab.waitForFunction(() => window.__timing.listPainted !== undefined, null, { timeout: 120000 });
+    // (waitForFunction polls by evaluating text, which the page's policy forbids)
+    await tab.waitForSelector("body[data-ready=true]", { timeout: 120000 });
+    await tab.evaluate(() => new Promise((resolve) => {
+      const poll = () => (window.__timing.listPainted !== undefined ? resolve() : setTimeout(poll, 10));
+      poll();
+    }));
     const t = await tab.evaluate(() => {
       const nav = performance.getEntriesByType("navigation")[0];
       const paint = performance.getEntriesByName("first-contentful-paint")[0];
       return { load: nav.loadEventEnd, fcp: paint ? paint.startTime : NaN,
                filled: window.__timing.listFilled, painted: window.__timing.listPainted,
-               shown: document.querySelectorAll(".finding").length };
+               ready: window.__timing.ready, shown: document.querySelectorAll(".finding").length };
     });
     const mib = (fs.statSync(page).size / (1 << 20)).toFixed(1);
     console.log("mesh: " + triangles + " triangles; check and page: " + checkMs.toFixed(0) +
@@ -94,6 +105,7 @@ function writeSphere(file) {
     console.log("first contentful paint: " + t.fcp.toFixed(0) + " ms");
     console.log("findings list filled: " + t.filled.toFixed(0) + " ms, painted: " + t.painted.toFixed(0) +
                 " ms (" + t.shown + " findings shown)");
+    console.log("pictures and patch table painted (ready): " + t.ready.toFixed(0) + " ms");
     const slowest = Math.max(t.load, t.painted);
     console.log(slowest < 2000 ? "within the goal of 2 s" : "over the goal of 2 s");
   } finally {

@@ -102,14 +102,15 @@ const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !
         const p = window.tessviewReport.current();
         // The patch whose centre is nearest the lower left quarter, clear of the legend.
         let best = -1, bestD = Infinity, centre = null;
-        p.outlines.forEach((o, i) => {
-          if (o.length < 8) return;
+        for (let i = 0; i < p.outlines; ++i) {
+          const o = window.tessviewReport.outline(i);
+          if (o.length < 8) continue;
           let x = 0, y = 0;
           for (let k = 0; k < o.length; k += 2) { x += o[k]; y += o[k + 1]; }
           x /= o.length / 2; y /= o.length / 2;
           const d = Math.hypot(x - p.width * 0.25, y - p.height * 0.7);
           if (d < bestD) { bestD = d; best = i; centre = [Math.round(x), Math.round(y)]; }
-        });
+        }
         const painted = document.getElementById("levels-canvas").getContext("2d")
           .getImageData(centre[0], centre[1], 1, 1).data;
         const img = new Image();
@@ -171,6 +172,54 @@ const shownFindings = (page) => page.$$eval(".finding", (l) => l.filter((e) => !
                "patch " + r[0] + " shows " + r.slice(-3) + " for " + JSON.stringify(s));
       }
       expect(rows.some((r) => r[r.length - 1] !== ""), "a row in view has a transition edge");
+      expect(errors.length === 0, "no script error: " + errors.join("; "));
+      await page.close();
+    }
+    // The patch table's cells are the JSON report's patches, every one, on
+    // a sheet of more patches than 16 bits number (its columns then 32 bits
+    // wide) under the distance rule, seen close (levels of many values).
+    const sheet = path.join(work, "sheet.obj");
+    {
+      const n = 130, lines = [];
+      for (let y = 0; y < n; ++y) for (let x = 0; x < n; ++x) lines.push("v " + x / n + " " + y / n + " 0");
+      for (let y = 0; y + 1 < n; ++y)
+        for (let x = 0; x + 1 < n; ++x) {
+          const a = 1 + y * n + x, b = a + 1, c = a + n + 1, d = a + n;
+          lines.push("f " + a + " " + b + " " + c, "f " + a + " " + c + " " + d);
+        }
+      fs.writeFileSync(sheet, lines.join("\n") + "\n");
+    }
+    const wide = check("wide", ["--scene", "mesh", "--mesh", sheet, "--lod", "distance", "--camera", "0,20,0.3",
+                                "--size", "300x200",
+                                "--report", path.join(work, "wide.json")]);
+    expect(wide.status === 0 || wide.status === 3, "the sheet checks: " + wide.stderr);
+    {
+      const { page, errors } = await open(browser, "wide");
+      const patches = JSON.parse(fs.readFileSync(path.join(work, "wide.json"), "utf8")).patches;
+      expect(patches.length > 32767, "the sheet has " + patches.length + " patches");
+      const cells = await page.evaluate((n) => {
+        const all = [];
+        for (let i = 0; i < n; ++i) all.push(window.tessviewReport.cells(i));
+        return all;
+      }, patches.length);
+      const level = (v) => (typeof v === "string" ? v : Math.fround(v));
+      const text = (t) => (/^-?(nan|inf)$/.test(t) ? t.replace(/^-nan$/, "nan") : Math.fround(Number(t)));
+      let wrong = 0, distinct = new Set();
+      patches.forEach((p, i) => {
+        const w = [...p.written.inner, ...p.written.outer];
+        const c = cells[i];
+        const [inner, outer] = c[1].split("; ");
+        const shown = [...inner.split(" "), ...outer.split(" ")];
+        w.forEach((v) => distinct.add(v));
+        const ok = Number(c[0]) === p.patch &&
+          shown.length === 6 && shown.every((t, k) => text(t) === level(w[k])) &&
+          c[2] === p.segments.inner.join(" ") + "; " + p.segments.outer.join(" ") &&
+          c[3] === (p.discardedBy === null ? "" : "outer[" + p.discardedBy + "]") &&
+          c[4] === (p.atMaximum ? "yes" : "") && c[5] === (p.rounded ? "yes" : "");
+        if (!ok && wrong++ < 3) console.error("patch row " + i + " shows " + JSON.stringify(c) + " for " + JSON.stringify(p));
+      });
+      expect(wrong === 0, wrong + " patch rows differ from the JSON report");
+      expect(distinct.size > 127, "the sheet's levels take " + distinct.size + " values");
       expect(errors.length === 0, "no script error: " + errors.join("; "));
       await page.close();
     }
