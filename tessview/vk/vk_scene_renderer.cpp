@@ -16,6 +16,37 @@ namespace tessview {
 
 namespace {
 
+// An image's layout changed between a transfer's writes and the stages'
+// reads: from nothing to a copy's destination, and from there to sampling.
+void changeLayout(VkCommandBuffer commands, VkImage image, const VkImageSubresourceRange& range,
+                  VkImageLayout from, VkImageLayout to, VkAccessFlags before, VkAccessFlags after,
+                  VkPipelineStageFlags waited, VkPipelineStageFlags waiting) {
+  VkImageMemoryBarrier barrier{};
+  barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = image;
+  barrier.subresourceRange = range;
+  barrier.oldLayout = from;
+  barrier.newLayout = to;
+  barrier.srcAccessMask = before;
+  barrier.dstAccessMask = after;
+  vkCmdPipelineBarrier(commands, waited, waiting, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
+void toTransferDestination(VkCommandBuffer commands, VkImage image,
+                           const VkImageSubresourceRange& range) {
+  changeLayout(commands, image, range, VK_IMAGE_LAYOUT_UNDEFINED,
+               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT,
+               VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+}
+
+void toShaderRead(VkCommandBuffer commands, VkImage image, const VkImageSubresourceRange& range) {
+  changeLayout(commands, image, range, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+               VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+               VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+               VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT);
+}
+
 constexpr VkFormat kColorFormat = VK_FORMAT_R8G8B8A8_UNORM;
 constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
 constexpr VkShaderStageFlags kGraphicsStages = VK_SHADER_STAGE_ALL_GRAPHICS;
@@ -303,29 +334,14 @@ bool VulkanSceneRenderer::setHeightmap(int width, int height, const std::vector<
   heightmap = image;
   const bool copied = vk.submit(
       [&](VkCommandBuffer commands) {
-        VkImageMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = heightmap.image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                             &barrier);
+        const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        toTransferDestination(commands, heightmap.image, range);
         VkBufferImageCopy region{};
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.imageExtent = {w, h, 1};
         vkCmdCopyBufferToImage(commands, staging.buffer, heightmap.image,
                                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                             VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                             &barrier);
+        toShaderRead(commands, heightmap.image, range);
       },
       error);
   destroy(staging);
@@ -453,27 +469,11 @@ bool VulkanSceneRenderer::makeZeroImages(const VulkanResourceLayout& layout, std
         for (const auto& shaped : zeroImages) {
           const VkImageSubresourceRange all = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0,
                                                VK_REMAINING_ARRAY_LAYERS};
-          VkImageMemoryBarrier barrier{};
-          barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-          barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-          barrier.image = shaped.second.image;
-          barrier.subresourceRange = all;
-          barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-          barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-          barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-          vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                               VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                               &barrier);
+          toTransferDestination(commands, shaped.second.image, all);
           const VkClearColorValue zero{};
           vkCmdClearColorImage(commands, shaped.second.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                                &zero, 1, &all);
-          barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-          barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-          barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-          barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-          vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                               VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                               &barrier);
+          toShaderRead(commands, shaped.second.image, all);
         }
       },
       error);
