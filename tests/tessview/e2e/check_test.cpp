@@ -445,6 +445,13 @@ void expectReportMatchesOutput(const json& report, const CheckOutput& out,
   }
 }
 
+// What a check of a correct culling stage shows: every patch it discards
+// counted off screen.
+struct CullsSeen {
+  int culled = 0;        // the patches discarded, all off screen
+  int proxiesInView = 0; // of those, the ones whose proxy is in view
+};
+
 class TessviewCheck : public GlTest {
 protected:
   void SetUp() override {
@@ -519,6 +526,10 @@ protected:
 
   // A --check run with a report, and the report parsed (null when missing
   // or not JSON).
+  // A run of a correct culling stage at a 400x300 --camera: no finding,
+  // every discarded patch off screen; adds what it saw.
+  void expectCullsOffScreen(const std::vector<std::string>& args, const Scene& scene,
+                            const char* camera, float heightScale, CullsSeen& seen);
   CheckOutput check(const std::vector<std::string>& args, json& report) {
     std::filesystem::remove(dir / "report.json");
     const CheckOutput out = check(plus(args, {"--report", "report.json"}));
@@ -1683,44 +1694,47 @@ tesskit::Matrix4 mvpOf(const Scene& scene, const char* camera) {
 
 } // namespace
 
+void TessviewCheck::expectCullsOffScreen(const std::vector<std::string>& args, const Scene& scene,
+                                         const char* camera, float heightScale, CullsSeen& seen) {
+  static const std::regex levels(
+      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
+  const std::string name = joined(args);
+  json report;
+  const CheckOutput out = check(args, report);
+  ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+  EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+  EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+  std::smatch m;
+  if (!std::regex_search(out.levels, m, levels))
+    return;
+  EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
+  seen.culled += std::stoi(m[1]);
+  // The case at stake: a discarded patch whose proxy is in view.
+  const tesskit::Matrix4 mvp = mvpOf(scene, camera);
+  ASSERT_FALSE(report.is_null()) << name;
+  for (const json& patch : report.at("patches"))
+    if (!patch.at("discardedBy").is_null())
+      seen.proxiesInView += patchInView(scene, patch.at("patch").get<int>(), mvp, heightScale);
+}
+
 // A culling stage that bounds each patch by where its evaluation stage puts
 // it discards patches whose corners are in view while their surface is not:
 // no finding, and the levels line counts them off screen, in every domain
 // and across cameras.
 TEST_F(TessviewCheck, CullingByTheDisplacedSurfaceIsNoFinding) {
-  static const std::regex levels(
-      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
   for (Domain domain : {Domain::Quads, Domain::Triangles, Domain::Isolines}) {
     const std::string folder = stages(std::string("shifted-") + domainName(domain),
                                       shiftedCullControl(domain), shiftedEvaluation(domain));
     const Scene scene = gridScene(domain, 4);
-    int culled = 0, cornersInView = 0;
-    for (const char* camera : kShiftedCameras) {
-      const std::vector<std::string> args = {
-          "--scene",  "grid", "--grid",    "4",   "--domain", domainName(domain),
-          "--outer",  "3",    "--inner",   "3",   "--size",   "400x300",
-          "--camera", camera, "--shaders", folder};
-      const std::string name = joined(args);
-      json report;
-      const CheckOutput out = check(args, report);
-      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
-      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
-      std::smatch m;
-      if (!std::regex_search(out.levels, m, levels))
-        continue;
-      EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
-      culled += std::stoi(m[1]);
-      // The case at stake: a discarded patch whose corners are in view.
-      const tesskit::Matrix4 mvp = mvpOf(scene, camera);
-      ASSERT_FALSE(report.is_null()) << name;
-      for (const json& patch : report.at("patches"))
-        if (!patch.at("discardedBy").is_null())
-          cornersInView += patchInView(scene, patch.at("patch").get<int>(), mvp, 0.0f);
-    }
-    EXPECT_GT(culled, 0) << domainName(domain) << ": no camera culls";
-    EXPECT_GT(cornersInView, 0) << domainName(domain)
-                                << ": no culled patch has its corners in view";
+    CullsSeen seen;
+    for (const char* camera : kShiftedCameras)
+      expectCullsOffScreen({"--scene", "grid", "--grid", "4", "--domain", domainName(domain),
+                            "--outer", "3", "--inner", "3", "--size", "400x300", "--shaders",
+                            folder, "--camera", camera},
+                           scene, camera, 0.0f, seen);
+    EXPECT_GT(seen.culled, 0) << domainName(domain) << ": no camera culls";
+    EXPECT_GT(seen.proxiesInView, 0)
+        << domainName(domain) << ": no culled patch has its corners in view";
   }
 }
 
@@ -1803,33 +1817,15 @@ const char* const kTerrainEvaluation =
 TEST_F(TessviewCheck, CullingTheTerrainByItsOwnHeightsIsNoFinding) {
   const std::string folder = stages("terrain-heights", kTerrainCullControl, kTerrainEvaluation);
   std::ofstream(dir / (folder + "/s.vert")) << kTerrainVertex;
-  static const std::regex levels(
-      "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
   const Scene scene = terrainScene(6);
-  int culled = 0, boxesInView = 0;
-  for (const char* camera : {"0,-80,0.5", "30,-75,0.45", "-20,-70,0.4", "90,-60,0.5"}) {
-    const std::vector<std::string> args = {
-        "--scene", "terrain", "--grid", "6",       "--height", "0.6",  "--outer",   "3",
-        "--inner", "3",       "--size", "400x300", "--camera", camera, "--shaders", folder};
-    const std::string name = joined(args);
-    json report;
-    const CheckOutput out = check(args, report);
-    ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-    EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
-    EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
-    std::smatch m;
-    if (!std::regex_search(out.levels, m, levels))
-      continue;
-    EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
-    culled += std::stoi(m[1]);
-    const tesskit::Matrix4 mvp = mvpOf(scene, camera);
-    ASSERT_FALSE(report.is_null()) << name;
-    for (const json& patch : report.at("patches"))
-      if (!patch.at("discardedBy").is_null())
-        boxesInView += patchInView(scene, patch.at("patch").get<int>(), mvp, 0.6f);
-  }
-  EXPECT_GT(culled, 0) << "no camera culls";
-  EXPECT_GT(boxesInView, 0) << "no culled patch has its box in view";
+  CullsSeen seen;
+  for (const char* camera : {"0,-80,0.5", "30,-75,0.45", "-20,-70,0.4", "90,-60,0.5"})
+    expectCullsOffScreen({"--scene", "terrain", "--grid", "6", "--height", "0.6", "--outer", "3",
+                          "--inner", "3", "--size", "400x300", "--shaders", folder, "--camera",
+                          camera},
+                         scene, camera, 0.6f, seen);
+  EXPECT_GT(seen.culled, 0) << "no camera culls";
+  EXPECT_GT(seen.proxiesInView, 0) << "no culled patch has its box in view";
 }
 
 // The same stage, culling the middle patch of a 3x3 grid too, whose
