@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include "active_uniforms.h"
+#include "culling.h"
 #include "coordinate_check.h"
 #include "uniform_contract.h"
 
@@ -32,6 +33,13 @@ patchOutlines(const Scene& scene, const tesskit::Matrix4& mvp, int width, int he
                              (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(height)});
     }
   return outlines;
+}
+
+bool anyPatchInView(const Scene& scene, const tesskit::Matrix4& mvp, float heightScale) {
+  for (int p = 0; p < scene.patchCount(); ++p)
+    if (patchInView(scene, p, mvp, heightScale))
+      return true;
+  return false;
 }
 
 } // namespace
@@ -84,11 +92,13 @@ bool runInspectors(const CheckCapture& capture, const FrameState& state, const O
   result.summary = summarizeLevels(result.traces);
   result.unsetUniforms = capture.unsetUniforms;
   // A picture of nothing is a finding of its own: it comes first, as the
-  // others follow from it.
+  // others follow from it. A view that shows no patch at all (a camera
+  // inside or beyond the scene) is no fault of stages that culled them all.
   const int patches = result.summary.patches;
-  if (patches > 0 && result.summary.discarded == patches)
-    result.findings.insert(result.findings.begin(), nothingDrawn(patches));
-  else if (counts.counted == 0)
+  if (patches > 0 && result.summary.discarded == patches) {
+    if (anyPatchInView(scene, state.mvp, state.heightScale))
+      result.findings.insert(result.findings.begin(), nothingDrawn(patches));
+  } else if (counts.counted == 0)
     result.findings.insert(result.findings.begin(), nothingDrawn(0));
   if (counts.oneDrawAliases)
     result.findings.push_back(oneDrawAliases(kPartVertices));

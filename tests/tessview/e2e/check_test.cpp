@@ -1541,7 +1541,9 @@ TEST_P(CheckOnEachApi, BuiltInCullingIsNoFinding) {
       "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
   for (const auto& scene : scenes) {
     int culled = 0;
-    for (const char* camera : {"0,0,0.35", "30,-40,0.4", "-60,-20,0.3"}) {
+    // The last camera sits inside the near plane's distance: no patch is in
+    // view, all are culled, and the empty picture is no finding.
+    for (const char* camera : {"0,0,0.35", "30,-40,0.4", "-60,-20,0.3", "0,0,0.01"}) {
       const std::vector<std::string> args =
           plus(scene, {"--cull", "--lod", "distance", "--outer", "4", "--camera", camera});
       const std::string name = joined(args);
