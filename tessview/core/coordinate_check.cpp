@@ -193,16 +193,21 @@ std::vector<std::vector<double>> fittingPoints(int n, const std::vector<double>&
 }
 
 // How far the set placed by the points is from the driver's distinct
-// vertices: those not in it, plus the difference of the numbers of
-// vertices (so a fit that merges what the driver keeps apart loses).
-size_t misfit(const ReferenceSet& set, const std::vector<std::vector<double>>& points,
-              const std::vector<TessCoord>& coords, const std::vector<size_t>& firsts) {
+// vertices (misfit): those not in it, plus the difference of the numbers of
+// vertices (so a fit that merges what the driver keeps apart loses); and
+// its distinct vertices.
+struct Fit {
+  size_t misfit = 0, vertices = 0;
+};
+Fit misfit(const ReferenceSet& set, const std::vector<std::vector<double>>& points,
+           const std::vector<TessCoord>& coords, const std::vector<size_t>& firsts) {
   const CoordinateSet reference(placeVertices(set, points));
   size_t missing = 0;
   for (size_t i : firsts)
     missing += reference.contains(coords[i]) ? 0 : 1;
-  return missing + std::max(reference.size(), firsts.size()) -
-         std::min(reference.size(), firsts.size());
+  return {missing + std::max(reference.size(), firsts.size()) -
+              std::min(reference.size(), firsts.size()),
+          reference.size()};
 }
 
 // One patch's findings, each with patch 0 (the caller numbers them).
@@ -241,23 +246,34 @@ std::vector<CoordinateMismatch> patchFindings(const TessSettings& settings,
   }
   // Where several fit (values of other subdivisions mixed in, or short
   // segments that may or may not be merged), the one nearest the driver's
-  // vertices, the others as chosen so far; twice round, so that each
-  // choice sees the others' best.
-  for (int round = 0; round < 2; ++round)
+  // vertices, the others as chosen so far, round after round until no
+  // choice changes, so that each choice sees the others' best. Of fits
+  // equally near, the one that merges fewer points: a wrong merge of one
+  // subdivision can hide another's wrong fit (inner points merged onto an
+  // edge stand in for the edge's own), so that neither alone looks better.
+  std::vector<size_t> chosen(fits.size(), 0);
+  bool changed = true;
+  for (int round = 0; changed && round < 8; ++round) {
+    changed = false;
     for (size_t k = 0; k < fits.size(); ++k) {
       if (fits[k].size() < 2)
         continue;
-      size_t best = 0, bestMisfit = 0;
+      size_t best = 0, bestMisfit = 0, bestSize = 0;
       for (size_t f = 0; f < fits[k].size(); ++f) {
         points[k] = fits[k][f];
-        const size_t m = misfit(set, points, coords, firsts);
-        if (f == 0 || m < bestMisfit) {
+        const Fit fit = misfit(set, points, coords, firsts);
+        if (f == 0 || fit.misfit < bestMisfit ||
+            (fit.misfit == bestMisfit && fit.vertices > bestSize)) {
           best = f;
-          bestMisfit = m;
+          bestMisfit = fit.misfit;
+          bestSize = fit.vertices;
         }
       }
       points[k] = fits[k][best];
+      changed = changed || best != chosen[k];
+      chosen[k] = best;
     }
+  }
 
   const CoordinateSet reference(placeVertices(set, points));
   std::vector<CoordinateMismatch> findings;

@@ -12,7 +12,9 @@
 //   start gives the short length, and a length of 0 is tried too; a try
 //   fits when all its points are among the values, and of several fits
 //   (values of another subdivision on the same edge, or lengths that merge
-//   differently) the one nearest the driver's vertices is taken; where
+//   differently) the one nearest the driver's vertices is taken (of equally
+//   near ones, the one that merges fewest), chosen in turn until no choice
+//   changes; where
 //   none fits, the equal division stands in, so its vertices show;
 // - the driver's coordinates and the reference set so placed are each
 //   merged by one rule (within kSamePoint, transitively; GL's own
