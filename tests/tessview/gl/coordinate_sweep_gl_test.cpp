@@ -1,7 +1,7 @@
 // The coordinates inspector blames no correct driver: for every domain and
 // fractional spacing, single patches at every outer level from 1 to 64 in
-// hundredths and at levels within 0.02 of every integer (inner ones also
-// beside other outer levels), checked against
+// hundredths and at levels within 0.02 of every integer (inner ones, down
+// to 0.0001 from it, also beside other outer levels), checked against
 // GL's reference sets patch by patch. Thousands of patches are drawn in a
 // few draws: a control stage of the test's own reads each patch's levels
 // from vertex attributes (one vertex a patch), and the evaluation stage's
@@ -75,8 +75,8 @@ static_assert(sizeof(Record) == 16, "one record is four floats");
 
 // The swept levels: every outer level from 1 to 64 in hundredths (inner 4;
 // isolines: two lines, the level along them), levels within 0.02 of every
-// integer from 1 to 64, inner and outer alike, and such inner levels beside
-// outer levels 1, 3 and 8.
+// integer from 1 to 64, inner and outer alike, and inner levels within
+// 0.0001 to 0.02 of every integer beside outer levels 1, 3, 8 and 16.01.
 std::vector<PatchLevels> sweptLevels(Domain domain) {
   std::vector<PatchLevels> levels;
   auto add = [&](float lines, float along, float inner) {
@@ -98,12 +98,13 @@ std::vector<PatchLevels> sweptLevels(Domain domain) {
       add(y, y, y);
     }
   // Inner levels near every integer beside other outer levels: short inner
-  // segments below the tolerance, whose fit must not lean on an edge's.
+  // segments below the tolerance and below the drivers' fixed-point step,
+  // whose fit must not lean on an edge's, nor their rounding count.
   if (domain != Domain::Isolines)
     for (int k = 1; k <= 64; ++k)
-      for (int d : {-2, -1, 1, 2})
-        for (float outer : {1.0f, 3.0f, 8.0f})
-          add(outer, outer, static_cast<float>(100 * k + d) / 100.0f);
+      for (double d : {-0.02, -0.01, -0.001, 0.0001, 0.001, 0.01, 0.02})
+        for (float outer : {1.0f, 3.0f, 8.0f, 16.01f})
+          add(outer, outer, static_cast<float>(k + d));
   return levels;
 }
 
