@@ -6,6 +6,8 @@
 #include "uniform_contract.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace tessview {
 
@@ -40,6 +42,20 @@ bool anyPatchInView(const Scene& scene, const tesskit::Matrix4& mvp, float heigh
     if (patchInView(scene, p, mvp, heightScale))
       return true;
   return false;
+}
+
+// The rules' count with every level rounded to 16.16 fixed point, as Mesa's
+// drivers take them: a level a rounding above a count (24.000005 under
+// fractional_even, 26 segments by GL's rules) is that count (24) there.
+// The driver may count either.
+long long predictedInFixedPoint(const TessSettings& layout, std::vector<PatchLevels> levels,
+                                int maxLevel) {
+  auto fixed = [](float& level) { level = std::round(level * 65536.0f) / 65536.0f; };
+  for (PatchLevels& patch : levels) {
+    std::for_each(std::begin(patch.inner), std::end(patch.inner), fixed);
+    std::for_each(std::begin(patch.outer), std::end(patch.outer), fixed);
+  }
+  return predictPatches(layout, levels, maxLevel);
 }
 
 } // namespace
@@ -81,11 +97,12 @@ bool runInspectors(const CheckCapture& capture, const FrameState& state, const O
   result.height = static_cast<int>(state.viewport[1]);
   result.outlines = patchOutlines(scene, state.mvp, result.width, result.height);
   const unsigned on = options.inspectors;
-  if ((on & kInspectorCounts) && counts.counted != frame.predicted)
-    result.findings.push_back(countFinding(counts.counted, frame.predicted));
-
   const std::vector<PatchLevels>& levels = frame.levels;
   const TessSettings& layout = capture.layout.settings;
+  if ((on & kInspectorCounts) && counts.counted != frame.predicted &&
+      counts.counted != predictedInFixedPoint(layout, levels, maxLevel))
+    result.findings.push_back(countFinding(counts.counted, frame.predicted));
+
   result.traces.reserve(levels.size());
   for (const PatchLevels& patch : levels)
     result.traces.push_back(traceLevels(layout, patch, maxLevel));

@@ -903,6 +903,21 @@ TEST_P(CheckOnEachApi, CountsAndCoordinatesFollowTheRulesInEveryLayout) {
         }
 }
 
+// Levels a rounding above a count (GL's rules: the next count) are that
+// count on drivers that take levels in fixed point: no count finding.
+TEST_P(CheckOnEachApi, LevelsARoundingAboveACountAreNoFinding) {
+  for (const char* spacing : {"fractional_even", "fractional_odd", "equal"})
+    for (const char* inner : {"24.000005", "23.000005", "8.000003"}) {
+      const std::vector<std::string> args = {"--domain", "quads", "--spacing", spacing,
+                                             "--inner",  inner,   "--outer",   "3"};
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+    }
+}
+
 // Each exit status from a case that causes it, with the reason on standard
 // error; bad usage and a broken run write nothing.
 TEST_P(CheckOnEachApi, ExitStatusesTellFindingsFromBrokenRuns) {
