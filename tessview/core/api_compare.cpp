@@ -43,19 +43,39 @@ std::vector<std::vector<CapturedVertex>> byPatch(const std::vector<CapturedVerte
   return out;
 }
 
+// The first of the vertices (sorted by coordinate) whose u may be within
+// the tolerance of u.
+size_t lowestNear(const std::vector<CapturedVertex>& vertices, float u) {
+  return static_cast<size_t>(
+      std::lower_bound(vertices.begin(), vertices.end(), double(u) - kCoordinateTolerance,
+                       [](const CapturedVertex& v, double x) { return double(v.coord[0]) < x; }) -
+      vertices.begin());
+}
+
 // The patch's first difference, or "".
 std::string patchDifference(const std::vector<CapturedVertex>& gl,
                             const std::vector<CapturedVertex>& vk) {
   if (gl.size() != vk.size())
     return std::to_string(gl.size()) + " vertices on gl, " + std::to_string(vk.size()) +
            " on vulkan";
+  // Each gl vertex pairs with the first unpaired Vulkan one near it: two
+  // coordinates a rounding apart may sort the other way round.
+  std::vector<bool> paired(vk.size(), false);
   for (size_t i = 0; i < gl.size(); ++i) {
-    if (!near(gl[i].coord, vk[i].coord, kCoordinateTolerance, false))
+    const CapturedVertex* match = nullptr;
+    for (size_t k = lowestNear(vk, gl[i].coord[0]);
+         k < vk.size() && vk[k].coord[0] <= gl[i].coord[0] + kCoordinateTolerance; ++k)
+      if (!paired[k] && near(gl[i].coord, vk[k].coord, kCoordinateTolerance, false)) {
+        paired[k] = true;
+        match = &vk[k];
+        break;
+      }
+    if (!match)
       return "vertex " + std::to_string(i) + " at " + tuple(gl[i].coord) + " on gl, " +
              tuple(vk[i].coord) + " on vulkan";
-    if (!near(gl[i].position, vk[i].position, kPositionTolerance, true))
+    if (!near(gl[i].position, match->position, kPositionTolerance, true))
       return "vertex " + tuple(gl[i].coord) + " placed at " + tuple(gl[i].position) + " on gl, " +
-             tuple(vk[i].position) + " on vulkan";
+             tuple(match->position) + " on vulkan";
   }
   return "";
 }

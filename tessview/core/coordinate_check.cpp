@@ -29,16 +29,17 @@ bool near(const TessCoord& a, const TessCoord& b) {
          std::fabs(a.w - b.w) <= kTolerance;
 }
 
-bool same(const TessCoord& a, const TessCoord& b) {
-  return std::fabs(a.u - b.u) <= kSamePoint && std::fabs(a.v - b.v) <= kSamePoint &&
-         std::fabs(a.w - b.w) <= kSamePoint;
+bool same(const TessCoord& a, const TessCoord& b, double within) {
+  return std::fabs(a.u - b.u) <= within && std::fabs(a.v - b.v) <= within &&
+         std::fabs(a.w - b.w) <= within;
 }
 
 // The vertices of a set of coordinates, by the one rule both the driver's
-// and the reference set are merged by: coordinates within kSamePoint of each
-// other, joined transitively, are one vertex. The result (the first of each
-// vertex in increasing u) does not depend on the order of coords.
-std::vector<size_t> distinct(const std::vector<TessCoord>& coords) {
+// and the reference set are merged by: coordinates within kSamePoint (or
+// `within`) of each other, joined transitively, are one vertex. The result
+// (the first of each vertex in increasing u) does not depend on the order
+// of coords.
+std::vector<size_t> distinct(const std::vector<TessCoord>& coords, double within = kSamePoint) {
   std::vector<size_t> order(coords.size());
   std::iota(order.begin(), order.end(), size_t(0));
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -54,9 +55,9 @@ std::vector<size_t> distinct(const std::vector<TessCoord>& coords) {
     return i;
   };
   for (size_t i = 0; i < order.size(); ++i)
-    for (size_t k = i + 1;
-         k < order.size() && coords[order[k]].u <= coords[order[i]].u + kSamePoint; ++k)
-      if (same(coords[order[i]], coords[order[k]])) {
+    for (size_t k = i + 1; k < order.size() && coords[order[k]].u <= coords[order[i]].u + within;
+         ++k)
+      if (same(coords[order[i]], coords[order[k]], within)) {
         const size_t a = find(i), b = find(k);
         root[std::max(a, b)] = std::min(a, b);
       }
@@ -192,17 +193,71 @@ std::vector<std::vector<double>> fittingPoints(int n, const std::vector<double>&
   return fits;
 }
 
+// The drivers' fixed-point step, and how far apart points may be and still
+// come out of its rounding as one: a short segment that short may be one
+// point or two on the driver (on a triangle's inner rings, which the driver
+// places in fixed point ring by ring, it is both in one patch).
+const double kStep = 1.0 / 65536;
+const double kRoundedTogether = 4 * kStep;
+
 // How far the set placed by the points is from the driver's distinct
-// vertices: those not in it, plus the difference of the numbers of
-// vertices (so a fit that merges what the driver keeps apart loses).
+// vertices: the driver's not in it and its own not among the driver's (so
+// a fit whose inner points stand in for an edge's loses), plus the
+// difference of the numbers of vertices once points the rounding may merge
+// are one (so a fit that merges what the driver keeps apart loses). merged:
+// the driver's vertices so counted.
 size_t misfit(const ReferenceSet& set, const std::vector<std::vector<double>>& points,
-              const std::vector<TessCoord>& coords, const std::vector<size_t>& firsts) {
-  const CoordinateSet reference(placeVertices(set, points));
+              const std::vector<TessCoord>& coords, const std::vector<size_t>& firsts,
+              const CoordinateSet& driver, size_t merged) {
+  const std::vector<TessCoord> placed = placeVertices(set, points);
+  const CoordinateSet reference(placed);
   size_t missing = 0;
   for (size_t i : firsts)
     missing += reference.contains(coords[i]) ? 0 : 1;
-  return missing + std::max(reference.size(), firsts.size()) -
-         std::min(reference.size(), firsts.size());
+  for (size_t i : distinct(placed))
+    missing += driver.contains(placed[i]) ? 0 : 1;
+  const size_t own = distinct(placed, kRoundedTogether).size();
+  return missing + std::max(own, merged) - std::min(own, merged);
+}
+
+// How well a fit's points (sorted) agree with the driver's values: how
+// many of the values (sorted, distinct, with 0 and 1) its points take, each
+// value by one point at most within the tolerance, less its inner points
+// (all but its ends) that lie at none of the values seen (those the driver
+// has there, without 0 and 1), such as inner points moved onto the edges.
+long long agreement(const std::vector<double>& points, const std::vector<double>& values,
+                    const std::vector<double>& seen) {
+  long long taken = 0;
+  for (size_t i = 0, j = 0; i < points.size() && j < values.size();) {
+    if (i > 0 && points[i] - points[i - 1] <= kSamePoint) {
+      ++i; // one point
+    } else if (std::fabs(points[i] - values[j]) <= kTolerance) {
+      ++taken;
+      ++i;
+      ++j;
+    } else if (points[i] < values[j]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    auto it = std::lower_bound(seen.begin(), seen.end(), points[i] - kTolerance);
+    if (it == seen.end() || *it > points[i] + kTolerance)
+      --taken;
+  }
+  return taken;
+}
+
+// Whether the driver's coordinates and the reference set have as many
+// vertices once points the rounding may merge are one. Rounding moves each
+// end of a segment by half a step at most: the driver merged within
+// kRoundedTogether must have between the reference's counts merged within
+// 2 steps more and 2 steps less.
+bool alikeUpToRounding(const std::vector<TessCoord>& coords, const std::vector<TessCoord>& placed) {
+  const size_t driver = distinct(coords, kRoundedTogether).size();
+  return distinct(placed, kRoundedTogether + 2 * kStep).size() <= driver &&
+         driver <= distinct(placed, kRoundedTogether - 2 * kStep).size();
 }
 
 // One patch's findings, each with patch 0 (the caller numbers them).
@@ -229,40 +284,58 @@ std::vector<CoordinateMismatch> patchFindings(const TessSettings& settings,
       if (fits[k].empty()) {
         // (Inner levels whose vertices all lie on the edges show nothing
         // inside them.)
-        std::vector<double> values = pointValues(set, static_cast<int>(k), coords, inside);
-        if (values.empty())
+        const std::vector<double> seen = pointValues(set, static_cast<int>(k), coords, inside);
+        if (seen.empty())
           continue;
+        std::vector<double> values = seen;
         values.push_back(0.0);
         values.push_back(1.0);
         sortDistinct(values);
         fits[k] = fittingPoints(s.segments, values);
+        // The fits that agree best with the driver's values first.
+        std::stable_sort(fits[k].begin(), fits[k].end(),
+                         [&](const std::vector<double>& a, const std::vector<double>& b) {
+                           return agreement(a, values, seen) > agreement(b, values, seen);
+                         });
       }
     points[k] = fits[k].empty() ? fixedPoints(s) : fits[k][0];
   }
   // Where several fit (values of other subdivisions mixed in, or short
   // segments that may or may not be merged), the one nearest the driver's
-  // vertices, the others as chosen so far; twice round, so that each
-  // choice sees the others' best.
-  for (int round = 0; round < 2; ++round)
+  // vertices, the others as chosen so far, round after round until no
+  // choice changes, so that each choice sees the others' best. Of fits
+  // equally near, the one that takes more of the driver's values: a wrong
+  // fit of one subdivision can hide another's (inner points merged onto an
+  // edge stand in for the edge's own), so that neither alone looks nearer.
+  const CoordinateSet driver(coords);
+  const size_t merged = distinct(coords, kRoundedTogether).size();
+  std::vector<size_t> chosen(fits.size(), 0);
+  bool changed = true;
+  for (int round = 0; changed && round < 8; ++round) {
+    changed = false;
     for (size_t k = 0; k < fits.size(); ++k) {
       if (fits[k].size() < 2)
         continue;
       size_t best = 0, bestMisfit = 0;
       for (size_t f = 0; f < fits[k].size(); ++f) {
         points[k] = fits[k][f];
-        const size_t m = misfit(set, points, coords, firsts);
+        const size_t m = misfit(set, points, coords, firsts, driver, merged);
         if (f == 0 || m < bestMisfit) {
           best = f;
           bestMisfit = m;
         }
       }
       points[k] = fits[k][best];
+      changed = changed || best != chosen[k];
+      chosen[k] = best;
     }
+  }
 
-  const CoordinateSet reference(placeVertices(set, points));
+  const std::vector<TessCoord> placed = placeVertices(set, points);
+  const CoordinateSet reference(placed);
   std::vector<CoordinateMismatch> findings;
   const bool triangles = settings.domain == Domain::Triangles;
-  if (firsts.size() != reference.size()) {
+  if (firsts.size() != reference.size() && !alikeUpToRounding(coords, placed)) {
     CoordinateMismatch mismatch;
     mismatch.vertices = static_cast<long long>(firsts.size());
     mismatch.expected = static_cast<long long>(reference.size());

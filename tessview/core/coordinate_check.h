@@ -12,12 +12,16 @@
 //   start gives the short length, and a length of 0 is tried too; a try
 //   fits when all its points are among the values, and of several fits
 //   (values of another subdivision on the same edge, or lengths that merge
-//   differently) the one nearest the driver's vertices is taken; where
+//   differently) the one nearest the driver's vertices both ways is taken
+//   (of equally near ones, the one that agrees best with the driver's
+//   values), chosen in turn until no choice changes; where
 //   none fits, the equal division stands in, so its vertices show;
 // - the driver's coordinates and the reference set so placed are each
 //   merged by one rule (within kSamePoint, transitively; GL's own
 //   coinciding inner and edge vertices become one, as the driver's do),
-//   and the numbers of distinct vertices compared;
+//   and the numbers of distinct vertices compared; where they differ, they
+//   are compared again with points about the drivers' fixed-point step
+//   apart as one, as a short segment that short may round either way;
 // - every distinct driver vertex must be within kCoordinateTolerance of
 //   one of the reference set.
 
@@ -60,7 +64,8 @@ constexpr double kCoordinateTolerance = 5e-4;
 // driver's set and in the reference set alike: far below the drivers'
 // fixed-point step of 2^-16, so only points GL (or the driver) makes
 // coincide are merged, and short fractional segments of any length the
-// driver can show stay two points in both sets.
+// driver can show stay two points in both sets (the vertex count allows
+// for the rounding of those about one step long).
 constexpr double kSamePoint = 1e-6;
 
 // Captured vertices against the rules, patch by patch: for each patch p of

@@ -1,10 +1,13 @@
 #include "check.h"
 
 #include "active_uniforms.h"
+#include "culling.h"
 #include "coordinate_check.h"
 #include "uniform_contract.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace tessview {
 
@@ -32,6 +35,27 @@ patchOutlines(const Scene& scene, const tesskit::Matrix4& mvp, int width, int he
                              (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(height)});
     }
   return outlines;
+}
+
+bool anyPatchInView(const Scene& scene, const tesskit::Matrix4& mvp, float heightScale) {
+  for (int p = 0; p < scene.patchCount(); ++p)
+    if (patchInView(scene, p, mvp, heightScale))
+      return true;
+  return false;
+}
+
+// The rules' count with every level rounded to 16.16 fixed point, as Mesa's
+// drivers take them: a level a rounding above a count (24.000005 under
+// fractional_even, 26 segments by GL's rules) is that count (24) there.
+// The driver may count either.
+long long predictedInFixedPoint(const TessSettings& layout, std::vector<PatchLevels> levels,
+                                int maxLevel) {
+  auto fixed = [](float& level) { level = std::round(level * 65536.0f) / 65536.0f; };
+  for (PatchLevels& patch : levels) {
+    std::for_each(std::begin(patch.inner), std::end(patch.inner), fixed);
+    std::for_each(std::begin(patch.outer), std::end(patch.outer), fixed);
+  }
+  return predictPatches(layout, levels, maxLevel);
 }
 
 } // namespace
@@ -77,22 +101,25 @@ bool runInspectors(const CheckCapture& capture, const FrameState& state, const O
   result.height = static_cast<int>(state.viewport[1]);
   result.outlines = patchOutlines(scene, state.mvp, result.width, result.height);
   const unsigned on = options.inspectors;
-  if ((on & kInspectorCounts) && counts.counted != frame.predicted)
-    result.findings.push_back(countFinding(counts.counted, frame.predicted));
-
   const std::vector<PatchLevels>& levels = frame.levels;
   const TessSettings& layout = capture.layout.settings;
+  if ((on & kInspectorCounts) && counts.counted != frame.predicted &&
+      counts.counted != predictedInFixedPoint(layout, levels, maxLevel))
+    result.findings.push_back(countFinding(counts.counted, frame.predicted));
+
   result.traces.reserve(levels.size());
   for (const PatchLevels& patch : levels)
     result.traces.push_back(traceLevels(layout, patch, maxLevel));
   result.summary = summarizeLevels(result.traces);
   result.unsetUniforms = capture.unsetUniforms;
   // A picture of nothing is a finding of its own: it comes first, as the
-  // others follow from it.
+  // others follow from it. A view that shows no patch at all (a camera
+  // inside or beyond the scene) is no fault of stages that culled them all.
   const int patches = result.summary.patches;
-  if (patches > 0 && result.summary.discarded == patches)
-    result.findings.insert(result.findings.begin(), nothingDrawn(patches));
-  else if (counts.counted == 0)
+  if (patches > 0 && result.summary.discarded == patches) {
+    if (anyPatchInView(scene, state.mvp, state.heightScale))
+      result.findings.insert(result.findings.begin(), nothingDrawn(patches));
+  } else if (counts.counted == 0)
     result.findings.insert(result.findings.begin(), nothingDrawn(0));
   if (counts.oneDrawAliases)
     result.findings.push_back(oneDrawAliases(kPartVertices));

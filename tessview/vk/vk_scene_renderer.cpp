@@ -753,7 +753,10 @@ bool VulkanSceneRenderer::makePipeline(const std::vector<SpirvStage>& stages,
   depthState.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
   depthState.depthTestEnable = VK_TRUE;
   depthState.depthWriteEnable = VK_TRUE;
-  depthState.depthCompareOp = VK_COMPARE_OP_LESS;
+  // GL's depth test (GL_LEQUAL): where triangles meet at one depth (folded
+  // over by a raised inner level) the later one shows on both APIs, so
+  // --api both's facing pictures agree.
+  depthState.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
   VkPipelineColorBlendAttachmentState blend{};
   blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
                          VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -90,6 +91,24 @@ TEST(ApiCompare, EachDifferenceIsOneFindingNamingIt) {
       lines.push_back(findingLine(f));
     EXPECT_EQ(lines, row.lines) << row.name;
   }
+}
+
+// Two vertices of one u on gl, one of them a rounding further on Vulkan:
+// sorted, they come the other way round there, and still pair.
+TEST(ApiCompare, CoordinatesARoundingApartPairInEitherOrder) {
+  ApiRun gl;
+  gl.primitives = 1;
+  gl.vertices = {{0, {0.2f, 0.2f, 0.6f}, {1, 1, 0, 1}}, {0, {0.2f, 0.6f, 0.2f}, {2, 2, 0, 1}}};
+  ApiRun vulkan = gl;
+  vulkan.vertices[0].coord[0] = std::nextafter(0.2f, 1.0f);
+  EXPECT_TRUE(compareApis(gl, vulkan, 1, false, false, "lower-left").empty());
+  // Each pairs with its own: the positions are compared pair by pair.
+  vulkan.vertices[0].position[0] = 3;
+  const std::vector<Finding> moved = compareApis(gl, vulkan, 1, false, false, "lower-left");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(findingLine(moved[0]),
+            "api: patch 0: vertex (0.2, 0.2, 0.6) placed at (1, 1, 0, 1) on gl, (3, 1, 0, 1) on "
+            "vulkan");
 }
 
 TEST(ApiCompare, WindingCountsOnlyForTrianglesAndNamesGlsOrder) {

@@ -217,7 +217,8 @@ std::string fileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// --api both on closed meshes, seen from outside, from afar and from inside:
+// --api both on closed meshes, seen from outside, from afar, from inside and
+// close up:
 // nothing differs with the lower-left origin, and the upper-left one gives
 // the winding alone. (A closed surface culled the wrong way shows its
 // inside, so culled pictures could not tell this.)
@@ -230,7 +231,12 @@ TEST_F(ApiCheck, BothApisTellTheWindingOnAClosedMesh) {
          {std::vector<std::string>{},
           {"--camera", "120,-40,2"},
           {"--camera", "0,0,0.05"},
-          {"--outer", "4", "--inner", "3", "--spacing", "fractional_odd"}})
+          {"--outer", "4", "--inner", "3", "--spacing", "fractional_odd"},
+          // An inner level of 1 raised under fractional_odd folds triangles
+          // over each other at one depth: the two APIs' depth tests must
+          // keep the same one.
+          {"--outer", "16.01", "--inner", "1", "--spacing", "fractional_odd", "--camera",
+           "45,-80,0.3"}})
       rows.push_back(
           plus({"--scene", "mesh", "--mesh", std::string(TESSVIEW_EXAMPLES "/") + mesh}, view));
   for (const std::vector<std::string>& args : rows) {

@@ -915,6 +915,21 @@ TEST_P(CheckOnEachApi, CountsAndCoordinatesFollowTheRulesInEveryLayout) {
         }
 }
 
+// Levels a rounding above a count (GL's rules: the next count) are that
+// count on drivers that take levels in fixed point: no count finding.
+TEST_P(CheckOnEachApi, LevelsARoundingAboveACountAreNoFinding) {
+  for (const char* spacing : {"fractional_even", "fractional_odd", "equal"})
+    for (const char* inner : {"24.000005", "23.000005", "8.000003"}) {
+      const std::vector<std::string> args = {"--domain", "quads", "--spacing", spacing,
+                                             "--inner",  inner,   "--outer",   "3"};
+      const std::string name = joined(args);
+      const CheckOutput out = check(args);
+      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+    }
+}
+
 // Each exit status from a case that causes it, with the reason on standard
 // error; bad usage and a broken run write nothing.
 TEST_P(CheckOnEachApi, ExitStatusesTellFindingsFromBrokenRuns) {
@@ -1586,7 +1601,9 @@ TEST_P(CheckOnEachApi, BuiltInCullingIsNoFinding) {
       "levels: \\d+ patches, .* (\\d+) discarded \\((\\d+) off screen\\)");
   for (const auto& scene : scenes) {
     int culled = 0;
-    for (const char* camera : {"0,0,0.35", "30,-40,0.4", "-60,-20,0.3"}) {
+    // The last camera sits inside the near plane's distance: no patch is in
+    // view, all are culled, and the empty picture is no finding.
+    for (const char* camera : {"0,0,0.35", "30,-40,0.4", "-60,-20,0.3", "0,0,0.01"}) {
       const std::vector<std::string> args =
           plus(scene, {"--cull", "--lod", "distance", "--outer", "4", "--camera", camera});
       const std::string name = joined(args);

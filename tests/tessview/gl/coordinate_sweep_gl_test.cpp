@@ -1,6 +1,7 @@
 // The coordinates inspector blames no correct driver: for every domain and
 // fractional spacing, single patches at every outer level from 1 to 64 in
-// hundredths and at levels within 0.02 of every integer, checked against
+// hundredths and at levels within 0.02 of every integer (inner ones, down
+// to 0.0001 from it, also beside other outer levels), checked against
 // GL's reference sets patch by patch. Thousands of patches are drawn in a
 // few draws: a control stage of the test's own reads each patch's levels
 // from vertex attributes (one vertex a patch), and the evaluation stage's
@@ -73,8 +74,9 @@ struct Record {
 static_assert(sizeof(Record) == 16, "one record is four floats");
 
 // The swept levels: every outer level from 1 to 64 in hundredths (inner 4;
-// isolines: two lines, the level along them), and levels within 0.02 of
-// every integer from 1 to 64, inner and outer alike.
+// isolines: two lines, the level along them), levels within 0.02 of every
+// integer from 1 to 64, inner and outer alike, and inner levels within
+// 0.0001 to 0.02 of every integer beside outer levels 1, 3, 8 and 16.01.
 std::vector<PatchLevels> sweptLevels(Domain domain) {
   std::vector<PatchLevels> levels;
   auto add = [&](float lines, float along, float inner) {
@@ -95,6 +97,14 @@ std::vector<PatchLevels> sweptLevels(Domain domain) {
       const float y = static_cast<float>(100 * k + d) / 100.0f;
       add(y, y, y);
     }
+  // Inner levels near every integer beside other outer levels: short inner
+  // segments below the tolerance and below the drivers' fixed-point step,
+  // whose fit must not lean on an edge's, nor their rounding count.
+  if (domain != Domain::Isolines)
+    for (int k = 1; k <= 64; ++k)
+      for (double d : {-0.02, -0.01, -0.001, 0.0001, 0.001, 0.01, 0.02})
+        for (float outer : {1.0f, 3.0f, 8.0f, 16.01f})
+          add(outer, outer, static_cast<float>(k + d));
   return levels;
 }
 
