@@ -80,9 +80,12 @@ std::string patchDifference(const std::vector<CapturedVertex>& gl,
   return "";
 }
 
-// Whether more than half the pixels both pictures cover face opposite ways;
-// false when they share none (nothing on the screen says nothing of the
-// winding).
+// Whether more than half the pixels both pictures cover face opposite ways,
+// and at least kFewestOppositePixels of them: a winding reversed turns every
+// pixel, while one or two pixels can differ where the two rasterizers meet
+// an edge (a 1x1 picture says nothing of the winding); false when they
+// share none.
+constexpr long long kFewestOppositePixels = 4;
 bool facingOpposite(const ApiRun& gl, const ApiRun& vulkan) {
   long long both = 0, opposite = 0;
   for (size_t i = 0; i < std::min(gl.facing.size(), vulkan.facing.size()); ++i) {
@@ -91,7 +94,7 @@ bool facingOpposite(const ApiRun& gl, const ApiRun& vulkan) {
     ++both;
     opposite += gl.facing[i] != vulkan.facing[i];
   }
-  return both > 0 && opposite * 2 > both;
+  return opposite >= kFewestOppositePixels && opposite * 2 > both;
 }
 
 } // namespace

@@ -54,7 +54,7 @@ constexpr double kPositionTolerance = 1e-4;
 // The differences of vulkan from gl over patches patches. triangles: the
 // domain makes triangles (not isolines, not point mode), so winding counts,
 // and the windings differ when more than half the pixels both facing
-// pictures cover face opposite ways;
+// pictures cover face opposite ways, and at least 4 of them;
 // glClockwise: GL's winding in (u, v), the program's vertex order; origin:
 // Vulkan's domain origin's name ("lower-left", "upper-left").
 std::vector<Finding> compareApis(const ApiRun& gl, const ApiRun& vulkan, int patches,

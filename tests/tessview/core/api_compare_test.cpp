@@ -75,6 +75,13 @@ TEST(ApiCompare, EachDifferenceIsOneFindingNamingIt) {
        },
        {}},
       {"nothing on the screen", [](ApiRun& r) { r.facing.assign(r.facing.size(), kNoFace); }, {}},
+      // A 1x1 picture whose one pixel two rasterizers cover differently.
+      {"the other way on the only pixel both cover",
+       [](ApiRun& r) {
+         r.facing.assign(r.facing.size(), kNoFace);
+         r.facing[1] = kBackFace;
+       },
+       {}},
       {"no pixel both cover",
        [](ApiRun& r) {
          r.facing = {kBackFace, kNoFace, kNoFace, kNoFace,   kNoFace,
