@@ -14,16 +14,16 @@
 // so the picture stays the same), so that each frame captures the levels
 // again as the window does after a drag, against the same frame with the
 // fixed rule; and the capture alone.
-#include "check.h"
-#include "framebuffer.h"
-#include "heightmap_texture.h"
-#include "options.h"
-#include "patch_view.h"
-#include "program_build.h"
-#include "scene_drawing.h"
-#include "scene_loading.h"
-#include "scene_renderer.h"
-#include "subdiv_patches.h"
+#include "tessview/modes/check.h"
+#include "tessview/gl/framebuffer.h"
+#include "tessview/gl/heightmap_texture.h"
+#include "tessview/core/options.h"
+#include "tessview/core/patch_view.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/gl/scene_drawing.h"
+#include "tessview/modes/scene_loading.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/subdiv/subdiv_patches.h"
 
 #include "gl_context.h"
 

@@ -6,7 +6,7 @@
 // then hold every point line's values in order; a refusal is one line with
 // no control characters that names the file, names the first bad line when
 // there is one, and leaves the patches as they were.
-#include "bezier_file.h"
+#include "tessview/io/bezier_file.h"
 #include "fuzz_check.h"
 
 #include <cmath>

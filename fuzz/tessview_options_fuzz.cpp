@@ -3,10 +3,10 @@
 // line holds only values the program can use (scenes with their own domain),
 // and writing it back out as options parses to the same result.
 #include "fuzz_check.h"
-#include "decimal.h"
-#include "options.h"
-#include "scenes.h"
-#include "sweep.h"
+#include "tessview/core/decimal.h"
+#include "tessview/core/options.h"
+#include "tessview/core/scenes.h"
+#include "tessview/core/sweep.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // and parity of the segment counts, monotone levels, the discard condition,
 // and the predicted counts against a ring-by-ring construction of the patch.
 #include "fuzz_check.h"
-#include "rules.h"
+#include "tessview/core/rules.h"
 
 #include <algorithm>
 #include <cmath>

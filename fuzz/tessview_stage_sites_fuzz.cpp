@@ -5,8 +5,8 @@
 // before the body site.
 #include "fuzz_check.h"
 
-#include "capture_stages.h"
-#include "glsl_preprocessor.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/core/glsl_preprocessor.h"
 
 #include <algorithm>
 #include <cstdint>

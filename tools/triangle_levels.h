@@ -3,7 +3,7 @@
 // triangle patch (equal spacing), from tessview's counting rules: used to
 // know whether a level key changes the picture at all. Pure; no GL call.
 
-#include "rules.h"
+#include "tessview/core/rules.h"
 
 // The segment counts of the demo's patch: inner level, and the outer level
 // on all three edges. The levels the tools reach stay far below any driver's

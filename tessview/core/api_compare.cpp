@@ -1,6 +1,6 @@
-#include "api_compare.h"
+#include "tessview/core/api_compare.h"
 
-#include "sweep.h"
+#include "tessview/core/sweep.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,8 +20,8 @@
 // every pixel both cover faces the other way: on a closed surface as on an
 // open one, from any camera.
 
-#include "coordinate_check.h"
-#include "findings.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/findings.h"
 
 #include <string>
 #include <vector>

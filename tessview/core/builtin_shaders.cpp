@@ -1,7 +1,7 @@
-#include "builtin_shaders.h"
+#include "tessview/core/builtin_shaders.h"
 
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
 namespace tessview {
 

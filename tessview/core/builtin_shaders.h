@@ -14,7 +14,7 @@
 // GL_PRIMITIVES_GENERATED counts what the tessellator produced. The fragment
 // stage writes one bright colour to `out vec4 color;`.
 
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "capture_stages.h"
+#include "tessview/core/capture_stages.h"
 
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
-#include "glsl_preprocessor.h"
+#include "tessview/core/glsl_pieces.h"
+#include "tessview/core/glsl_preprocessor.h"
 
 #include <algorithm>
 #include <cctype>

@@ -35,7 +35,7 @@
 // patch's first vertex over gl_PatchVerticesIn (P); an evaluation stage
 // reads that, or without a control stage the vertex itself.
 
-#include "stage_sources.h"
+#include "tessview/core/stage_sources.h"
 
 #include <string>
 #include <vector>

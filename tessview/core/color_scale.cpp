@@ -1,6 +1,6 @@
-#include "color_scale.h"
+#include "tessview/core/color_scale.h"
 
-#include "provenance.h"
+#include "tessview/core/provenance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,10 +20,10 @@
 // end caps and transition patches (those with a finer neighbour along an
 // edge), each kind a colour, with a legend of the three.
 
-#include "provenance.h"
-#include "rules.h"
-#include "subdiv_patches.h"
-#include "tess_settings.h"
+#include "tessview/core/provenance.h"
+#include "tessview/core/rules.h"
+#include "tessview/subdiv/subdiv_patches.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 #include <vector>

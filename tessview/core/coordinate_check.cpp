@@ -1,6 +1,6 @@
-#include "coordinate_check.h"
+#include "tessview/core/coordinate_check.h"
 
-#include "title.h"
+#include "tessview/core/title.h"
 
 #include <algorithm>
 #include <cmath>

@@ -31,9 +31,9 @@
 // with two numbers (u, v) for quads and isolines, each in the fewest digits
 // that read back as the driver's float.
 
-#include "rules.h"
-#include "tess_coordinates.h"
-#include "tess_settings.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/tess_coordinates.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 #include <vector>

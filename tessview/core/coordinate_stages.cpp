@@ -1,8 +1,8 @@
-#include "coordinate_stages.h"
+#include "tessview/core/coordinate_stages.h"
 
-#include "capture_stages.h"
+#include "tessview/core/capture_stages.h"
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
 namespace tessview {
 

@@ -1,8 +1,8 @@
-#include "cracks.h"
+#include "tessview/core/cracks.h"
 
-#include "culling.h"
-#include "scenes.h"
-#include "title.h"
+#include "tessview/core/culling.h"
+#include "tessview/core/scenes.h"
+#include "tessview/core/title.h"
 
 #include <algorithm>
 #include <array>

@@ -34,10 +34,10 @@
 // coordinate_check.h): each with its patch, its gl_TessCoord and its
 // gl_Position in clip space, all patches drawn with one mvp.
 
-#include "coordinate_check.h"
-#include "rules.h"
-#include "scene.h"
-#include "tess_settings.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/tess_settings.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>

@@ -1,8 +1,8 @@
-#include "culling.h"
+#include "tessview/core/culling.h"
 
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
-#include "title.h"
+#include "tessview/core/title.h"
 
 #include <algorithm>
 

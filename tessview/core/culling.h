@@ -18,8 +18,8 @@
 // view, the surface the program's own stages evaluate for it decides
 // (surfaceCulls); a patch whose proxy is out of view stays off screen.
 
-#include "provenance.h"
-#include "scene.h"
+#include "tessview/core/provenance.h"
+#include "tessview/core/scene.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>

@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "tessview/core/decimal.h"
 
 #include <charconv>
 #include <cmath>

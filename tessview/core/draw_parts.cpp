@@ -1,4 +1,4 @@
-#include "draw_parts.h"
+#include "tessview/core/draw_parts.h"
 
 #include <algorithm>
 

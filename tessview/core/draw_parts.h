@@ -14,8 +14,8 @@
 // that each stay within the bound are right and cost no more than their
 // parts would (measured on llvmpipe), so they stay one draw.
 
-#include "rules.h"
-#include "tess_settings.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 #include <vector>

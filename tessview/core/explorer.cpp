@@ -1,4 +1,4 @@
-#include "explorer.h"
+#include "tessview/core/explorer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // The explorer's state and the effect of its keys, mouse drags and wheel.
 // Pure: no GL and no freeglut call, so it is tested directly.
 
-#include "scene.h"
-#include "tess_settings.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 

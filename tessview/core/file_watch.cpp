@@ -1,4 +1,4 @@
-#include "file_watch.h"
+#include "tessview/core/file_watch.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "findings.h"
+#include "tessview/core/findings.h"
 
 namespace tessview {
 

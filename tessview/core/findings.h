@@ -14,9 +14,9 @@
 //   (cullLine in culling.h) api: patch 3: 12 vertices on gl, 13 on vulkan (--api both: the text of
 //   the difference)
 
-#include "coordinate_check.h"
-#include "cracks.h"
-#include "culling.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/cracks.h"
+#include "tessview/core/culling.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "frame_state.h"
+#include "tessview/core/frame_state.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // renderers send them to the stages (gl/scene_renderer.h as uniforms,
 // vk/vk_scene_renderer.h as one uniform block). Pure.
 
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 #include <tesskit/math/matrix3.h>
 #include <tesskit/math/matrix4.h>

@@ -1,4 +1,4 @@
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "glsl_preprocessor.h"
+#include "tessview/core/glsl_preprocessor.h"
 
 #include <glslang/Include/glslang_c_interface.h>
 #include <glslang/Public/resource_limits_c.h>

@@ -1,13 +1,13 @@
-#include "options.h"
+#include "tessview/core/options.h"
 
-#include "explorer.h"
-#include "panel_model.h"
-#include "decimal.h"
-#include "named_values.h"
-#include "quoted.h"
-#include "scenes.h"
-#include "sweep.h"
-#include "subdiv_patches.h"
+#include "tessview/core/explorer.h"
+#include "tessview/core/panel_model.h"
+#include "tessview/core/decimal.h"
+#include "tessview/core/named_values.h"
+#include "tessview/core/quoted.h"
+#include "tessview/core/scenes.h"
+#include "tessview/core/sweep.h"
+#include "tessview/subdiv/subdiv_patches.h"
 
 #include <cmath>
 #include <cstdlib>

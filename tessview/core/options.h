@@ -14,9 +14,9 @@
 // line gives one error line naming the bad value and what is accepted; the
 // caller prints it to standard error and ends with status 2.
 
-#include "scene.h"
-#include "sweep.h"
-#include "tess_settings.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/sweep.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 #include <vector>

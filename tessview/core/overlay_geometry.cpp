@@ -1,4 +1,4 @@
-#include "overlay_geometry.h"
+#include "tessview/core/overlay_geometry.h"
 
 using tesskit::Vector3;
 using tesskit::Vector4;

@@ -15,9 +15,9 @@
 //   isolines: outer[0], the number of lines spread along v, by the side
 //   u = 0 (0 -> 3); outer[1], the segments of each line, by v = 0 (0 -> 1).
 
-#include "coordinate_check.h"
-#include "scene.h"
-#include "tess_settings.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/tess_settings.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>

@@ -1,8 +1,8 @@
-#include "overlay_shaders.h"
+#include "tessview/core/overlay_shaders.h"
 
-#include "capture_stages.h"
+#include "tessview/core/capture_stages.h"
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
 namespace tessview {
 

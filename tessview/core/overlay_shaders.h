@@ -45,7 +45,7 @@
 // (`in vec3 position` through `uniform mat4 mvp`), each as a wide quad in
 // tessview_colour, with the same fragment stage.
 
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 

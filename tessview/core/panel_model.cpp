@@ -1,6 +1,6 @@
-#include "panel_model.h"
+#include "tessview/core/panel_model.h"
 
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 #include <algorithm>
 #include <cmath>

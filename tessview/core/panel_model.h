@@ -9,9 +9,9 @@
 // "/"/"*" (outer), so the limits (1 and GL_MAX_TESS_GEN_LEVEL + 1) and the
 // messages of a step that changes nothing are the keys' own.
 
-#include "explorer.h"
-#include "options.h"
-#include "rules.h"
+#include "tessview/core/explorer.h"
+#include "tessview/core/options.h"
+#include "tessview/core/rules.h"
 
 #include <tesskit/math/matrix4.h>
 

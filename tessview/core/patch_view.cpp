@@ -1,6 +1,6 @@
-#include "patch_view.h"
+#include "tessview/core/patch_view.h"
 
-#include "title.h"
+#include "tessview/core/title.h"
 
 #include <algorithm>
 #include <cmath>

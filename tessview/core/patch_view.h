@@ -7,10 +7,10 @@
 // (-0.5, -0.5), (0.5, -0.5), (0, 0.5); for quads and isolines the unit
 // square's corners (-0.5, -0.5), (0.5, -0.5), (0.5, 0.5), (-0.5, 0.5).
 
-#include "explorer.h"
-#include "options.h"
-#include "scene.h"
-#include "tess_settings.h"
+#include "tessview/core/explorer.h"
+#include "tessview/core/options.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/tess_settings.h"
 
 #include <tesskit/math/matrix3.h>
 #include <tesskit/math/matrix4.h>

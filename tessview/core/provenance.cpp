@@ -1,4 +1,4 @@
-#include "provenance.h"
+#include "tessview/core/provenance.h"
 
 #include <cmath>
 

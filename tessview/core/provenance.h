@@ -4,8 +4,8 @@
 // for the spacing into the segment count GL used, and whether GL discarded
 // the patch and by which level. Pure: the rules of rules.h, no GL.
 
-#include "rules.h"
-#include "tess_settings.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 #include <vector>

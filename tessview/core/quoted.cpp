@@ -1,4 +1,4 @@
-#include "quoted.h"
+#include "tessview/core/quoted.h"
 
 namespace tessview {
 

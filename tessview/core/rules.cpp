@@ -1,4 +1,4 @@
-#include "rules.h"
+#include "tessview/core/rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // driver's GL_MAX_TESS_GEN_LEVEL (at least 64 on every GL 4 driver; any value
 // from 2 to 1 << 24 gives exact results).
 
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 #include <vector>
 

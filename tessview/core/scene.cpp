@@ -1,6 +1,6 @@
-#include "scene.h"
+#include "tessview/core/scene.h"
 
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 #include <algorithm>
 #include <cmath>

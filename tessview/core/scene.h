@@ -14,8 +14,8 @@
 // side of the box is 1, like the single patch's square, so one camera
 // distance fits them all.
 
-#include "subdiv_patches.h"
-#include "tess_settings.h"
+#include "tessview/subdiv/subdiv_patches.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "scene_shaders.h"
+#include "tessview/core/scene_shaders.h"
 
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
-#include "scene_stage_parts.h"
-#include "scenes.h"
+#include "tessview/core/scene_stage_parts.h"
+#include "tessview/core/scenes.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -79,9 +79,9 @@
 // 22's llvmpipe writes out of bounds when a fragment stage reads it while
 // polygons are drawn as lines.)
 
-#include "builtin_shaders.h"
-#include "scene.h"
-#include "tess_settings.h"
+#include "tessview/core/builtin_shaders.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/tess_settings.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The pieces each scene's built-in stages are made of (scene_shaders.cpp),
 // for the scenes' own files under scenes/. Pure, as scene_shaders.h.
 
-#include "scene_shaders.h"
+#include "tessview/core/scene_shaders.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 namespace tessview {
 

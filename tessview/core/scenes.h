@@ -7,10 +7,10 @@
 // and one line of the table. Pure: no GL, no files (the loader in modes/
 // reads the scene's file into a SceneBuildInput).
 
-#include "builtin_shaders.h"
-#include "scene.h"
-#include "subdiv_patches.h"
-#include "tess_settings.h"
+#include "tessview/core/builtin_shaders.h"
+#include "tessview/core/scene.h"
+#include "tessview/subdiv/subdiv_patches.h"
+#include "tessview/core/tess_settings.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // it: GL from GL_TESS_GEN_* (gl/program_layout.h), Vulkan from the SPIR-V's
 // execution modes (vk/vk_stages.h). Pure.
 
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 namespace tessview {
 

@@ -1,4 +1,4 @@
-#include "stage_sources.h"
+#include "tessview/core/stage_sources.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

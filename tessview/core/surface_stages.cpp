@@ -1,8 +1,8 @@
-#include "surface_stages.h"
+#include "tessview/core/surface_stages.h"
 
-#include "capture_stages.h"
+#include "tessview/core/capture_stages.h"
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
 namespace tessview {
 

@@ -1,8 +1,8 @@
-#include "sweep.h"
+#include "tessview/core/sweep.h"
 
-#include "decimal.h"
-#include "named_values.h"
-#include "quoted.h"
+#include "tessview/core/decimal.h"
+#include "tessview/core/named_values.h"
+#include "tessview/core/quoted.h"
 
 #include <charconv>
 #include <cmath>

@@ -22,7 +22,7 @@
 // or leading zeros: "1e20", "1e-5"), so distinct values give distinct
 // names; names hold only [A-Za-z0-9._=-].
 
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 #include <cstddef>
 #include <cstdint>

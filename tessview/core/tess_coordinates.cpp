@@ -1,4 +1,4 @@
-#include "tess_coordinates.h"
+#include "tessview/core/tess_coordinates.h"
 
 #include <algorithm>
 #include <cmath>

@@ -51,8 +51,8 @@
 // subdivided alike; the third coordinate of quads and isolines; the order
 // of vertices and primitives.
 
-#include "rules.h"
-#include "tess_settings.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/tess_settings.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 namespace tessview {
 

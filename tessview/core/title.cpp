@@ -1,6 +1,6 @@
-#include "title.h"
+#include "tessview/core/title.h"
 
-#include "rules.h"
+#include "tessview/core/rules.h"
 
 #include <algorithm>
 #include <cstdio>

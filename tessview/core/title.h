@@ -13,8 +13,8 @@
 // cases), a bracket gives GL's segment counts for the same levels; for a
 // patch GL discards it says "[GL: discarded]".
 
-#include "rules.h"
-#include "tess_settings.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "uniform_contract.h"
+#include "tessview/core/uniform_contract.h"
 
 #include <algorithm>
 

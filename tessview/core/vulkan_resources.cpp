@@ -1,7 +1,7 @@
-#include "vulkan_resources.h"
+#include "tessview/core/vulkan_resources.h"
 
-#include "vulkan_capture_stages.h"
-#include "vulkan_uniforms.h"
+#include "tessview/core/vulkan_capture_stages.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "vulkan_stage_text.h"
+#include "tessview/core/vulkan_stage_text.h"
 
-#include "vulkan_uniforms.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include <algorithm>
 #include <cctype>

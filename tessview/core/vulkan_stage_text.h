@@ -9,7 +9,7 @@
 // Pure text; no Vulkan. Meant for the built-in stages, whose declarations
 // stand one a line at the start of it; a user's Vulkan stages are their own.
 
-#include "stage_sources.h"
+#include "tessview/core/stage_sources.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "vulkan_uniforms.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include "embedded_glsl.h"
 

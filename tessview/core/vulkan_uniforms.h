@@ -22,7 +22,7 @@
 // reads them. The heightmap is `layout(set = 0, binding = 1) uniform
 // sampler2D heightmap;`.
 
-#include "frame_state.h"
+#include "tessview/core/frame_state.h"
 
 #include <cstddef>
 #include <string>

@@ -7,7 +7,7 @@
 //                                  table in SOURCE/docs/tessview.md
 //   tessview_docs check SOURCE     status 1, naming the file, when either
 //                                  differs from what the options give
-#include "options.h"
+#include "tessview/core/options.h"
 
 #include <cstdio>
 #include <fstream>

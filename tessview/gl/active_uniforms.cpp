@@ -1,4 +1,4 @@
-#include "active_uniforms.h"
+#include "tessview/gl/active_uniforms.h"
 
 namespace tessview {
 

@@ -1,8 +1,8 @@
-#include "coordinate_capture.h"
+#include "tessview/gl/coordinate_capture.h"
 
-#include "capture_stages.h"
-#include "coordinate_stages.h"
-#include "program_build.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/core/coordinate_stages.h"
+#include "tessview/gl/program_build.h"
 
 #include <tesskit/util/gl_context.h>
 

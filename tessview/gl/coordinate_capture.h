@@ -17,11 +17,11 @@
 // transform feedback of an evaluation stage's outputs) with GLEW
 // initialised.
 
-#include "coordinate_check.h"
-#include "program_layout.h"
-#include "rules.h"
-#include "scene_renderer.h"
-#include "stage_sources.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/gl/program_layout.h"
+#include "tessview/core/rules.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
 

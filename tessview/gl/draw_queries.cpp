@@ -1,4 +1,4 @@
-#include "draw_queries.h"
+#include "tessview/gl/draw_queries.h"
 
 #include <tesskit/util/gl_context.h>
 

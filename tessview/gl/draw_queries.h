@@ -8,7 +8,7 @@
 // them while a GL context is current. Copying is disabled. Needs OpenGL 3.3
 // (GL_TIME_ELAPSED) with GLEW initialised.
 
-#include "program_layout.h"
+#include "tessview/gl/program_layout.h"
 
 #include <GL/glew.h>
 

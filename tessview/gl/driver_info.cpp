@@ -1,4 +1,4 @@
-#include "driver_info.h"
+#include "tessview/gl/driver_info.h"
 
 #include <GL/glew.h>
 

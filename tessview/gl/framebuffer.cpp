@@ -1,4 +1,4 @@
-#include "framebuffer.h"
+#include "tessview/gl/framebuffer.h"
 
 #include <tesskit/util/gl_context.h>
 

@@ -1,4 +1,4 @@
-#include "heightmap_texture.h"
+#include "tessview/gl/heightmap_texture.h"
 
 #include <tesskit/util/gl_context.h>
 #include <tesskit/util/gl_errors.h>

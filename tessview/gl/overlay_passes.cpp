@@ -1,9 +1,9 @@
-#include "overlay_passes.h"
+#include "tessview/gl/overlay_passes.h"
 
-#include "capture_stages.h"
-#include "overlay_shaders.h"
-#include "program_build.h"
-#include "scenes.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/core/overlay_shaders.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/core/scenes.h"
 
 #include <tesskit/util/gl_context.h>
 

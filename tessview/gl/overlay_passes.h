@@ -36,16 +36,16 @@
 // them, the destructor frees them while a GL context is current; move-only. Needs OpenGL 4.1 with
 // GLEW initialised and a complete framebuffer bound.
 
-#include "color_scale.h"
-#include "coordinate_capture.h"
-#include "overlay_geometry.h"
-#include "overlay_shaders.h"
-#include "program_layout.h"
-#include "rules.h"
-#include "scene.h"
-#include "scene_renderer.h"
-#include "stage_sources.h"
-#include "text_overlay.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/gl/coordinate_capture.h"
+#include "tessview/core/overlay_geometry.h"
+#include "tessview/core/overlay_shaders.h"
+#include "tessview/gl/program_layout.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/stage_sources.h"
+#include "tessview/gl/text_overlay.h"
 
 #include <tesskit/shaders/shader_program.h>
 

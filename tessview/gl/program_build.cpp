@@ -1,6 +1,6 @@
-#include "program_build.h"
+#include "tessview/gl/program_build.h"
 
-#include "builtin_shaders.h"
+#include "tessview/core/builtin_shaders.h"
 
 #include <tesskit/util/data_buffer.h>
 

@@ -3,9 +3,9 @@
 // built-in sources or a user's stages. Needs a current OpenGL 4.1 context
 // with GLEW initialised.
 
-#include "scene_shaders.h"
-#include "stage_sources.h"
-#include "tess_settings.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/stage_sources.h"
+#include "tessview/core/tess_settings.h"
 
 #include <tesskit/shaders/shader_program.h>
 

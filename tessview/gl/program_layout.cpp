@@ -1,4 +1,4 @@
-#include "program_layout.h"
+#include "tessview/gl/program_layout.h"
 
 namespace tessview {
 

@@ -4,7 +4,7 @@
 // GL_TESS_GEN_POINT_MODE (OpenGL 4.0 or GL_ARB_tessellation_shader), and
 // which optional stages it has. Needs a current context.
 
-#include "stage_layout.h"
+#include "tessview/core/stage_layout.h"
 
 #include <GL/glew.h>
 

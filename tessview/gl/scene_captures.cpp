@@ -1,6 +1,6 @@
-#include "scene_captures.h"
+#include "tessview/gl/scene_captures.h"
 
-#include "scene_renderer.h"
+#include "tessview/gl/scene_renderer.h"
 
 using tesskit::ShaderProgram;
 

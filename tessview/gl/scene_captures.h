@@ -11,9 +11,9 @@
 // Owns the capture programs; needs a current OpenGL 4.1 context with GLEW
 // initialised. Copying is disabled.
 
-#include "coordinate_capture.h"
-#include "stage_sources.h"
-#include "surface_capture.h"
+#include "tessview/gl/coordinate_capture.h"
+#include "tessview/core/stage_sources.h"
+#include "tessview/gl/surface_capture.h"
 
 #include <tesskit/shaders/shader_program.h>
 

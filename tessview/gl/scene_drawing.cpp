@@ -1,10 +1,10 @@
-#include "scene_drawing.h"
+#include "tessview/gl/scene_drawing.h"
 
-#include "api_compare.h"
-#include "program_build.h"
+#include "tessview/core/api_compare.h"
+#include "tessview/gl/program_build.h"
 
-#include "scene_shaders.h"
-#include "scenes.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/scenes.h"
 
 #include <tesskit/util/gl_caps.h>
 

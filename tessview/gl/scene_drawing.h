@@ -31,17 +31,17 @@
 // a current OpenGL 4.1 context with GLEW initialised, and a complete
 // framebuffer bound for every draw (the capture included).
 
-#include "capture_stages.h"
-#include "cracks.h"
-#include "culling.h"
-#include "draw_queries.h"
-#include "program_layout.h"
-#include "rules.h"
-#include "scene.h"
-#include "scene_captures.h"
-#include "scene_overlays.h"
-#include "scene_upload.h"
-#include "stage_sources.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/core/cracks.h"
+#include "tessview/core/culling.h"
+#include "tessview/gl/draw_queries.h"
+#include "tessview/gl/program_layout.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_captures.h"
+#include "tessview/gl/scene_overlays.h"
+#include "tessview/gl/scene_upload.h"
+#include "tessview/core/stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
 

@@ -1,4 +1,4 @@
-#include "scene_overlays.h"
+#include "tessview/gl/scene_overlays.h"
 
 namespace tessview {
 

@@ -9,8 +9,8 @@
 // needs a current OpenGL 4.1 context with GLEW initialised and a complete
 // framebuffer bound for every draw. Copying is disabled.
 
-#include "cracks.h"
-#include "overlay_passes.h"
+#include "tessview/core/cracks.h"
+#include "tessview/gl/overlay_passes.h"
 
 #include <string>
 #include <vector>

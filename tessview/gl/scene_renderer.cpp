@@ -1,8 +1,8 @@
-#include "scene_renderer.h"
+#include "tessview/gl/scene_renderer.h"
 
-#include "capture_stages.h"
-#include "driver_crash_guard.h"
-#include "vulkan_uniforms.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/platform/driver_crash_guard.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include <tesskit/util/data_buffer.h>
 #include <tesskit/util/gl_context.h>

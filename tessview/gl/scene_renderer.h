@@ -22,11 +22,11 @@
 // The set levels are also the patch default levels, for a program without
 // a control stage.
 
-#include "draw_parts.h"
-#include "frame_state.h"
-#include "rules.h"
-#include "scene.h"
-#include "tess_settings.h"
+#include "tessview/core/draw_parts.h"
+#include "tessview/core/frame_state.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/tess_settings.h"
 
 #include <tesskit/shaders/shader_program.h>
 

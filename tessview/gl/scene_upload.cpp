@@ -1,7 +1,7 @@
-#include "scene_upload.h"
+#include "tessview/gl/scene_upload.h"
 
-#include "scene_shaders.h"
-#include "scenes.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/scenes.h"
 
 #include <tesskit/util/data_buffer.h>
 

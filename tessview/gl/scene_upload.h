@@ -8,9 +8,9 @@
 // buffer; the destructor frees them while a GL context is current. Copying
 // is disabled. Needs OpenGL 4.1 with GLEW initialised.
 
-#include "heightmap_texture.h"
-#include "scene.h"
-#include "scene_renderer.h"
+#include "tessview/gl/heightmap_texture.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_renderer.h"
 
 #include <tesskit/shaders/shader_program.h>
 

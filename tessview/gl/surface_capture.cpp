@@ -1,10 +1,10 @@
-#include "surface_capture.h"
+#include "tessview/gl/surface_capture.h"
 
-#include "capture_stages.h"
-#include "draw_parts.h"
-#include "program_build.h"
-#include "rules.h"
-#include "surface_stages.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/core/draw_parts.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/surface_stages.h"
 
 #include <tesskit/util/gl_context.h>
 

@@ -15,10 +15,10 @@
 // transform feedback of an evaluation stage's outputs) with GLEW
 // initialised.
 
-#include "culling.h"
-#include "program_layout.h"
-#include "scene_renderer.h"
-#include "stage_sources.h"
+#include "tessview/core/culling.h"
+#include "tessview/gl/program_layout.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
 

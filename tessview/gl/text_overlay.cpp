@@ -1,4 +1,4 @@
-#include "text_overlay.h"
+#include "tessview/gl/text_overlay.h"
 
 #include <tesskit/util/gl_context.h>
 

@@ -19,7 +19,7 @@
 // false and the log says why; ImGui's back end itself then also writes a
 // line to standard error.
 
-#include "color_scale.h"
+#include "tessview/core/color_scale.h"
 
 #include <string>
 

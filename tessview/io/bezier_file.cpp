@@ -1,7 +1,7 @@
-#include "bezier_file.h"
+#include "tessview/io/bezier_file.h"
 
-#include "decimal.h"
-#include "quoted.h"
+#include "tessview/core/decimal.h"
+#include "tessview/core/quoted.h"
 
 #include <fcntl.h>
 #include <unistd.h>

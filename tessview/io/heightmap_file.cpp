@@ -1,6 +1,6 @@
-#include "heightmap_file.h"
+#include "tessview/io/heightmap_file.h"
 
-#include "quoted.h"
+#include "tessview/core/quoted.h"
 
 #include <png.h>
 

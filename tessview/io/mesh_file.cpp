@@ -1,7 +1,7 @@
-#include "mesh_file.h"
+#include "tessview/io/mesh_file.h"
 
-#include "mesh_normals.h"
-#include "quoted.h"
+#include "tessview/io/mesh_normals.h"
+#include "tessview/core/quoted.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>

@@ -1,4 +1,4 @@
-#include "mesh_normals.h"
+#include "tessview/io/mesh_normals.h"
 
 #include <algorithm>
 #include <array>

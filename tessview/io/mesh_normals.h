@@ -4,7 +4,7 @@
 // whose file gives each face its normal, as every STL file does, stays flat
 // under PN triangles and Phong tessellation). Pure.
 
-#include "mesh_file.h"
+#include "tessview/io/mesh_file.h"
 
 #include <vector>
 

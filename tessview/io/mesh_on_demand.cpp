@@ -1,8 +1,8 @@
 // loadMesh for the tessview program: the module with the mesh reader
 // (mesh_module.cpp) is loaded at the first call (module_loader.h).
-#include "mesh_file.h"
+#include "tessview/io/mesh_file.h"
 
-#include "module_loader.h"
+#include "tessview/platform/module_loader.h"
 
 #include <string>
 

@@ -3,13 +3,13 @@
 // the picture's target) and one picture drawn, written and reported. Needs
 // the GL of SceneDrawing (OpenGL 4.1).
 
-#include "framebuffer.h"
-#include "heightmap_file.h"
-#include "offscreen_context.h"
-#include "options.h"
-#include "report.h"
-#include "scene.h"
-#include "scene_drawing.h"
+#include "tessview/gl/framebuffer.h"
+#include "tessview/io/heightmap_file.h"
+#include "tessview/platform/offscreen_context.h"
+#include "tessview/core/options.h"
+#include "tessview/modes/report.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_drawing.h"
 
 #include <cstdint>
 #include <string>

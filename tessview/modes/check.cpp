@@ -1,9 +1,9 @@
-#include "check.h"
+#include "tessview/modes/check.h"
 
-#include "active_uniforms.h"
-#include "culling.h"
-#include "coordinate_check.h"
-#include "uniform_contract.h"
+#include "tessview/gl/active_uniforms.h"
+#include "tessview/core/culling.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/uniform_contract.h"
 
 #include <algorithm>
 #include <cmath>

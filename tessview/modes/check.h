@@ -15,11 +15,11 @@
 //   levels: N patches, N at the maximum, N rounded, N discarded (N off screen)
 //   check: N findings
 
-#include "driver_info.h"
-#include "findings.h"
-#include "options.h"
-#include "provenance.h"
-#include "scene_drawing.h"
+#include "tessview/gl/driver_info.h"
+#include "tessview/core/findings.h"
+#include "tessview/core/options.h"
+#include "tessview/core/provenance.h"
+#include "tessview/gl/scene_drawing.h"
 
 #include <array>
 #include <functional>

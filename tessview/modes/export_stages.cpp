@@ -1,9 +1,9 @@
 // --export-stages: the built-in stages as files to start one's own from.
-#include "modes.h"
+#include "tessview/modes/modes.h"
 
-#include "scene_loading.h"
-#include "scene_shaders.h"
-#include "vulkan_stage_text.h"
+#include "tessview/modes/scene_loading.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/vulkan_stage_text.h"
 
 #include <tesskit/util/atomic_file.h>
 

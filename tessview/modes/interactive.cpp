@@ -1,16 +1,16 @@
 // Interactive mode: the explorer window. runInteractive is its start-up, one
 // step a line; the session (window_session.h), its input (window_input.h)
 // and its frame (window_frame.h) do the rest.
-#include "modes.h"
+#include "tessview/modes/modes.h"
 
-#include "explorer.h"
-#include "framebuffer.h"
-#include "scene_loading.h"
-#include "window_frame.h"
-#include "window_input.h"
-#include "window_session.h"
+#include "tessview/core/explorer.h"
+#include "tessview/gl/framebuffer.h"
+#include "tessview/modes/scene_loading.h"
+#include "tessview/modes/window_frame.h"
+#include "tessview/modes/window_input.h"
+#include "tessview/modes/window_session.h"
 
-#include "display_probe.h"
+#include "tessview/platform/display_probe.h"
 #include "glut_window.h"
 
 #include <tesskit/util/debug_output.h>

@@ -1,7 +1,7 @@
 // tessview: an explorer of tessellation, and a headless renderer.
-#include "modes.h"
-#include "options.h"
-#include "sweep.h"
+#include "tessview/modes/modes.h"
+#include "tessview/core/options.h"
+#include "tessview/modes/sweep.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #pragma once
 // tessview's ways of running, each returning the process's exit status.
 
-#include "options.h"
-#include "stage_sources.h"
+#include "tessview/core/options.h"
+#include "tessview/core/stage_sources.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "panel.h"
+#include "tessview/modes/panel.h"
 
-#include "text_overlay.h"
+#include "tessview/gl/text_overlay.h"
 
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>

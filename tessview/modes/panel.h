@@ -17,7 +17,7 @@
 // the back ends' state, made at the first begin() and kept until the
 // process ends (the window ends with _Exit); not copyable.
 
-#include "panel_model.h"
+#include "tessview/core/panel_model.h"
 
 #include <deque>
 #include <string>

@@ -1,5 +1,5 @@
-#include "report.h"
-#include "report_json.h"
+#include "tessview/modes/report.h"
+#include "tessview/modes/report_json.h"
 
 #include <tesskit/util/atomic_file.h>
 

@@ -15,7 +15,7 @@
 //          check that could not run, are errors).
 // A sweep's reports hold one picture each of its settings (not .json).
 
-#include "check.h"
+#include "tessview/modes/check.h"
 
 #include <cstdint>
 #include <string>

@@ -5,11 +5,11 @@
 // can end the script element; the script puts all of it in as text. The
 // patches' columns follow, in base64, for the script to decode when it
 // needs them.
-#include "report.h"
-#include "report_json.h"
+#include "tessview/modes/report.h"
+#include "tessview/modes/report_json.h"
 
-#include "color_scale.h"
-#include "title.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/title.h"
 
 #include <nlohmann/json.hpp>
 

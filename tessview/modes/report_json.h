@@ -2,7 +2,7 @@
 // The JSON report as a value, for the writers that take parts of it (the
 // page) without writing it out and reading it back.
 
-#include "check.h"
+#include "tessview/modes/check.h"
 
 #include <nlohmann/json.hpp>
 

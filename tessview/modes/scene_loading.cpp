@@ -1,11 +1,11 @@
-#include "scene_loading.h"
+#include "tessview/modes/scene_loading.h"
 
-#include "bezier_file.h"
-#include "mesh_file.h"
-#include "mesh_normals.h"
-#include "patch_view.h"
-#include "scenes.h"
-#include "subdiv_patches.h"
+#include "tessview/io/bezier_file.h"
+#include "tessview/io/mesh_file.h"
+#include "tessview/io/mesh_normals.h"
+#include "tessview/core/patch_view.h"
+#include "tessview/core/scenes.h"
+#include "tessview/subdiv/subdiv_patches.h"
 
 namespace tessview {
 

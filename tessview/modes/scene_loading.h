@@ -2,12 +2,12 @@
 // The scene the options ask for, built from its files (mesh, Bezier patches,
 // heightmap), and the state every frame of it is drawn with. No GL.
 
-#include "explorer.h"
-#include "heightmap_file.h"
-#include "options.h"
-#include "scene.h"
-#include "scene_renderer.h"
-#include "scene_shaders.h"
+#include "tessview/core/explorer.h"
+#include "tessview/io/heightmap_file.h"
+#include "tessview/core/options.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/scene_shaders.h"
 
 #include <string>
 

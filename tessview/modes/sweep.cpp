@@ -1,12 +1,12 @@
-#include "sweep.h"
+#include "tessview/modes/sweep.h"
 
-#include "batch.h"
-#include "color_scale.h"
-#include "modes.h"
-#include "program_build.h"
-#include "scene_loading.h"
-#include "text_overlay.h"
-#include "vulkan_batch.h"
+#include "tessview/modes/batch.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/modes/modes.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/modes/scene_loading.h"
+#include "tessview/gl/text_overlay.h"
+#include "tessview/modes/vulkan_batch.h"
 
 #include "png_file.h"
 

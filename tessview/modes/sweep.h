@@ -5,7 +5,7 @@
 // --contact-sheet all of them in one PNG, each with its settings under it.
 // Needs OpenGL 4.1, on Vulkan too for the sheet's labels (GL's text overlay).
 
-#include "options.h"
+#include "tessview/core/options.h"
 
 namespace tessview {
 

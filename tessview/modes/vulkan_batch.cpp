@@ -1,18 +1,18 @@
-#include "vulkan_batch.h"
+#include "tessview/modes/vulkan_batch.h"
 
-#include "batch.h"
-#include "modes.h"
-#include "program_build.h"
-#include "scene_loading.h"
+#include "tessview/modes/batch.h"
+#include "tessview/modes/modes.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/modes/scene_loading.h"
 
-#include "draw_parts.h"
-#include "patch_view.h"
+#include "tessview/core/draw_parts.h"
+#include "tessview/core/patch_view.h"
 #include "png_file.h"
-#include "vk_context.h"
-#include "vk_scene_renderer.h"
-#include "uniform_contract.h"
-#include "vk_stages.h"
-#include "vulkan_stage_text.h"
+#include "tessview/vk/vk_context.h"
+#include "tessview/vk/vk_scene_renderer.h"
+#include "tessview/core/uniform_contract.h"
+#include "tessview/vk/vk_stages.h"
+#include "tessview/core/vulkan_stage_text.h"
 
 #include <dirent.h>
 

@@ -13,10 +13,10 @@
 // is on, each message goes to standard error as "vulkan validation: TEXT",
 // and any message makes the status 1.
 
-#include "api_compare.h"
-#include "check.h"
-#include "options.h"
-#include "report.h"
+#include "tessview/core/api_compare.h"
+#include "tessview/modes/check.h"
+#include "tessview/core/options.h"
+#include "tessview/modes/report.h"
 
 #include <cstdint>
 #include <memory>

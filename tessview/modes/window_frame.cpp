@@ -1,12 +1,12 @@
-#include "window_frame.h"
+#include "tessview/modes/window_frame.h"
 
-#include "patch_view.h"
-#include "title.h"
-#include "window_input.h"
-#include "window_session.h"
+#include "tessview/core/patch_view.h"
+#include "tessview/core/title.h"
+#include "tessview/modes/window_input.h"
+#include "tessview/modes/window_session.h"
 
-#include "driver_crash_guard.h"
-#include "framebuffer.h"
+#include "tessview/platform/driver_crash_guard.h"
+#include "tessview/gl/framebuffer.h"
 #include "png_file.h"
 
 #include <GL/glew.h>

@@ -1,6 +1,6 @@
-#include "window_input.h"
+#include "tessview/modes/window_input.h"
 
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 #include <GL/freeglut.h>
 

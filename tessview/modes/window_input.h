@@ -6,8 +6,8 @@
 // panel takes it). What a key, the mouse or a panel control does to the
 // session is here too.
 
-#include "panel_model.h"
-#include "window_session.h"
+#include "tessview/core/panel_model.h"
+#include "tessview/modes/window_session.h"
 
 namespace tessview {
 

@@ -3,8 +3,8 @@
 // the X11 libraries: batch mode, --check and sweeps load none of them. It
 // also serves the offscreen context's way through X (glx_offscreen.h) to a
 // batch run that finds no EGL.
-#include "glx_offscreen.h"
-#include "modes.h"
+#include "tessview/platform/glx_offscreen.h"
+#include "tessview/modes/modes.h"
 
 #define TESSVIEW_ENTRY extern "C" __attribute__((visibility("default")))
 

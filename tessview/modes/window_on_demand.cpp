@@ -1,9 +1,9 @@
 // runInteractive for the tessview program: the window is the module
 // tessview-window.so (window_module.cpp), loaded here, so that the other
 // modes never load its libraries.
-#include "modes.h"
+#include "tessview/modes/modes.h"
 
-#include "module_loader.h"
+#include "tessview/platform/module_loader.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
-#include "window_session.h"
+#include "tessview/modes/window_session.h"
 
-#include "panel_model.h"
-#include "patch_view.h"
-#include "program_build.h"
-#include "scenes.h"
-#include "uniform_contract.h"
-#include "active_uniforms.h"
-#include "modes.h"
+#include "tessview/core/panel_model.h"
+#include "tessview/core/patch_view.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/core/scenes.h"
+#include "tessview/core/uniform_contract.h"
+#include "tessview/gl/active_uniforms.h"
+#include "tessview/modes/modes.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>

@@ -10,16 +10,16 @@
 // reached through windowSession(); everything else is given it.
 // Needs the window's OpenGL 4.1 context current, with GLEW initialised.
 
-#include "check.h"
-#include "explorer.h"
-#include "file_watch.h"
-#include "frame_state.h"
-#include "options.h"
-#include "panel.h"
-#include "scene.h"
-#include "scene_drawing.h"
-#include "scene_loading.h"
-#include "stage_sources.h"
+#include "tessview/modes/check.h"
+#include "tessview/core/explorer.h"
+#include "tessview/core/file_watch.h"
+#include "tessview/core/frame_state.h"
+#include "tessview/core/options.h"
+#include "tessview/modes/panel.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_drawing.h"
+#include "tessview/modes/scene_loading.h"
+#include "tessview/core/stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
 

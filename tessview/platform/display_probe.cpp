@@ -1,4 +1,4 @@
-#include "display_probe.h"
+#include "tessview/platform/display_probe.h"
 
 namespace tessview {
 

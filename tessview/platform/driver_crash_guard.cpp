@@ -1,4 +1,4 @@
-#include "driver_crash_guard.h"
+#include "tessview/platform/driver_crash_guard.h"
 
 #include <csignal>
 #include <cstdint>

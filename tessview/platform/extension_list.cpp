@@ -1,4 +1,4 @@
-#include "extension_list.h"
+#include "tessview/platform/extension_list.h"
 
 #include <cstring>
 

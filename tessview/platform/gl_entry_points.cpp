@@ -1,6 +1,6 @@
-#include "gl_entry_points.h"
+#include "tessview/platform/gl_entry_points.h"
 
-#include "batch_gl_names.h"
+#include "tessview/platform/batch_gl_names.h"
 
 #include <GL/glew.h>
 

@@ -6,7 +6,7 @@
 // looked up at every start; batch mode uses none of them. The window's
 // module links the real GLEW and keeps its own copies: the program exports
 // none of these.
-#include "batch_gl_names.h"
+#include "tessview/platform/batch_gl_names.h"
 
 #include <GL/glew.h>
 

@@ -1,8 +1,8 @@
-#include "glx_offscreen.h"
+#include "tessview/platform/glx_offscreen.h"
 
-#include "display_probe.h"
-#include "extension_list.h"
-#include "private_x_server.h"
+#include "tessview/platform/display_probe.h"
+#include "tessview/platform/extension_list.h"
+#include "tessview/platform/private_x_server.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>

@@ -10,7 +10,7 @@
 // program, takes them from the window's module at the first call, so that a
 // batch run on EGL loads neither GLX nor X11.
 
-#include "gl_entry_points.h"
+#include "tessview/platform/gl_entry_points.h"
 
 #include <string>
 

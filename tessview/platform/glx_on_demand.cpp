@@ -1,9 +1,9 @@
 // The GLX offscreen context for the tessview program: the functions are the
 // window module's (window_module.cpp), loaded at the first call, so that a
 // batch run on EGL loads neither GLX nor the X11 libraries.
-#include "glx_offscreen.h"
+#include "tessview/platform/glx_offscreen.h"
 
-#include "module_loader.h"
+#include "tessview/platform/module_loader.h"
 
 namespace tessview {
 

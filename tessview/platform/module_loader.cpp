@@ -1,6 +1,6 @@
-#include "module_loader.h"
+#include "tessview/platform/module_loader.h"
 
-#include "quoted.h"
+#include "tessview/core/quoted.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "offscreen_context.h"
+#include "tessview/platform/offscreen_context.h"
 
-#include "extension_list.h"
-#include "gl_entry_points.h"
-#include "glx_offscreen.h"
+#include "tessview/platform/extension_list.h"
+#include "tessview/platform/gl_entry_points.h"
+#include "tessview/platform/glx_offscreen.h"
 
 #include <GL/glew.h>
 #include <EGL/egl.h>

@@ -13,7 +13,7 @@
 // The destructor ends the context and any private X server, except an EGL
 // context after keepUntilExit().
 
-#include "glx_offscreen.h"
+#include "tessview/platform/glx_offscreen.h"
 
 #include <string>
 

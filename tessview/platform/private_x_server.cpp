@@ -1,4 +1,4 @@
-#include "private_x_server.h"
+#include "tessview/platform/private_x_server.h"
 
 #include <fcntl.h>
 #include <poll.h>

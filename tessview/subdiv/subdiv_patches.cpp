@@ -1,4 +1,4 @@
-#include "subdiv_patches.h"
+#include "tessview/subdiv/subdiv_patches.h"
 
 #include <opensubdiv/far/error.h>
 #include <opensubdiv/far/patchTable.h>

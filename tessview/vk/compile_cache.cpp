@@ -1,4 +1,4 @@
-#include "compile_cache.h"
+#include "tessview/vk/compile_cache.h"
 
 #include <tesskit/util/atomic_file.h>
 

@@ -1,4 +1,4 @@
-#include "vk_context.h"
+#include "tessview/vk/vk_context.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
-#include "vk_scene_renderer.h"
+#include "tessview/vk/vk_scene_renderer.h"
 
-#include "compile_cache.h"
-#include "driver_crash_guard.h"
-#include "draw_parts.h"
-#include "rules.h"
-#include "surface_stages.h"
-#include "vulkan_capture_stages.h"
-#include "vulkan_uniforms.h"
+#include "tessview/vk/compile_cache.h"
+#include "tessview/platform/driver_crash_guard.h"
+#include "tessview/core/draw_parts.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/surface_stages.h"
+#include "tessview/core/vulkan_capture_stages.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include <algorithm>
 #include <chrono>

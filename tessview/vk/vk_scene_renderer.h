@@ -24,16 +24,16 @@
 // (before its context); not copyable. Needs a VulkanContext made with
 // create() that outlives it.
 
-#include "draw_parts.h"
-#include "coordinate_check.h"
-#include "culling.h"
-#include "frame_state.h"
-#include "rules.h"
-#include "scene.h"
-#include "stage_sources.h"
-#include "vk_context.h"
-#include "vk_stages.h"
-#include "vulkan_resources.h"
+#include "tessview/core/draw_parts.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/culling.h"
+#include "tessview/core/frame_state.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/stage_sources.h"
+#include "tessview/vk/vk_context.h"
+#include "tessview/vk/vk_stages.h"
+#include "tessview/core/vulkan_resources.h"
 
 #include <string>
 #include <utility>

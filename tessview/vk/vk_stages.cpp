@@ -1,7 +1,7 @@
-#include "vk_stages.h"
+#include "tessview/vk/vk_stages.h"
 
-#include "compile_cache.h"
-#include "glsl_preprocessor.h"
+#include "tessview/vk/compile_cache.h"
+#include "tessview/core/glsl_preprocessor.h"
 
 #include <glslang/Include/glslang_c_interface.h>
 #include <glslang/Public/resource_limits_c.h>

@@ -5,10 +5,10 @@
 // layout read from the SPIR-V's execution modes, its GLSL text and its
 // declared uniforms, all with SPIRV-Cross's C API. No Vulkan device needed.
 
-#include "stage_layout.h"
-#include "stage_sources.h"
-#include "vulkan_resources.h"
-#include "vulkan_uniforms.h"
+#include "tessview/core/stage_layout.h"
+#include "tessview/core/stage_sources.h"
+#include "tessview/core/vulkan_resources.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The single patch's corners, as the scene that draws it holds them.
 
-#include "scene.h"
+#include "tessview/core/scene.h"
 
 #include <tesskit/math/vector.h>
 

@@ -2,7 +2,7 @@
 // Settings for the tables of the explorer's tests, and the text that names a
 // row in a failure message.
 
-#include "tess_settings.h"
+#include "tessview/core/tess_settings.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // A triangle mesh read from a file: flat, PN triangles or Phong tessellation, lit.
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
-#include "scene_stage_parts.h"
+#include "tessview/core/scene_stage_parts.h"
 
 namespace tessview {
 

@@ -1,7 +1,7 @@
 // The single patch of the domain over the square, in one bright colour.
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
-#include "scene_stage_parts.h"
+#include "tessview/core/scene_stage_parts.h"
 
 namespace tessview {
 

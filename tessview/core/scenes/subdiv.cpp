@@ -9,12 +9,12 @@
 // control stage gives each half the level the finer patch gives it and the
 // transition edge the sum of their segments; the evaluation stage moves the
 // edge's vertices onto the halves' parameters.
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 #include "embedded_glsl.h"
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
-#include "scene_stage_parts.h"
+#include "tessview/core/scene_stage_parts.h"
 
 #include <algorithm>
 #include <array>

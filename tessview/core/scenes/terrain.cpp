@@ -1,9 +1,9 @@
 // A grid of quads raised by a heightmap, lit.
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 #include "embedded_glsl.h"
 
-#include "scene_stage_parts.h"
+#include "tessview/core/scene_stage_parts.h"
 
 namespace tessview {
 

@@ -1,7 +1,7 @@
 // --api both's comparison of two runs, from runs made here: each row changes
 // the Vulkan run of one same pair, and names the finding it must give.
 
-#include "api_compare.h"
+#include "tessview/core/api_compare.h"
 
 #include <gtest/gtest.h>
 

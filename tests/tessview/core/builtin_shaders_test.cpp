@@ -1,6 +1,6 @@
 // The built-in stages declare what the settings ask for; the GL tests build
 // and draw them.
-#include "builtin_shaders.h"
+#include "tessview/core/builtin_shaders.h"
 
 #include <gtest/gtest.h>
 

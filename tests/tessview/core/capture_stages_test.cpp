@@ -1,7 +1,7 @@
 // Where the level capture's additions go in a control stage's text, and that
 // the rest of the text is left as it was.
-#include "capture_stages.h"
-#include "glsl_preprocessor.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/core/glsl_preprocessor.h"
 
 #include <gtest/gtest.h>
 

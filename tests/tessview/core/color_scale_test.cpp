@@ -1,7 +1,7 @@
 // The colours of tessview's own passes: the level scale (a colour of its
 // own for every level from 1 to the maximum), which patches are marked at the maximum or discarded,
 // the patches' own colours and the legend.
-#include "color_scale.h"
+#include "tessview/core/color_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The cracks inspector: which patch edges a scene shares, and the two sides
 // of each compared, from levels and from "captured" vertices made here the
 // way GL's tessellator and the built-in stages make them.
-#include "cracks.h"
-#include "mesh_file.h"
-#include "rules.h"
-#include "scene.h"
+#include "tessview/core/cracks.h"
+#include "tessview/io/mesh_file.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Which patches a view shows: polygons and polylines clipped against the
 // view frustum, each scene's proxy surface, and the culled patches that are
 // in view, with GLM's camera matrices as the oracle for the views.
-#include "culling.h"
-#include "scene.h"
+#include "tessview/core/culling.h"
+#include "tessview/core/scene.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,7 +1,7 @@
 // The parts a draw is made in: consecutive, covering every patch, no batch
 // of a part past 65536 tessellated vertices, and one part where no batch of
 // one draw would be; the vertex counts from the rules.
-#include "draw_parts.h"
+#include "tessview/core/draw_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The explorer's keys, selections and view arithmetic, without a window.
-#include "explorer.h"
+#include "tessview/core/explorer.h"
 
 #include <gtest/gtest.h>
 

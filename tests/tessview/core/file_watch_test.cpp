@@ -1,7 +1,7 @@
 // Change detection by file status: edits, replacements, removals, files
 // behind symbolic links, several changes at once, a change reported once,
 // and a new set of files replacing the old one.
-#include "file_watch.h"
+#include "tessview/core/file_watch.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Findings as values: each kind's line, the patches and outer indices it
 // names (which the window marks and the page filters by), and the cracks
 // taken back out of a list of findings in order.
-#include "findings.h"
+#include "tessview/core/findings.h"
 
 #include <gtest/gtest.h>
 

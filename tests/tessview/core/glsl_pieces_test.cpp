@@ -1,6 +1,6 @@
 // The piece, line and placeholder rules the stage builders put tessview's
 // GLSL files together by, each a table of texts and what they make.
-#include "glsl_pieces.h"
+#include "tessview/core/glsl_pieces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // glslang's preprocessor as the capture stages use it: what stays of a text,
 // and on which line.
-#include "glsl_preprocessor.h"
+#include "tessview/core/glsl_preprocessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // tessview's command line: every option, the defaults, and one error line
 // naming the bad value and the accepted ones for every kind of bad input.
-#include "options.h"
-#include "scenes.h"
-#include "title.h"
+#include "tessview/core/options.h"
+#include "tessview/core/scenes.h"
+#include "tessview/core/title.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The window's control panel as plain data: what each control changes, the
 // levels shown for a domain, the step buttons as the keys, and GL's segment
 // counts the panel shows.
-#include "panel_model.h"
+#include "tessview/core/panel_model.h"
 
 #include <gtest/gtest.h>
 

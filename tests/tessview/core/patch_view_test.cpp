@@ -1,5 +1,5 @@
 // The view transform against GLM, and the patch's place in the picture.
-#include "patch_view.h"
+#include "tessview/core/patch_view.h"
 #include "scene_corners.h"
 
 #include <glm/glm.hpp>

@@ -1,7 +1,7 @@
 // Each patch's levels from written to used, against hand-worked cases of
 // GL's rules: discarding (0, negative, NaN), clamping by the maximum,
 // rounding by the spacings.
-#include "provenance.h"
+#include "tessview/core/provenance.h"
 
 #include <gtest/gtest.h>
 

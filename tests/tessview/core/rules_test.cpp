@@ -1,5 +1,5 @@
 // The counting rules on small patches counted by hand.
-#include "rules.h"
+#include "tessview/core/rules.h"
 #include "settings_cases.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The scenes' built-in stages as text: the single patch keeps today's
 // program, each stage declares the layout of its choice, and the cage's lines
 // join neighbours of the control net. The driver tests build and draw them.
-#include "scene_shaders.h"
+#include "tessview/core/scene_shaders.h"
 
-#include "builtin_shaders.h"
-#include "scene.h"
+#include "tessview/core/builtin_shaders.h"
+#include "tessview/core/scene.h"
 
 #include <gtest/gtest.h>
 

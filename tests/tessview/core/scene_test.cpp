@@ -1,6 +1,6 @@
 // The scenes' patches: how many, in which order, and that neighbours share
 // their edges bit for bit.
-#include "scene.h"
+#include "tessview/core/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The scene table: every row complete, in SceneKind's order, found by its
 // name, and its stages its own (no row borrows another's).
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
-#include "scene_shaders.h"
+#include "tessview/core/scene_shaders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A user's stage files: found by name, split from a composite file, and the
 // compiler's messages turned into file:line form.
-#include "stage_sources.h"
+#include "tessview/core/stage_sources.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 // choice that reaches them, and its own passes (the cage, the captures, the
 // overlays) with the user stages they wrap, on GL and on Vulkan. The golden
 // texts and the glslangValidator test walk the same list.
-#include "scene_shaders.h"
-#include "builtin_shaders.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/builtin_shaders.h"
 
-#include "capture_stages.h"
-#include "coordinate_stages.h"
-#include "overlay_shaders.h"
-#include "vulkan_capture_stages.h"
-#include "vulkan_stage_text.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/core/coordinate_stages.h"
+#include "tessview/core/overlay_shaders.h"
+#include "tessview/core/vulkan_capture_stages.h"
+#include "tessview/core/vulkan_stage_text.h"
 
-#include "scenes.h"
+#include "tessview/core/scenes.h"
 
 #include <functional>
 #include <string>

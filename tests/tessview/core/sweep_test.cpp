@@ -1,7 +1,7 @@
 // --sweep without GL: axes read and refused, a range's end, the product's
 // order, the pictures' names, and the command lines that take a sweep.
-#include "options.h"
-#include "sweep.h"
+#include "tessview/core/options.h"
+#include "tessview/core/sweep.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // GL's reference tessellation coordinates and their comparison with a
 // driver's, without GL: counts against the rules, hand-computed sets, the
 // properties GL's text fixes, and faults the comparison must find.
-#include "coordinate_check.h"
-#include "rules.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/rules.h"
 #include "settings_cases.h"
-#include "tess_coordinates.h"
-#include "title.h"
+#include "tessview/core/tess_coordinates.h"
+#include "tessview/core/title.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The explorer's title: levels as set, both counts, and GL's segment counts
 // where they differ from the levels as set.
-#include "title.h"
+#include "tessview/core/title.h"
 #include "settings_cases.h"
 
 #include <gtest/gtest.h>

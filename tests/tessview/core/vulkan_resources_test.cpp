@@ -2,9 +2,9 @@
 // three bindings in set 0, every other declared binding once, as large as
 // the largest stage declares it, zero-filled; what it cannot give refused.
 
-#include "vulkan_resources.h"
+#include "tessview/core/vulkan_resources.h"
 
-#include "vulkan_uniforms.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include <gtest/gtest.h>
 

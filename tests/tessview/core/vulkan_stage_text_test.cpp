@@ -1,7 +1,7 @@
 // Stages written for both APIs, in their GL form: only the descriptor sets
 // go, every line stays where it was.
 
-#include "vulkan_stage_text.h"
+#include "tessview/core/vulkan_stage_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "settings_cases.h"
 #include "tessview_run.h"
 
-#include "color_scale.h"
-#include "patch_view.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/patch_view.h"
 #include "scene_corners.h"
-#include "rules.h"
-#include "stage_sources.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/stage_sources.h"
 
 #include <tesskit/shaders/shader_program.h>
 #include <tesskit/util/data_buffer.h>

@@ -9,15 +9,15 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "color_scale.h"
-#include "cracks.h"
-#include "culling.h"
-#include "patch_view.h"
-#include "rules.h"
-#include "scene.h"
-#include "title.h"
-#include "vk_context.h"
-#include "vulkan_stage_text.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/cracks.h"
+#include "tessview/core/culling.h"
+#include "tessview/core/patch_view.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/core/title.h"
+#include "tessview/vk/vk_context.h"
+#include "tessview/core/vulkan_stage_text.h"
 
 #include <nlohmann/json.hpp>
 

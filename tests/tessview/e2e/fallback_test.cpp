@@ -6,8 +6,8 @@
 // closes in its standard error.
 #include "tessview_run.h"
 
-#include "explorer.h"
-#include "private_x_server.h"
+#include "tessview/core/explorer.h"
+#include "tessview/platform/private_x_server.h"
 
 #include <signal.h>
 #include <sys/stat.h>

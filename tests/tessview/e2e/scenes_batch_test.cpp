@@ -6,11 +6,11 @@
 #include "settings_cases.h"
 #include "tessview_run.h"
 
-#include "builtin_shaders.h"
-#include "color_scale.h"
-#include "rules.h"
-#include "scene_renderer.h"
-#include "scene_shaders.h"
+#include "tessview/core/builtin_shaders.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/rules.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/scene_shaders.h"
 
 #include <algorithm>
 #include <fstream>

@@ -5,9 +5,9 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "color_scale.h"
-#include "rules.h"
-#include "vk_context.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/rules.h"
+#include "tessview/vk/vk_context.h"
 
 #include <algorithm>
 #include <cerrno>

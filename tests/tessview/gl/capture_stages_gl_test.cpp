@@ -3,11 +3,11 @@
 // barrier().
 #include "gl_fixture.h"
 
-#include "capture_stages.h"
-#include "program_layout.h"
-#include "rules.h"
-#include "scene.h"
-#include "scene_renderer.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/gl/program_layout.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_renderer.h"
 
 #include <tesskit/shaders/shader_program.h>
 #include <tesskit/util/data_buffer.h>

@@ -6,13 +6,13 @@
 #include "gl_fixture.h"
 #include "settings_cases.h"
 
-#include "coordinate_capture.h"
-#include "coordinate_check.h"
-#include "coordinate_stages.h"
-#include "program_build.h"
-#include "rules.h"
-#include "scene.h"
-#include "scene_renderer.h"
+#include "tessview/gl/coordinate_capture.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/coordinate_stages.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_renderer.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/shaders/shader_program.h>

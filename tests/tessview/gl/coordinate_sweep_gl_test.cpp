@@ -8,10 +8,10 @@
 // gl_TessCoord is captured by transform feedback with the patch's index.
 #include "gl_fixture.h"
 
-#include "coordinate_check.h"
-#include "program_build.h"
-#include "rules.h"
-#include "tess_settings.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/tess_settings.h"
 #include "settings_cases.h"
 
 #include <algorithm>

@@ -7,17 +7,17 @@
 // stages and with a user's set.
 #include "gl_fixture.h"
 
-#include "color_scale.h"
-#include "framebuffer.h"
-#include "overlay_passes.h"
-#include "patch_view.h"
-#include "program_build.h"
-#include "rules.h"
-#include "scene.h"
-#include "scene_drawing.h"
-#include "scene_renderer.h"
-#include "scene_shaders.h"
-#include "scenes.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/gl/framebuffer.h"
+#include "tessview/gl/overlay_passes.h"
+#include "tessview/core/patch_view.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_drawing.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/scenes.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>

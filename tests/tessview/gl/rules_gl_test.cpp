@@ -5,8 +5,8 @@
 #include "settings_cases.h"
 #include "demo_program.h"
 
-#include "builtin_shaders.h"
-#include "rules.h"
+#include "tessview/core/builtin_shaders.h"
+#include "tessview/core/rules.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>

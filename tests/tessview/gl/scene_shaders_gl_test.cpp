@@ -5,15 +5,15 @@
 // scenes' pictures show their surfaces, lit, where they are.
 #include "gl_fixture.h"
 
-#include "capture_stages.h"
-#include "framebuffer.h"
-#include "heightmap_texture.h"
-#include "program_layout.h"
-#include "rules.h"
-#include "scene.h"
-#include "scene_renderer.h"
-#include "scene_shaders.h"
-#include "scenes.h"
+#include "tessview/core/capture_stages.h"
+#include "tessview/gl/framebuffer.h"
+#include "tessview/gl/heightmap_texture.h"
+#include "tessview/gl/program_layout.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/scenes.h"
 
 #include <tesskit/math/matrix4.h>
 #include <tesskit/math/vector.h>

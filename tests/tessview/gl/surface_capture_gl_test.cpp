@@ -5,11 +5,11 @@
 // reads gl_PrimitiveID sees the numbers the picture gives it.
 #include "gl_fixture.h"
 
-#include "rules.h"
-#include "scene.h"
-#include "scene_renderer.h"
-#include "surface_capture.h"
-#include "surface_stages.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/gl/surface_capture.h"
+#include "tessview/core/surface_stages.h"
 
 #include <algorithm>
 #include <cmath>

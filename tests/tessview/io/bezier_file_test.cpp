@@ -1,7 +1,7 @@
 // The Bezier patch files: the text format (layouts, numbers, every refusal
 // with its exact line), the file form's system errors and size bound, the
 // Bernstein evaluation, and the shipped example surface.
-#include "bezier_file.h"
+#include "tessview/io/bezier_file.h"
 
 #include "real_function.h"
 #include "test_files.h"

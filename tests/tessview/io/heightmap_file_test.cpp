@@ -1,7 +1,7 @@
 // The heightmap loader against PNG files that the tests encode with libpng
 // itself, and the built-in heightmap.
 
-#include "heightmap_file.h"
+#include "tessview/io/heightmap_file.h"
 
 #include "test_files.h"
 

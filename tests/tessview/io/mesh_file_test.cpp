@@ -1,7 +1,7 @@
 // The mesh loader against OBJ, PLY, STL, OFF and Collada files the tests
 // write themselves, and the shared edges of what it loads.
 
-#include "mesh_file.h"
+#include "tessview/io/mesh_file.h"
 
 #include "test_files.h"
 

@@ -1,8 +1,8 @@
 // The mesh reader's uvs and polygons, and the normals chosen again, on
 // small OBJ and STL files the tests write.
 
-#include "mesh_file.h"
-#include "mesh_normals.h"
+#include "tessview/io/mesh_file.h"
+#include "tessview/io/mesh_normals.h"
 
 #include "test_files.h"
 

@@ -7,13 +7,13 @@
 #include "gl_fixture.h"
 #include "real_function.h"
 
-#include "check.h"
-#include "framebuffer.h"
-#include "options.h"
-#include "patch_view.h"
-#include "program_build.h"
-#include "scene_drawing.h"
-#include "scene_loading.h"
+#include "tessview/modes/check.h"
+#include "tessview/gl/framebuffer.h"
+#include "tessview/core/options.h"
+#include "tessview/core/patch_view.h"
+#include "tessview/gl/program_build.h"
+#include "tessview/gl/scene_drawing.h"
+#include "tessview/modes/scene_loading.h"
 
 #include <tesskit/util/gl_caps.h>
 

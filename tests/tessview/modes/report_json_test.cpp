@@ -1,8 +1,8 @@
 // The JSON report's text (reportJson, which writes the patches itself)
 // against nlohmann-json's dump of the same report as a value
 // (reportJsonValue): the same bytes, and the same document read back.
-#include "report.h"
-#include "report_json.h"
+#include "tessview/modes/report.h"
+#include "tessview/modes/report_json.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

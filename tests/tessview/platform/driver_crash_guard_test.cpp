@@ -3,7 +3,7 @@
 // drawn by a small GL program of this test's own (EGL surfaceless, raw GL,
 // no tessview code), and tessview reporting that crash end to end.
 
-#include "driver_crash_guard.h"
+#include "tessview/platform/driver_crash_guard.h"
 #include "tessview_run.h"
 
 #include <GL/glew.h>

@@ -7,7 +7,7 @@
 
 #include <GL/glew.h>
 
-#include "offscreen_context.h"
+#include "tessview/platform/offscreen_context.h"
 
 #include <dlfcn.h>
 

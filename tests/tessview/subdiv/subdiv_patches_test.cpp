@@ -3,7 +3,7 @@
 // Bernstein basis), and the watertightness of the patches' edges, including
 // the transition edges' halves.
 
-#include "subdiv_patches.h"
+#include "tessview/subdiv/subdiv_patches.h"
 
 #include <opensubdiv/far/patchMap.h>
 #include <opensubdiv/far/patchTable.h>

@@ -3,8 +3,8 @@
 // entries and failed compiles are never used, and the cache can be turned
 // off. Each test has a cache folder of its own; no Vulkan device needed.
 
-#include "compile_cache.h"
-#include "vk_stages.h"
+#include "tessview/vk/compile_cache.h"
+#include "tessview/vk/vk_stages.h"
 
 #include "test_files.h"
 

@@ -14,10 +14,10 @@
 // a batch. The counts are the device's pipeline statistics. On devices
 // other than lavapipe (VulkanContext::mesaBatches) the tests skip.
 
-#include "draw_parts.h"
-#include "rules.h"
-#include "vk_context.h"
-#include "vk_stages.h"
+#include "tessview/core/draw_parts.h"
+#include "tessview/core/rules.h"
+#include "tessview/vk/vk_context.h"
+#include "tessview/vk/vk_stages.h"
 
 #include <gtest/gtest.h>
 

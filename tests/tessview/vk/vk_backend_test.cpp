@@ -2,13 +2,13 @@
 // layer on: every test ends with zero validation messages, except the one
 // that shows a misuse is caught.
 
-#include "coordinate_check.h"
-#include "rules.h"
-#include "scene.h"
-#include "vk_context.h"
-#include "vk_scene_renderer.h"
-#include "vk_stages.h"
-#include "vulkan_uniforms.h"
+#include "tessview/core/coordinate_check.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/scene.h"
+#include "tessview/vk/vk_context.h"
+#include "tessview/vk/vk_scene_renderer.h"
+#include "tessview/vk/vk_stages.h"
+#include "tessview/core/vulkan_uniforms.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "color_scale.h"
-#include "explorer.h"
-#include "panel_model.h"
-#include "rules.h"
-#include "title.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/explorer.h"
+#include "tessview/core/panel_model.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/title.h"
 
 #include <X11/keysym.h>
 

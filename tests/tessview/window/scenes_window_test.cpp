@@ -4,11 +4,11 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "color_scale.h"
-#include "rules.h"
-#include "scene_renderer.h"
-#include "scene_shaders.h"
-#include "title.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/rules.h"
+#include "tessview/gl/scene_renderer.h"
+#include "tessview/core/scene_shaders.h"
+#include "tessview/core/title.h"
 
 #include <chrono>
 #include <fstream>

@@ -4,11 +4,11 @@
 #include "gl_fixture.h"
 #include "tessview_run.h"
 
-#include "color_scale.h"
-#include "explorer.h"
-#include "rules.h"
-#include "stage_sources.h"
-#include "title.h"
+#include "tessview/core/color_scale.h"
+#include "tessview/core/explorer.h"
+#include "tessview/core/rules.h"
+#include "tessview/core/stage_sources.h"
+#include "tessview/core/title.h"
 
 #include <algorithm>
 #include <chrono>
