@@ -176,11 +176,35 @@ TEST_F(ApiCheck, VulkanJudgesACulledPatchByItsEvaluatedSurface) {
   EXPECT_GT(culled, 0) << "no camera culls";
 }
 
+// --api both over args: nothing differs with the lower-left origin, and the
+// upper-left one gives the winding alone where the domain makes triangles
+// (none for isolines and points), with no validation message.
+void expectOnlyTheOriginsWinding(const TestFolder& dir, const std::vector<std::string>& args) {
+  const std::string winding = "api: triangles wound clockwise on vulkan (upper-left domain "
+                              "origin), counter-clockwise on gl\n";
+  std::string name;
+  for (const std::string& a : args)
+    name += a + " ";
+  const RunResult same = runTessview(plus({"--check", "--api", "both"}, args), dir.path.string());
+  EXPECT_EQ(same.status, 0) << name << same.err << same.out;
+  EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
+  EXPECT_EQ(same.err.find("vulkan validation"), std::string::npos) << name << same.err;
+  const RunResult flipped = runTessview(
+      plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args), dir.path.string());
+  const bool triangles =
+      name.find("isolines") == std::string::npos && name.find("--points") == std::string::npos;
+  EXPECT_EQ(flipped.status, triangles ? 3 : 0) << name << flipped.err << flipped.out;
+  EXPECT_EQ(flipped.out.find(winding) != std::string::npos, triangles) << name << flipped.out;
+  EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
+                std::count(same.out.begin(), same.out.end(), '\n'),
+            triangles ? 1 : 0)
+      << name << "the winding alone differs: " << flipped.out;
+  EXPECT_EQ(flipped.err.find("vulkan validation"), std::string::npos) << name << flipped.err;
+}
+
 // --api both on the built-in stages: GL and Vulkan agree on every domain,
 // spacing and scene, until Vulkan's own domain origin reverses the winding.
 TEST_F(ApiCheck, BothApisAgreeOnTheBuiltInStagesUntilTheOriginIsUpperLeft) {
-  const std::string winding = "api: triangles wound clockwise on vulkan (upper-left domain "
-                              "origin), counter-clockwise on gl\n";
   std::vector<std::vector<std::string>> rows;
   for (const char* domain : {"triangles", "quads", "isolines"})
     for (const char* spacing : {"equal", "fractional_odd", "fractional_even"})
@@ -190,26 +214,8 @@ TEST_F(ApiCheck, BothApisAgreeOnTheBuiltInStagesUntilTheOriginIsUpperLeft) {
   rows.push_back({"--scene", "grid", "--grid", "3", "--lod", "distance", "--camera", "30,40,0.8"});
   rows.push_back({"--scene", "terrain", "--grid", "4", "--lod", "distance", "--camera", "10,45,1"});
   rows.push_back({"--scene", "bezier", "--patches", TESSVIEW_EXAMPLES "/surface.bezier"});
-  for (const std::vector<std::string>& args : rows) {
-    std::string name;
-    for (const std::string& a : args)
-      name += a + " ";
-    const RunResult same = runTessview(plus({"--check", "--api", "both"}, args), dir.path.string());
-    EXPECT_EQ(same.status, 0) << name << same.err << same.out;
-    EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
-    EXPECT_EQ(same.err.find("vulkan validation"), std::string::npos) << name << same.err;
-    const RunResult flipped =
-        runTessview(plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args),
-                    dir.path.string());
-    const bool triangles =
-        name.find("isolines") == std::string::npos && name.find("--points") == std::string::npos;
-    EXPECT_EQ(flipped.status, triangles ? 3 : 0) << name << flipped.err << flipped.out;
-    EXPECT_EQ(flipped.out.find(winding) != std::string::npos, triangles) << name << flipped.out;
-    EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
-                  std::count(same.out.begin(), same.out.end(), '\n'),
-              triangles ? 1 : 0)
-        << name << "the winding alone differs: " << flipped.out;
-  }
+  for (const std::vector<std::string>& args : rows)
+    expectOnlyTheOriginsWinding(dir, args);
 }
 
 std::string fileBytes(const std::string& path) {
@@ -217,15 +223,10 @@ std::string fileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// --api both on closed meshes, seen from outside, from afar, from inside and
-// close up:
-// nothing differs with the lower-left origin, and the upper-left one gives
-// the winding alone. (A closed surface culled the wrong way shows its
-// inside, so culled pictures could not tell this.)
+// The same on closed meshes, seen from outside, from afar, from inside and
+// close up. (A closed surface culled the wrong way shows its inside, so
+// culled pictures could not tell this.)
 TEST_F(ApiCheck, BothApisTellTheWindingOnAClosedMesh) {
-  const std::string winding = "api: triangles wound clockwise on vulkan (upper-left domain "
-                              "origin), counter-clockwise on gl\n";
-  std::vector<std::vector<std::string>> rows;
   for (const char* mesh : {"icosahedron.obj", "house.obj"})
     for (const std::vector<std::string>& view :
          {std::vector<std::string>{},
@@ -237,26 +238,9 @@ TEST_F(ApiCheck, BothApisTellTheWindingOnAClosedMesh) {
           // keep the same one.
           {"--outer", "16.01", "--inner", "1", "--spacing", "fractional_odd", "--camera",
            "45,-80,0.3"}})
-      rows.push_back(
+      expectOnlyTheOriginsWinding(
+          dir,
           plus({"--scene", "mesh", "--mesh", std::string(TESSVIEW_EXAMPLES "/") + mesh}, view));
-  for (const std::vector<std::string>& args : rows) {
-    std::string name;
-    for (const std::string& a : args)
-      name += a + " ";
-    const RunResult same = runTessview(plus({"--check", "--api", "both"}, args), dir.path.string());
-    EXPECT_EQ(same.status, 0) << name << same.err << same.out;
-    EXPECT_EQ(same.out.find("api:"), std::string::npos) << name << same.out;
-    const RunResult flipped =
-        runTessview(plus({"--check", "--api", "both", "--domain-origin", "upper-left"}, args),
-                    dir.path.string());
-    EXPECT_EQ(flipped.status, 3) << name << flipped.err << flipped.out;
-    EXPECT_NE(flipped.out.find(winding), std::string::npos) << name << flipped.out;
-    EXPECT_EQ(std::count(flipped.out.begin(), flipped.out.end(), '\n') -
-                  std::count(same.out.begin(), same.out.end(), '\n'),
-              1)
-        << name << "the winding alone differs: " << flipped.out;
-    EXPECT_EQ(flipped.err.find("vulkan validation"), std::string::npos) << name << flipped.err;
-  }
 }
 
 // Stages compiled by glslc from GLSL for Vulkan check as their GLSL does (the
