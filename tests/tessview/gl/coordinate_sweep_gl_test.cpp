@@ -105,6 +105,17 @@ std::vector<PatchLevels> sweptLevels(Domain domain) {
       for (double d : {-0.02, -0.01, -0.001, 0.0001, 0.001, 0.01, 0.02})
         for (float outer : {1.0f, 3.0f, 8.0f, 16.01f})
           add(outer, outer, static_cast<float>(k + d));
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer every eighth of them, of every kind: the same
+  // code paths, where the whole sweep of a domain took minutes. The plain
+  // suites sweep them all.
+  std::vector<PatchLevels> kept;
+  for (size_t i = 0; i < levels.size(); i += 8) {
+    kept.push_back(levels[i]);
+    kept.back().patch = static_cast<int>(kept.size()) - 1;
+  }
+  levels = kept;
+#endif
   return levels;
 }
 
