@@ -524,12 +524,21 @@ protected:
     return out;
   }
 
-  // A --check run with a report, and the report parsed (null when missing
-  // or not JSON).
   // A run of a correct culling stage at a 400x300 --camera: no finding,
   // every discarded patch off screen; adds what it saw.
   void expectCullsOffScreen(const std::vector<std::string>& args, const Scene& scene,
                             const char* camera, float heightScale, CullsSeen& seen);
+  // A --check run of correct stages into out: well formed, status 0, no
+  // finding.
+  void expectClean(const std::vector<std::string>& args, CheckOutput& out) {
+    const std::string name = joined(args);
+    out = check(args);
+    ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
+    EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
+    EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+  }
+  // A --check run with a report, and the report parsed (null when missing
+  // or not JSON).
   CheckOutput check(const std::vector<std::string>& args, json& report) {
     std::filesystem::remove(dir / "report.json");
     const CheckOutput out = check(plus(args, {"--report", "report.json"}));
@@ -906,10 +915,8 @@ TEST_P(CheckOnEachApi, CountsAndCoordinatesFollowTheRulesInEveryLayout) {
           if (points)
             args.push_back("--points");
           const std::string name = joined(args);
-          const CheckOutput out = check(args);
-          ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-          EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
-          EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+          CheckOutput out;
+          expectClean(args, out);
           EXPECT_GT(out.primitives, 0) << name;
           EXPECT_EQ(out.primitives, out.predicted) << name;
         }
@@ -922,11 +929,8 @@ TEST_P(CheckOnEachApi, LevelsARoundingAboveACountAreNoFinding) {
     for (const char* inner : {"24.000005", "23.000005", "8.000003"}) {
       const std::vector<std::string> args = {"--domain", "quads", "--spacing", spacing,
                                              "--inner",  inner,   "--outer",   "3"};
-      const std::string name = joined(args);
-      const CheckOutput out = check(args);
-      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
-      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      CheckOutput out;
+      expectClean(args, out);
     }
 }
 
@@ -1528,10 +1532,8 @@ TEST_P(CheckOnEachApi, AStagesOwnCornerMappingIsNoCrack) {
       const std::vector<std::string> args =
           plus(scene, {"--outer", "5", "--camera", camera, "--shaders", folder});
       const std::string name = joined(args);
-      const CheckOutput out = check(args);
-      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
-      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      CheckOutput out;
+      expectClean(args, out);
       EXPECT_EQ(out.primitives, out.predicted) << name;
     }
 }
@@ -1547,11 +1549,8 @@ TEST_P(CheckOnEachApi, PnTrianglesAreWatertight) {
         const std::vector<std::string> args = {"--scene",   "mesh", "--mesh",   mesh,
                                                "--surface", "pn",   "--outer",  level,
                                                "--inner",   level,  "--camera", camera};
-        const std::string name = joined(args);
-        const CheckOutput out = check(args);
-        ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-        EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
-        EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+        CheckOutput out;
+        expectClean(args, out);
       }
 }
 
@@ -1607,10 +1606,8 @@ TEST_P(CheckOnEachApi, BuiltInCullingIsNoFinding) {
       const std::vector<std::string> args =
           plus(scene, {"--cull", "--lod", "distance", "--outer", "4", "--camera", camera});
       const std::string name = joined(args);
-      const CheckOutput out = check(args);
-      ASSERT_TRUE(out.wellFormed) << name << "\n" << out.run.out << out.run.err;
-      EXPECT_EQ(out.run.status, 0) << name << "\n" << out.run.out;
-      EXPECT_EQ(out.findings, std::vector<std::string>()) << name;
+      CheckOutput out;
+      expectClean(args, out);
       std::smatch m;
       if (std::regex_search(out.levels, m, levels)) {
         EXPECT_EQ(m[1], m[2]) << name << ": " << out.levels;
