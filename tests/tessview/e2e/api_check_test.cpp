@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <map>
 #include <iterator>
@@ -83,97 +82,6 @@ TEST_F(ApiCheck, VulkanFindsWhatGlFindsForEveryDomainSpacingAndRule) {
     EXPECT_EQ(countLines(vk.out), countLines(gl.out)) << name << vk.out << gl.out;
     EXPECT_EQ(vk.err.find("vulkan validation"), std::string::npos) << name << vk.err;
   }
-}
-
-// Stages for Vulkan that move each patch's surface 0.8 along +x, with a
-// control stage that culls a patch where its moved corners all lie beyond
-// one clip plane, and also where the condition also holds.
-void writeShiftedStages(const std::string& folder, const std::string& also) {
-  const std::string block = "layout(std140, set = 0, binding = 0) uniform TessviewUniforms {\n"
-                            "  mat4 mvp;\n"
-                            "  mat4 modelView;\n"
-                            "  mat3 normalMatrix;\n"
-                            "  vec3 eye;\n"
-                            "  float heightScale;\n"
-                            "  vec2 viewport;\n"
-                            "  vec2 tessInner;\n"
-                            "  vec4 tessOuter;\n"
-                            "};\n";
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/s.vert") << "#version 450\n"
-                                       "layout(location = 0) in vec3 position;\n"
-                                       "layout(location = 0) out vec3 vPosition;\n"
-                                       "void main() { vPosition = position; }\n";
-  std::ofstream(folder + "/s.tesc")
-      << "#version 450\n" + block +
-             "layout(vertices = 4) out;\n"
-             "layout(location = 0) in vec3 vPosition[];\n"
-             "layout(location = 0) out vec3 tcPosition[];\n"
-             "bool outOfView() {\n"
-             "  vec3 below = vec3(1.0), above = vec3(1.0);\n"
-             "  for (int i = 0; i < 4; ++i) {\n"
-             "    vec4 c = mvp * vec4(vPosition[i] + vec3(0.8, 0.0, 0.0), 1.0);\n"
-             "    below = min(below, vec3(lessThan(c.xyz, vec3(-c.w))));\n"
-             "    above = min(above, vec3(greaterThan(c.xyz, vec3(c.w))));\n"
-             "  }\n"
-             "  return any(equal(below, vec3(1.0))) || any(equal(above, vec3(1.0)));\n"
-             "}\n"
-             "void main() {\n"
-             "  tcPosition[gl_InvocationID] = vPosition[gl_InvocationID];\n"
-             "  bool cull = outOfView() || " +
-             also +
-             ";\n"
-             "  for (int i = 0; i < 4; ++i)\n"
-             "    gl_TessLevelOuter[i] = cull ? 0.0 : tessOuter[i];\n"
-             "  gl_TessLevelInner[0] = tessInner.x;\n"
-             "  gl_TessLevelInner[1] = tessInner.y;\n"
-             "}\n";
-  std::ofstream(folder + "/s.tese")
-      << "#version 450\n" + block +
-             "layout(quads, equal_spacing, ccw) in;\n"
-             "layout(location = 0) in vec3 tcPosition[];\n"
-             "void main() {\n"
-             "  vec3 p = mix(mix(tcPosition[0], tcPosition[1], gl_TessCoord.x),\n"
-             "               mix(tcPosition[3], tcPosition[2], gl_TessCoord.x), gl_TessCoord.y);\n"
-             "  gl_Position = mvp * vec4(p + vec3(0.8, 0.0, 0.0), 1.0);\n"
-             "}\n";
-  std::ofstream(folder + "/s.frag") << "#version 450\n"
-                                       "layout(location = 0) out vec4 color;\n"
-                                       "void main() { color = vec4(1.0); }\n";
-}
-
-// On Vulkan too the cull inspector judges a patch by the surface its stages
-// evaluate: a stage that culls patches whose corners are in view and whose
-// surface is not is no finding; one that also culls the middle patch, whose
-// surface is in view, is found.
-TEST_F(ApiCheck, VulkanJudgesACulledPatchByItsEvaluatedSurface) {
-  writeShiftedStages(dir / "right", "false");
-  writeShiftedStages(dir / "middle", "gl_PrimitiveID == 4");
-  static const std::regex levels("(\\d+) discarded \\((\\d+) off screen\\)");
-  int culled = 0;
-  for (const char* camera : {"0,0,1", "20,-30,0.8", "60,-50,1.2"}) {
-    const std::vector<std::string> args = {"--check",  "--api",   "vulkan",   "--scene", "grid",
-                                           "--grid",   "3",       "--domain", "quads",   "--outer",
-                                           "3",        "--inner", "3",        "--size",  "400x300",
-                                           "--camera", camera,    "--shaders"};
-    const RunResult right = runTessview(plus(args, {"right"}), dir.path.string());
-    EXPECT_EQ(right.status, 0) << camera << right.err << right.out;
-    EXPECT_EQ(right.out.find("cull:"), std::string::npos) << camera << right.out;
-    std::smatch m;
-    if (std::regex_search(right.out, m, levels)) {
-      EXPECT_EQ(m[1], m[2]) << camera << right.out;
-      culled += std::stoi(m[1]);
-    }
-    const RunResult middle = runTessview(plus(args, {"middle"}), dir.path.string());
-    EXPECT_EQ(middle.status, 3) << camera << middle.err << middle.out;
-    EXPECT_NE(middle.out.find("cull: patch 4 discarded by outer[0] = 0, but in view\n"),
-              std::string::npos)
-        << camera << middle.out;
-    EXPECT_EQ(middle.out.find("cull:"), middle.out.rfind("cull:")) << camera << middle.out;
-    EXPECT_EQ(middle.err.find("vulkan validation"), std::string::npos) << camera << middle.err;
-    EXPECT_EQ(right.err.find("vulkan validation"), std::string::npos) << camera << right.err;
-  }
-  EXPECT_GT(culled, 0) << "no camera culls";
 }
 
 // --api both over args: nothing differs with the lower-left origin, and the

@@ -1734,8 +1734,8 @@ void TessviewCheck::expectCullsOffScreen(const std::vector<std::string>& args, c
 // A culling stage that bounds each patch by where its evaluation stage puts
 // it discards patches whose corners are in view while their surface is not:
 // no finding, and the levels line counts them off screen, in every domain
-// and across cameras.
-TEST_F(TessviewCheck, CullingByTheDisplacedSurfaceIsNoFinding) {
+// and across cameras, on each API.
+TEST_P(CheckOnEachApi, CullingByTheDisplacedSurfaceIsNoFinding) {
   for (Domain domain : {Domain::Quads, Domain::Triangles, Domain::Isolines}) {
     const std::string folder = stages(std::string("shifted-") + domainName(domain),
                                       shiftedCullControl(domain), shiftedEvaluation(domain));
@@ -1845,7 +1845,7 @@ TEST_F(TessviewCheck, CullingTheTerrainByItsOwnHeightsIsNoFinding) {
 // The same stage, culling the middle patch of a 3x3 grid too, whose
 // displaced surface is in view at these cameras: that patch is found, and
 // no other.
-TEST_F(TessviewCheck, CullingADisplacedSurfaceInViewIsFound) {
+TEST_P(CheckOnEachApi, CullingADisplacedSurfaceInViewIsFound) {
   for (Domain domain : {Domain::Quads, Domain::Triangles, Domain::Isolines}) {
     // The triangle grid's middle square holds patches 8 and 9.
     const int patch = domain == Domain::Triangles ? 8 : 4;
