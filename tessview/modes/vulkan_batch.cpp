@@ -294,8 +294,8 @@ int drawAndCheck(const Options& options, VulkanRun& run, CheckedPicture& checked
           primitiveIdRestartsEvery(run.scene.patchCount(), run.scene.verticesPerPatch, readsId);
     capture.evaluateSurfaces = [&](const std::vector<int>& patches,
                                    std::vector<EvaluatedSurface>& surfaces, std::string& why) {
-      return run.renderer->captureSurfaces(run.sources, state, drawOptions, layout, run.maxLevel,
-                                           patches, surfaces, why);
+      return run.renderer->captureSurfaces(run.sources, readsId, state, drawOptions, layout,
+                                           run.maxLevel, patches, surfaces, why);
     };
     if (!runInspectors(capture, state, options, run.maxLevel, result, error))
       return failed(error, true);

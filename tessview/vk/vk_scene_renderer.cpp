@@ -1068,7 +1068,7 @@ bool VulkanSceneRenderer::captureLevels(const std::vector<StageSource>& stages,
   return true;
 }
 
-bool VulkanSceneRenderer::captureSurfaces(const std::vector<StageSource>& stages,
+bool VulkanSceneRenderer::captureSurfaces(const std::vector<StageSource>& stages, bool oneDraw,
                                           const FrameState& state, const VulkanDrawOptions& options,
                                           const TessSettings& layout, int maxLevel,
                                           const std::vector<int>& patchesAsked,
@@ -1085,9 +1085,6 @@ bool VulkanSceneRenderer::captureSurfaces(const std::vector<StageSource>& stages
   std::fill(std::begin(levels.inner), std::end(levels.inner), float(kSurfaceCaptureLevel));
   std::fill(std::begin(levels.outer), std::end(levels.outer), float(kSurfaceCaptureLevel));
   // Stages that read gl_PrimitiveID see the numbers of one draw from patch 0.
-  const bool oneDraw = std::any_of(stages.begin(), stages.end(), [](const StageSource& s) {
-    return s.text.find("gl_PrimitiveID") != std::string::npos;
-  });
   const std::vector<DrawPart> picture = parts_;
   parts_ =
       oneDraw ? std::vector<DrawPart>{{0, patchesAsked.back() + 1}}

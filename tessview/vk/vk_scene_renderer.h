@@ -119,14 +119,14 @@ public:
                      std::vector<PatchLevels>& levels, std::string& error);
   // The surfaces the GLSL stages make of the patches asked for (increasing
   // numbers) with the levels set to kSurfaceCaptureLevel (surface_stages.h),
-  // drawn alone (stages that read gl_PrimitiveID: from patch 0 in one
-  // draw), each primitive recorded by a geometry stage of ours; layout: the
-  // program's domain and point mode. The parts set are kept for the
-  // picture. False with error set as captureCoordinates.
-  bool captureSurfaces(const std::vector<StageSource>& stages, const FrameState& state,
-                       const VulkanDrawOptions& options, const TessSettings& layout, int maxLevel,
-                       const std::vector<int>& patches, std::vector<EvaluatedSurface>& surfaces,
-                       std::string& error);
+  // drawn alone (readsPrimitiveId, stages that read gl_PrimitiveID: from
+  // patch 0 in one draw), each primitive recorded by a geometry stage of
+  // ours; layout: the program's domain and point mode. The parts set are
+  // kept for the picture. False with error set as captureCoordinates.
+  bool captureSurfaces(const std::vector<StageSource>& stages, bool readsPrimitiveId,
+                       const FrameState& state, const VulkanDrawOptions& options,
+                       const TessSettings& layout, int maxLevel, const std::vector<int>& patches,
+                       std::vector<EvaluatedSurface>& surfaces, std::string& error);
 
 private:
   struct Buffer {
